@@ -1,0 +1,131 @@
+#include "platform/render/RenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+namespace engine {
+
+RenderDevice::RenderDevice() = default;
+RenderDevice::~RenderDevice() { Close(); }
+
+bool RenderDevice::Open(const RenderDeviceConfig& config) {
+    Close();
+    headless_ = config.headless;
+    if (config.width <= 0 || config.height <= 0) {
+        spdlog::error("Render device: bad size {}x{}", config.width, config.height);
+        return false;
+    }
+    if (headless_) {
+        // The software renderer needs no video driver: draw straight into a surface.
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            spdlog::error("Render device: no video: {}", SDL_GetError());
+            return false;
+        }
+        sdlVideo_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!renderer_) {
+        spdlog::error("Render device: no renderer: {}", SDL_GetError());
+        Close();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    draw_ = std::make_unique<Renderer2D>(renderer_);
+    UpdateSize();
+    return true;
+}
+
+void RenderDevice::Close() {
+    draw_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    surface_ = nullptr;
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdlVideo_ = false;
+    inFrame_ = false;
+    fullscreen_ = false;
+}
+
+void RenderDevice::UpdateSize() {
+    if (!renderer_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    width_ = w;
+    height_ = h;
+    pixelsPerPoint_ = 1;
+    if (window_) {
+        int pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &pw, &ph);
+        if (pw > 0) pixelsPerPoint_ = static_cast<float>(w) / pw;
+    }
+}
+
+void RenderDevice::BeginFrame(Color clear) {
+    if (!renderer_) return;
+    UpdateSize();
+    inFrame_ = true;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
+    SDL_SetRenderDrawColor(renderer_, b(clear.r), b(clear.g), b(clear.b), b(clear.a));
+    SDL_RenderClear(renderer_);
+    draw_->BeginFrame(width_, height_);
+}
+
+void RenderDevice::EndFrame() {
+    if (!renderer_ || !inFrame_) return;
+    draw_->Flush();
+    SDL_RenderPresent(renderer_);
+    inFrame_ = false;
+}
+
+bool RenderDevice::Screenshot(const std::string& path) {
+    if (!renderer_) return false;
+    if (inFrame_) draw_->Flush();
+    int rc = -1;
+    if (surface_) {
+        // Flushes SDL's queued commands into the surface.
+        if (inFrame_) SDL_RenderFlush(renderer_);
+        rc = IMG_SavePNG(surface_, path.c_str());
+    } else if (inFrame_) {
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0)
+            rc = IMG_SavePNG(shot, path.c_str());
+        if (shot) SDL_FreeSurface(shot);
+    } else {
+        spdlog::warn("Screenshot {}: a window can only be read back while a frame is drawn", path);
+        return false;
+    }
+    if (rc != 0) spdlog::error("Screenshot {} failed: {}", path, SDL_GetError());
+    return rc == 0;
+}
+
+void RenderDevice::ToggleFullscreen() {
+    if (!window_) return;
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateSize();
+}
+
+bool RenderDevice::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+        ToggleFullscreen();
+        return true;
+    }
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The drawing surface: an SDL window with its accelerated renderer, or, headless, SDL's software
+// renderer drawing into an offscreen surface (no display needed; pixels are deterministic).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/render/Renderer2D.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+union SDL_Event;
+
+namespace engine {
+
+struct RenderDeviceConfig {
+    bool headless = false;
+    int width = 540;   // window size in points (windowed) or surface size in pixels (headless)
+    int height = 960;
+    std::string title = "Looproom";
+};
+
+class RenderDevice {
+public:
+    RenderDevice();
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // False (with a log line) when no window or renderer could be made; the device then draws nothing.
+    bool Open(const RenderDeviceConfig& config);
+    void Close();
+    bool IsOpen() const { return renderer_ != nullptr; }
+    bool IsHeadless() const { return headless_; }
+
+    // Drawable size in pixels (on high-DPI screens larger than the window size in points).
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Drawable pixels per window point: scales SDL's mouse coordinates to screen pixels.
+    float PixelsPerPoint() const { return pixelsPerPoint_; }
+
+    void BeginFrame(Color clear);
+    // Flushes the drawing and presents it.
+    void EndFrame();
+    bool InFrame() const { return inFrame_; }
+
+    // Saves the frame as PNG. Headless: any time (the last frame stays on the surface). Windowed:
+    // only between BeginFrame and EndFrame, since a presented back buffer cannot be read back.
+    bool Screenshot(const std::string& path);
+
+    void ToggleFullscreen();
+    bool IsFullscreen() const { return fullscreen_; }
+    // Window events the device cares about: F11 and size changes. True when the event was used up.
+    bool HandleEvent(const SDL_Event& event);
+
+    // Batched drawing into the current frame.
+    Renderer2D& Draw() { return *draw_; }
+
+    SDL_Renderer* NativeRenderer() const { return renderer_; }
+
+private:
+    void UpdateSize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    std::unique_ptr<Renderer2D> draw_;
+    bool headless_ = false;
+    bool inFrame_ = false;
+    bool fullscreen_ = false;
+    bool sdlVideo_ = false;
+    int width_ = 0, height_ = 0;
+    float pixelsPerPoint_ = 1;
+};
+
+}  // namespace engine

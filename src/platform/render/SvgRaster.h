@@ -1,0 +1,37 @@
+// SVG rasterisation with librsvg + cairo, independent of any renderer (tests and tools use it too).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace engine {
+
+// Pixels as 32-bit ARGB words (SDL_PIXELFORMAT_ARGB8888), straight (not premultiplied) alpha.
+struct RasterImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;  // row 0 is the top row
+    // x, y from the top-left; 0 outside.
+    uint32_t At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height ? argb[static_cast<size_t>(y) * width + x] : 0;
+    }
+    Color ColorAt(int x, int y) const {
+        uint32_t p = At(x, y);
+        return {((p >> 16) & 255) / 255.0f, ((p >> 8) & 255) / 255.0f, (p & 255) / 255.0f, (p >> 24) / 255.0f};
+    }
+};
+
+// The SVG's own size in user units (width/height, else its viewBox). False when unreadable.
+bool SvgIntrinsicSize(const std::string& file, Vec2& size);
+
+// Draws the SVG at `scale` pixels per user unit. False (with a log line) on a missing or broken file.
+bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* intrinsicSize = nullptr);
+
+// Reads a PNG (or any SDL_image format) into straight-alpha ARGB words; row 0 is the top row.
+bool LoadImagePixels(const std::string& file, RasterImage& out);
+
+// cairo's ARGB32 is premultiplied; the renderers blend straight alpha.
+void UnpremultiplyArgb32(uint32_t* pixels, size_t count);
+
+}  // namespace engine

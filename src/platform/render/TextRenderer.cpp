@@ -1,0 +1,206 @@
+#include "platform/render/TextRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "platform/render/RenderDevice.h"
+#include "platform/render/Texture.h"
+
+namespace engine {
+namespace {
+constexpr const char* kQuicksandDir = "/usr/share/fonts/truetype/quicksand/";
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr uint64_t kKeepFrames = 180;  // about 3 s at 60 fps
+
+void AppendInt(std::string& s, long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+    s.push_back('|');
+}
+}  // namespace
+
+struct TextRenderer::Face {
+    std::string name, file;
+    std::map<std::pair<int, int>, TTF_Font*> sized;  // (size, outline)
+};
+
+struct TextRenderer::Entry {
+    SDL_Texture* fill = nullptr;
+    SDL_Texture* outline = nullptr;
+    int w = 0, h = 0, ow = 0, oh = 0, outlinePx = 0;
+    uint64_t lastUsed = 0;
+    ~Entry() {
+        if (fill) SDL_DestroyTexture(fill);
+        if (outline) SDL_DestroyTexture(outline);
+    }
+};
+
+TextRenderer::TextRenderer(RenderDevice& device) : device_(device) {
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) spdlog::error("Text: {}", TTF_GetError());
+        else ownsTtf_ = true;
+    }
+    key_.reserve(256);
+    LoadFont("Quicksand-Bold");
+}
+
+TextRenderer::~TextRenderer() {
+    entries_.clear();
+    for (auto& f : faces_)
+        for (auto& [k, font] : f->sized) TTF_CloseFont(font);
+    faces_.clear();
+    if (ownsTtf_) TTF_Quit();
+}
+
+FontId TextRenderer::LoadFont(const std::string& nameOrPath) {
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (faces_[i]->name == nameOrPath) return static_cast<FontId>(i);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> candidates;
+    if (nameOrPath.find('/') != std::string::npos) candidates.push_back(nameOrPath);
+    else candidates.push_back(kQuicksandDir + nameOrPath + ".ttf");
+    bool bold = nameOrPath.find("Bold") != std::string::npos;
+    candidates.push_back(bold ? kDejaVuBold : kDejaVu);
+    candidates.push_back(kDejaVu);
+    for (const auto& file : candidates) {
+        if (!fs::is_regular_file(file, ec)) continue;
+        TTF_Font* probe = TTF_OpenFont(file.c_str(), 16);
+        if (!probe) continue;
+        auto face = std::make_unique<Face>();
+        face->name = nameOrPath;
+        face->file = file;
+        face->sized[{16, 0}] = probe;
+        if (file != candidates.front()) spdlog::warn("Font {} not found, using {}", nameOrPath, file);
+        faces_.push_back(std::move(face));
+        return static_cast<FontId>(faces_.size() - 1);
+    }
+    spdlog::error("Font {}: no font file could be opened", nameOrPath);
+    return -1;
+}
+
+const std::string& TextRenderer::FontFile(FontId font) const {
+    static const std::string none;
+    return font >= 0 && font < static_cast<FontId>(faces_.size()) ? faces_[font]->file : none;
+}
+
+void* TextRenderer::SizedFont(FontId font, int size, int outline) {
+    if (font < 0 || font >= static_cast<FontId>(faces_.size())) return nullptr;
+    Face& f = *faces_[font];
+    auto it = f.sized.find({size, outline});
+    if (it != f.sized.end()) return it->second;
+    TTF_Font* ttf = TTF_OpenFont(f.file.c_str(), size);
+    if (!ttf) return nullptr;
+    TTF_SetFontOutline(ttf, outline);
+    f.sized[{size, outline}] = ttf;
+    return ttf;
+}
+
+TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle& style, int wrapWidth) {
+    if (text.empty()) return nullptr;
+    int size = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 1, 512);
+    int outline = std::clamp(static_cast<int>(std::lround(style.outline)), 0, 64);
+    int align = style.hAlign == HAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                : style.hAlign == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                : TTF_WRAPPED_ALIGN_CENTER;
+    key_.clear();
+    AppendInt(key_, style.font);
+    AppendInt(key_, size);
+    AppendInt(key_, outline);
+    AppendInt(key_, wrapWidth);
+    AppendInt(key_, align);
+    key_.append(text);
+    auto it = entries_.find(key_);
+    if (it != entries_.end()) {
+        stats_.hits++;
+        it->second->lastUsed = frame_;
+        return it->second.get();
+    }
+    stats_.misses++;
+    auto* fillFont = static_cast<TTF_Font*>(SizedFont(style.font, size, 0));
+    if (!fillFont || !device_.NativeRenderer()) return nullptr;
+    std::string utf8(text);  // SDL_ttf wants a terminated string
+    const SDL_Color white{255, 255, 255, 255};
+    auto make = [&](TTF_Font* font, int& w, int& h) -> SDL_Texture* {
+        TTF_SetFontWrappedAlign(font, align);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrapWidth);
+        if (!s) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(device_.NativeRenderer(), s);
+        w = s->w;
+        h = s->h;
+        SDL_FreeSurface(s);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        return t;
+    };
+    auto e = std::make_unique<Entry>();
+    e->fill = make(fillFont, e->w, e->h);
+    if (!e->fill) return nullptr;
+    if (outline > 0)
+        if (auto* of = static_cast<TTF_Font*>(SizedFont(style.font, size, outline))) {
+            e->outline = make(of, e->ow, e->oh);
+            e->outlinePx = outline;
+        }
+    e->lastUsed = frame_;
+    Entry* raw = e.get();
+    entries_.emplace(key_, std::move(e));
+    stats_.cached = static_cast<int>(entries_.size());
+    return raw;
+}
+
+Vec2 TextRenderer::Measure(std::string_view text, const TextStyle& style, float wrapWidth) {
+    int wrap = style.wrap ? std::max(1, static_cast<int>(wrapWidth)) : 0;
+    Entry* e = Render(text, style, wrap);
+    return e ? Vec2{static_cast<float>(e->w), static_cast<float>(e->h)} : Vec2{0, 0};
+}
+
+void TextRenderer::Draw(std::string_view text, const TextStyle& style, ScreenRect rect) {
+    if (!device_.InFrame()) return;
+    int wrap = style.wrap ? std::max(1, static_cast<int>(rect.w)) : 0;
+    Entry* e = Render(text, style, wrap);
+    if (!e) return;
+    float x = style.hAlign == HAlign::Left    ? rect.x
+              : style.hAlign == HAlign::Right ? rect.x + rect.w - e->w
+                                              : rect.x + (rect.w - e->w) * 0.5f;
+    float y = style.vAlign == VAlign::Bottom ? rect.y
+              : style.vAlign == VAlign::Top  ? rect.y + rect.h - e->h
+                                             : rect.y + (rect.h - e->h) * 0.5f;
+    // Whole pixels keep glyphs crisp with nearest sampling.
+    x = std::round(x);
+    y = std::round(y);
+    Texture fill{e->fill, e->w, e->h, {}, 1};
+    Texture outline{e->outline, e->ow, e->oh, {}, 1};
+    auto quad = [](float qx, float qy, int w, int h) { return RectTransform({qx, qy, float(w), float(h)}); };
+    Renderer2D& r = device_.Draw();
+    float o = static_cast<float>(e->outlinePx);
+    if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) {
+        float sx = x + std::round(style.shadowOffset.x), sy = y + std::round(style.shadowOffset.y);
+        if (e->outline) r.DrawQuad(&outline, quad(sx - o, sy - o, e->ow, e->oh), ScreenRect::Unit(), style.shadowColor);
+        else r.DrawQuad(&fill, quad(sx, sy, e->w, e->h), ScreenRect::Unit(), style.shadowColor);
+    }
+    if (e->outline) r.DrawQuad(&outline, quad(x - o, y - o, e->ow, e->oh), ScreenRect::Unit(), style.outlineColor);
+    r.DrawQuad(&fill, quad(x, y, e->w, e->h), ScreenRect::Unit(), style.color);
+}
+
+void TextRenderer::EndFrame() {
+    frame_++;
+    if (frame_ % 60 != 0) return;
+    for (auto it = entries_.begin(); it != entries_.end();)
+        if (frame_ - it->second->lastUsed > kKeepFrames) it = entries_.erase(it);
+        else ++it;
+    stats_.cached = static_cast<int>(entries_.size());
+}
+
+void TextRenderer::Clear() {
+    entries_.clear();
+    stats_.cached = 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Text with SDL_ttf. Strings are rendered white once per (font, size, outline, wrap width,
+// alignment, text) and tinted when drawn, so a colour change or a fade costs nothing.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/render/RenderTypes.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class RenderDevice;
+
+using FontId = int;  // index into the renderer's fonts; fonts live as long as the renderer
+
+struct TextStyle {
+    FontId font = 0;        // 0 is the default face, Quicksand Bold
+    float pixelSize = 32;   // line size in screen pixels
+    Color color = Color::White();
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    bool wrap = false;      // wrap within the rect's width; newlines always break
+    float outline = 0;      // outline width in pixels, 0 for none
+    Color outlineColor{0, 0, 0, 1};
+    Vec2 shadowOffset{0, 0};  // pixels, y up; (0, 0) for no shadow
+    Color shadowColor{0, 0, 0, 0.5f};
+};
+
+struct TextStats {
+    uint64_t hits = 0, misses = 0;
+    int cached = 0;  // rendered strings held
+};
+
+class TextRenderer {
+public:
+    // The device must outlive the text renderer.
+    explicit TextRenderer(RenderDevice& device);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // A face by name ("Quicksand-Bold", "Quicksand-Regular", "Quicksand-Medium", "Quicksand-Light")
+    // or by .ttf path; DejaVu Sans stands in when the face is not installed. The same name gives the
+    // same id. -1 when no font at all can be opened.
+    FontId LoadFont(const std::string& nameOrPath);
+    const std::string& FontFile(FontId font) const;
+
+    // Pixel size of the laid-out text; `wrapWidth` applies when style.wrap is set.
+    Vec2 Measure(std::string_view text, const TextStyle& style, float wrapWidth = 0);
+    // Draws into the device's current frame, aligned inside `rect` (overflowing it when too big).
+    void Draw(std::string_view text, const TextStyle& style, ScreenRect rect);
+
+    // Once a frame: strings not drawn for a few seconds are freed.
+    void EndFrame();
+    void Clear();
+    const TextStats& Stats() const { return stats_; }
+
+private:
+    struct Entry;
+    struct Face;
+    Entry* Render(std::string_view text, const TextStyle& style, int wrapWidth);
+    void* SizedFont(FontId font, int size, int outline);
+
+    RenderDevice& device_;
+    std::vector<std::unique_ptr<Face>> faces_;
+    std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+    std::string key_;  // reused lookup key, so warm lookups do not allocate
+    uint64_t frame_ = 0;
+    bool ownsTtf_ = false;
+    TextStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// A texture on the GPU (or in the software renderer). Owned by the TextureCache; drawing code
+// reads it for one draw and never keeps the pointer (keep the TextureHandle instead).
+#pragma once
+#include <cstdint>
+
+#include "platform/Math.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+struct Texture {
+    SDL_Texture* native = nullptr;
+    int pixelWidth = 0, pixelHeight = 0;
+    // Size of the source in its own units: SVG user units, or pixels for PNG and pixel textures.
+    Vec2 size;
+    // Pixels of the texture per source unit (the SVG raster scale; 1 for PNG and pixel textures).
+    float scale = 1;
+};
+
+// Generational handle into a TextureCache: stale handles resolve to no texture, never to another one.
+struct TextureHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 = none
+    explicit operator bool() const { return generation != 0; }
+    constexpr bool operator==(const TextureHandle&) const = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "platform/render/TextureCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/render/RenderDevice.h"
+#include "platform/render/SvgRaster.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+TextureCache::TextureCache(RenderDevice& device) : device_(device) {
+    roots_.push_back(LOOPROOM_RESOURCES_DIR);
+    roots_.push_back(LOOPROOM_GENERATED_DIR);
+}
+
+TextureCache::~TextureCache() {
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].live) Destroy(i);
+}
+
+void TextureCache::AddResourceRoot(const std::string& dir) { roots_.push_back(dir); }
+
+std::string TextureCache::Resolve(const std::string& resourcePath) const {
+    if (resourcePath.empty()) return {};
+    fs::path p(resourcePath);
+    std::error_code ec;
+    if (p.is_absolute()) return fs::is_regular_file(p, ec) ? resourcePath : std::string();
+    for (const auto& part : p)
+        if (part == "..") return {};
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {  // later roots override earlier ones
+        fs::path full = fs::path(*it) / p;
+        if (fs::is_regular_file(full, ec)) return full.string();
+    }
+    return {};
+}
+
+int TextureCache::ScaleBucket(float scale) {
+    if (!(scale > 0)) scale = 1;
+    return std::clamp(static_cast<int>(std::lround(2.0 * std::log2(scale))), -12, 12);
+}
+
+float TextureCache::BucketScale(int bucket) { return static_cast<float>(std::exp2(bucket * 0.5)); }
+
+TextureHandle TextureCache::Lookup(const std::string& key) {
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return {};
+    Slot& s = slots_[it->second];
+    s.refs++;
+    stats_.hits++;
+    return {it->second, s.generation};
+}
+
+TextureHandle TextureCache::Insert(const Texture& texture, std::string key) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.texture = texture;
+    s.refs = 1;
+    s.live = true;
+    s.keyed = !key.empty();
+    s.key = std::move(key);
+    if (s.keyed) byKey_[s.key] = index;
+    stats_.bytes += static_cast<size_t>(texture.pixelWidth) * texture.pixelHeight * 4;
+    stats_.textures++;
+    return {index, s.generation};
+}
+
+void TextureCache::Destroy(uint32_t index) {
+    Slot& s = slots_[index];
+    if (!s.live) return;
+    if (s.texture.native) SDL_DestroyTexture(s.texture.native);
+    stats_.bytes -= static_cast<size_t>(s.texture.pixelWidth) * s.texture.pixelHeight * 4;
+    stats_.textures--;
+    if (s.keyed) byKey_.erase(s.key);
+    s = Slot{{}, s.generation + 1 == 0 ? 1 : s.generation + 1, 0, false, false, {}};
+    free_.push_back(index);
+}
+
+TextureCache::Slot* TextureCache::SlotOf(TextureHandle h) {
+    if (!h || h.index >= slots_.size()) return nullptr;
+    Slot& s = slots_[h.index];
+    return s.live && s.generation == h.generation ? &s : nullptr;
+}
+
+const TextureCache::Slot* TextureCache::SlotOf(TextureHandle h) const {
+    return const_cast<TextureCache*>(this)->SlotOf(h);
+}
+
+bool TextureCache::SvgSize(const std::string& resourcePath, Vec2& size) {
+    auto it = svgSizes_.find(resourcePath);
+    if (it != svgSizes_.end()) {
+        size = it->second;
+        return true;
+    }
+    std::string file = Resolve(resourcePath);
+    if (file.empty() || !SvgIntrinsicSize(file, size)) return false;
+    svgSizes_[resourcePath] = size;
+    return true;
+}
+
+TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float scale) {
+    int bucket = ScaleBucket(scale);
+    std::string key = "svg:" + resourcePath + "@" + std::to_string(bucket);
+    if (TextureHandle h = Lookup(key)) return h;
+    if (failed_.count(key) || !device_.NativeRenderer()) return {};
+    stats_.misses++;
+    std::string file = Resolve(resourcePath);
+    Vec2 size;
+    if (file.empty() || !SvgSize(resourcePath, size)) {
+        if (file.empty()) spdlog::error("SVG {}: not found in the resource folders", resourcePath);
+        failed_.insert(key);
+        return {};
+    }
+    float s = BucketScale(bucket);
+    float side = std::max(size.x, size.y) * s;
+    if (side > kMaxTextureSide) s *= kMaxTextureSide / side;
+    RasterImage image;
+    if (!RasterizeSvg(file, s, image)) {
+        failed_.insert(key);
+        return {};
+    }
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) {
+        spdlog::error("SVG {}: no texture: {}", resourcePath, SDL_GetError());
+        return {};
+    }
+    SDL_UpdateTexture(t, nullptr, image.argb.data(), image.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return Insert({t, image.width, image.height, size, s}, std::move(key));
+}
+
+TextureHandle TextureCache::AcquirePng(const std::string& resourcePath) {
+    std::string key = "png:" + resourcePath;
+    if (TextureHandle h = Lookup(key)) return h;
+    if (failed_.count(key) || !device_.NativeRenderer()) return {};
+    stats_.misses++;
+    std::string file = Resolve(resourcePath);
+    SDL_Surface* surface = file.empty() ? nullptr : IMG_Load(file.c_str());
+    if (!surface) {
+        spdlog::error("PNG {}: {}", resourcePath, file.empty() ? "not found in the resource folders" : IMG_GetError());
+        failed_.insert(key);
+        return {};
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(device_.NativeRenderer(), surface);
+    int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!t) {
+        spdlog::error("PNG {}: no texture: {}", resourcePath, SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return Insert({t, w, h, {static_cast<float>(w), static_cast<float>(h)}, 1}, std::move(key));
+}
+
+TextureHandle TextureCache::CreatePixels(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide * 2 || height > kMaxTextureSide * 2 ||
+        !device_.NativeRenderer())
+        return {};
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                       width, height);
+    if (!t) {
+        spdlog::error("Pixel texture {}x{}: {}", width, height, SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return Insert({t, width, height, {static_cast<float>(width), static_cast<float>(height)}, 1}, {});
+}
+
+bool TextureCache::UpdatePixels(TextureHandle h, const uint8_t* rgba, int pitch) {
+    Slot* s = SlotOf(h);
+    if (!s || s->keyed || !rgba || pitch < s->texture.pixelWidth * 4) return false;
+    return SDL_UpdateTexture(s->texture.native, nullptr, rgba, pitch) == 0;
+}
+
+void TextureCache::AddRef(TextureHandle h) {
+    if (Slot* s = SlotOf(h)) s->refs++;
+}
+
+void TextureCache::Release(TextureHandle h) {
+    Slot* s = SlotOf(h);
+    if (!s || s->refs <= 0) return;
+    if (--s->refs == 0 && !s->keyed) Destroy(h.index);
+}
+
+const Texture* TextureCache::Get(TextureHandle h) const {
+    const Slot* s = SlotOf(h);
+    return s ? &s->texture : nullptr;
+}
+
+int TextureCache::RefCount(TextureHandle h) const {
+    const Slot* s = SlotOf(h);
+    return s ? s->refs : 0;
+}
+
+int TextureCache::UnloadUnused() {
+    failed_.clear();  // a file may have been made since (generated content)
+    int n = 0;
+    for (uint32_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].live && slots_[i].refs == 0) {
+            Destroy(i);
+            n++;
+        }
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+// Reference-counted textures: SVG art rasterised at the scale it is drawn, PNG files, and pixel
+// textures updated per frame (video, render textures). Textures nothing holds stay cached until
+// UnloadUnused, so a screen opened again finds its art ready.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+class RenderDevice;
+
+struct TextureCacheStats {
+    uint64_t hits = 0;    // acquisitions served from the cache
+    uint64_t misses = 0;  // acquisitions that loaded or rasterised
+    size_t bytes = 0;     // texture memory held, 4 bytes a pixel
+    int textures = 0;     // live textures, held or not
+};
+
+class TextureCache {
+public:
+    // The device must outlive the cache. Roots start with the project's resources and generated dirs.
+    explicit TextureCache(RenderDevice& device);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    void AddResourceRoot(const std::string& dir);
+    // The file a resource path names: the first root holding it. An absolute path is taken as is;
+    // a relative path may not climb out of its root. Empty when not found.
+    std::string Resolve(const std::string& resourcePath) const;
+
+    // `scale` is the screen pixels per SVG unit it will be drawn at; rasterised at the nearest
+    // power-of-√2 bucket, so small zooms reuse one texture. Each acquisition needs one Release.
+    // A missing or broken file gives an empty handle (logged once).
+    TextureHandle AcquireSvg(const std::string& resourcePath, float scale);
+    TextureHandle AcquirePng(const std::string& resourcePath);
+    // A streaming RGBA texture (bytes R,G,B,A, straight alpha), held once by the caller; freed at
+    // its last Release.
+    TextureHandle CreatePixels(int width, int height);
+    bool UpdatePixels(TextureHandle handle, const uint8_t* rgba, int pitchBytes);
+
+    // Another holder of an already acquired texture.
+    void AddRef(TextureHandle handle);
+    void Release(TextureHandle handle);
+    // Null for an empty or stale handle. The pointer stays valid until the texture is unloaded.
+    const Texture* Get(TextureHandle handle) const;
+    int RefCount(TextureHandle handle) const;
+
+    // Frees every cached texture no one holds; returns how many.
+    int UnloadUnused();
+
+    // The SVG's own size in user units (cached). False when unreadable.
+    bool SvgSize(const std::string& resourcePath, Vec2& size);
+
+    static int ScaleBucket(float scale);
+    static float BucketScale(int bucket);
+    static constexpr int kMaxTextureSide = 4096;
+
+    const TextureCacheStats& Stats() const { return stats_; }
+    void ResetCounters() { stats_.hits = stats_.misses = 0; }
+
+private:
+    struct Slot {
+        Texture texture;
+        uint32_t generation = 1;
+        int refs = 0;
+        bool live = false;
+        bool keyed = false;  // dynamic textures have no key and go at their last release
+        std::string key;
+    };
+    TextureHandle Lookup(const std::string& key);
+    TextureHandle Insert(const Texture& texture, std::string key);
+    void Destroy(uint32_t index);
+    Slot* SlotOf(TextureHandle handle);
+    const Slot* SlotOf(TextureHandle handle) const;
+
+    RenderDevice& device_;
+    std::vector<std::string> roots_;
+    std::deque<Slot> slots_;  // deque: textures keep their address as slots are added
+    std::vector<uint32_t> free_;
+    std::unordered_map<std::string, uint32_t> byKey_;
+    std::unordered_set<std::string> failed_;
+    std::unordered_map<std::string, Vec2> svgSizes_;
+    TextureCacheStats stats_;
+};
+
+}  // namespace engine
