@@ -1,0 +1,114 @@
+// Device services: seeded random numbers, the wall clock, the data folder and files, network
+// reachability, the URL opener, the application identifier and vibration.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// The one generator behind every random draw of the game (xoshiro256**, seeded through splitmix64),
+/// so a seed gives the same draws on every machine and library version. Main thread only.
+class Random {
+public:
+    static void Seed(uint64_t seed);
+    /// In [0, 1).
+    static float Value();
+    /// In [min, maxExclusive); min when the range is empty.
+    static int Range(int min, int maxExclusive);
+    /// In [min, max], both ends included.
+    static float Range(float min, float max);
+    /// Raw 64-bit draw.
+    static uint64_t Next();
+};
+
+/// Wall-clock time. The headless host installs a provider derived from the fixed step so that
+/// runs are repeatable; otherwise it is the system clock.
+class WallClock {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+    static TimePoint Now();
+    /// nullptr restores the system clock.
+    static void SetProvider(std::function<TimePoint()> provider);
+    /// Offset of local time from UTC at `at` (seconds east of Greenwich), e.g. +3600 s for CET.
+    static std::chrono::seconds UtcOffset(TimePoint at);
+    static std::chrono::seconds UtcOffset() { return UtcOffset(Now()); }
+    /// Forces the local offset (tests, repeatable headless runs); nullopt uses the system zone.
+    static void SetUtcOffsetOverride(std::optional<std::chrono::seconds> offset);
+};
+
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+/// Vibration motor. The desktop has none.
+class IVibration {
+public:
+    virtual ~IVibration() = default;
+    virtual void Init() = 0;
+    virtual bool IsPhoneOrTablet() const = 0;
+    /// `ms` milliseconds of vibration.
+    virtual void Vibrate(int ms) = 0;
+};
+
+/// Not a phone: Vibrate does nothing but is counted, so tests can see the game asked for it.
+class DesktopVibration : public IVibration {
+public:
+    void Init() override {}
+    bool IsPhoneOrTablet() const override { return false; }
+    void Vibrate(int ms) override {
+        ++calls_;
+        lastMs_ = ms;
+    }
+    int Calls() const { return calls_; }
+    int LastMilliseconds() const { return lastMs_; }
+
+private:
+    int calls_ = 0;
+    int lastMs_ = 0;
+};
+
+class Device {
+public:
+    /// Folder of prefs.sqlite, events.jsonl and the video cache; created when first asked for.
+    /// Default: $XDG_DATA_HOME/looproom, else ~/.local/share/looproom.
+    static std::string DataPath();
+    static void SetDataPath(const std::string& path);
+
+    /// Root of resources/ (templates, art, settings assets). Default: the source tree's resources.
+    static std::string ResourcesRoot();
+    static void SetResourcesRoot(const std::string& path);
+
+    /// A non-loopback interface up with an address and a default route means the local network
+    /// is reachable; the override (host --network, script `network`) wins when set.
+    static NetworkReachability GetReachability();
+    static void SetReachabilityOverride(std::optional<bool> online);
+
+    /// Opens an http:// or https:// address in the desktop's browser (xdg-open, no shell, not
+    /// waited for). Any other scheme is refused with a warning. Returns whether it was opened.
+    static bool OpenURL(const std::string& url);
+    /// When set, accepted addresses go to the hook instead of the browser (headless host, tests).
+    static void SetUrlOpenerHook(std::function<void(const std::string&)> hook);
+
+    /// "applicationIdentifier" of resources/Settings/App.json; empty (with an error line) if unreadable.
+    static std::string ApplicationIdentifier();
+
+    /// The active vibration service (desktop by default). Owned by Device.
+    static IVibration& Vibration();
+    static void SetVibration(std::unique_ptr<IVibration> vibration);
+};
+
+class Files {
+public:
+    static bool Exists(const std::string& path);
+    /// True when the file is gone afterwards (also when it never existed).
+    static bool Delete(const std::string& path);
+    static std::optional<std::string> ReadAll(const std::string& path);
+    /// Writes a temporary file beside `path` and renames it into place, so readers never see half a file.
+    static bool WriteAll(const std::string& path, std::string_view data);
+    static bool Rename(const std::string& from, const std::string& to);
+};
+
+}  // namespace engine

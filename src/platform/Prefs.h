@@ -1,0 +1,56 @@
+// The persistent key-value preference store: one SQLite database, <data dir>/prefs.sqlite.
+// Every write is its own committed transaction (WAL, synchronous=NORMAL), so a crash loses nothing
+// that was written; Flush() checkpoints the log into the database file. Nothing is cached: every
+// get reads the database. A read of a key stored with another kind gives the caller's default.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Prefs {
+public:
+    /// Opens (creating if need be) the store at `path`, closing the one open before. A damaged file
+    /// is moved aside as `path`.damaged-N (with its -wal/-shm) with an error line, and the store
+    /// starts empty. If even that fails the store lives in memory for this run. Returns false then.
+    static bool Open(const std::string& path);
+    static void Close();
+    /// The one store of the process; opens <data dir>/prefs.sqlite on first use if nobody did.
+    static Prefs& Get();
+    /// File the open store lives in ("" before Open).
+    static std::string OpenPath();
+
+    bool HasKey(const std::string& key);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    int GetInt(const std::string& key, int def = 0);
+    void SetInt(const std::string& key, int value);
+    std::string GetString(const std::string& key, const std::string& def = "");
+    void SetString(const std::string& key, const std::string& value);
+    /// Stored order; an absent (or unreadable) key reads as an empty list.
+    std::vector<int> GetIntArray(const std::string& key);
+    void SetIntArray(const std::string& key, const std::vector<int>& values);
+    std::vector<std::string> GetStringArray(const std::string& key);
+    void SetStringArray(const std::string& key, const std::vector<std::string>& values);
+    /// True exactly when the stored int is 1 (or, when absent, `def`).
+    bool GetBool(const std::string& key, bool def = false);
+    /// Stores 1 or 0 as an int.
+    void SetBool(const std::string& key, bool value);
+
+    /// Checkpoints the write-ahead log into the database file.
+    void Flush();
+
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    struct Impl;
+
+private:
+    explicit Prefs(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
