@@ -1,0 +1,143 @@
+#include "platform/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+
+// Kaiser-windowed sinc: 24 zero crossings a side and beta 9 keep aliasing and ripple well under the
+// 16-bit floor, which linear or cubic interpolation does not for bright music.
+constexpr int kZeroCrossings = 24;
+constexpr int kTableResolution = 512;  // kernel samples per zero crossing, linearly interpolated
+constexpr double kBeta = 9.0;
+constexpr double kPassband = 0.95;  // of the lower Nyquist frequency
+
+double BesselI0(double x) {
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 64; ++k) {
+        term *= (x / (2.0 * k)) * (x / (2.0 * k));
+        sum += term;
+        if (term < sum * 1e-17) break;
+    }
+    return sum;
+}
+
+const std::vector<float>& KernelTable() {
+    static const std::vector<float> table = [] {
+        std::vector<float> t(kZeroCrossings * kTableResolution + 2, 0.0f);
+        const double norm = BesselI0(kBeta);
+        for (int i = 0; i <= kZeroCrossings * kTableResolution; ++i) {
+            const double u = static_cast<double>(i) / kTableResolution;
+            const double sinc = i == 0 ? 1.0 : std::sin(M_PI * u) / (M_PI * u);
+            const double r = u / kZeroCrossings;
+            const double window = BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
+            t[i] = static_cast<float>(sinc * window);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Kernel at u zero crossings from the centre (u >= 0).
+inline double Kernel(const std::vector<float>& table, double u) {
+    const double pos = u * kTableResolution;
+    const auto i = static_cast<std::size_t>(pos);
+    if (i >= static_cast<std::size_t>(kZeroCrossings * kTableResolution)) return 0.0;
+    const double frac = pos - static_cast<double>(i);
+    return table[i] + (table[i + 1] - table[i]) * frac;
+}
+
+std::vector<float> ToStereo(const float* samples, int64_t frames, int channels) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
+    for (int64_t f = 0; f < frames; ++f) {
+        const float* in = samples + f * channels;
+        out[f * 2] = in[0];
+        out[f * 2 + 1] = channels >= 2 ? in[1] : in[0];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<float> ResampleStereo(const float* samples, int64_t frames, int fromRate, int toRate) {
+    if (fromRate == toRate || frames <= 0) return std::vector<float>(samples, samples + std::max<int64_t>(frames, 0) * 2);
+    const auto& table = KernelTable();
+    const int64_t outFrames = (frames * toRate + fromRate / 2) / fromRate;
+    const double step = static_cast<double>(fromRate) / toRate;  // input frames per output frame
+    const double cutoff = kPassband * std::min(1.0, static_cast<double>(toRate) / fromRate);
+    const double halfWidth = kZeroCrossings / cutoff;  // in input frames
+    std::vector<float> out(static_cast<std::size_t>(outFrames) * 2);
+    for (int64_t i = 0; i < outFrames; ++i) {
+        const double t = static_cast<double>(i) * step;
+        const auto first = static_cast<int64_t>(std::ceil(t - halfWidth));
+        const auto last = static_cast<int64_t>(std::floor(t + halfWidth));
+        double l = 0, r = 0, weights = 0;
+        for (int64_t j = first; j <= last; ++j) {
+            const double w = Kernel(table, std::abs(t - static_cast<double>(j)) * cutoff);
+            weights += w;
+            if (j < 0 || j >= frames) continue;
+            l += w * samples[j * 2];
+            r += w * samples[j * 2 + 1];
+        }
+        // Normalising by the weights keeps the gain at DC exactly 1 for every phase.
+        const double g = weights != 0 ? 1.0 / weights : 0.0;
+        out[i * 2] = static_cast<float>(l * g);
+        out[i * 2 + 1] = static_cast<float>(r * g);
+    }
+    return out;
+}
+
+AudioClip::AudioClip(std::string name, std::vector<float> interleavedStereo)
+    : name_(std::move(name)), samples_(std::move(interleavedStereo)),
+      frames_(static_cast<int64_t>(samples_.size() / 2)) {
+    samples_.resize(static_cast<std::size_t>(frames_) * 2);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleavedStereo) {
+    return std::make_shared<AudioClip>(std::move(name), std::move(interleavedStereo));
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const float* samples, int64_t frames,
+                                                  int channels, int sampleRate) {
+    if (!samples || frames < 0 || channels < 1 || sampleRate <= 0) return nullptr;
+    std::vector<float> stereo = ToStereo(samples, frames, channels);
+    if (sampleRate != kAudioSampleRate) stereo = ResampleStereo(stereo.data(), frames, sampleRate, kAudioSampleRate);
+    return std::make_shared<AudioClip>(std::move(name), std::move(stereo));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+        if (error) *error = path + ": " + why;
+        return nullptr;
+    };
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return fail(sf_strerror(nullptr));
+    if (info.channels < 1 || info.samplerate <= 0) {
+        sf_close(file);
+        return fail("no audio channels");
+    }
+    std::vector<float> raw;
+    // Vorbis files may not know their length up front, so read until the decoder runs dry.
+    std::vector<float> block(static_cast<std::size_t>(4096) * info.channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+        if (got <= 0) break;
+        raw.insert(raw.end(), block.begin(), block.begin() + got * info.channels);
+    }
+    const int err = sf_error(file);
+    sf_close(file);
+    if (err != SF_ERR_NO_ERROR) return fail(sf_error_number(err));
+    const int64_t frames = static_cast<int64_t>(raw.size()) / info.channels;
+    auto clip = FromSamples(std::filesystem::path(path).stem().string(), raw.data(), frames, info.channels,
+                            info.samplerate);
+    if (!clip) return fail("cannot convert");
+    return clip;
+}
+
+}  // namespace engine

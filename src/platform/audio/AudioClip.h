@@ -1,0 +1,45 @@
+// Decoded audio, ready to mix: 32-bit float, interleaved stereo, 44 100 frames per second.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+constexpr int kAudioSampleRate = 44100;  // frames per second of every clip and of the mix
+constexpr int kAudioChannels = 2;
+
+class AudioClip {
+public:
+    // Decodes an OGG Vorbis or WAV file (anything libsndfile reads). Mono is duplicated to both
+    // channels, more than two channels keep the first two, other rates are resampled to 44 100 Hz.
+    // Returns nullptr and fills *error (when given) on failure. Name() is the file name without
+    // folder and extension.
+    static std::shared_ptr<AudioClip> Load(const std::string& path, std::string* error);
+
+    // From interleaved samples of `channels` channels (1 or 2) at `sampleRate`; converted as Load does.
+    static std::shared_ptr<AudioClip> FromSamples(std::string name, const float* samples, int64_t frames,
+                                                  int channels = 2, int sampleRate = kAudioSampleRate);
+    // From interleaved stereo at 44 100 Hz, taken over without a copy.
+    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleavedStereo);
+
+    int64_t Frames() const { return frames_; }
+    double Length() const { return static_cast<double>(frames_) / kAudioSampleRate; }  // seconds
+    const std::string& Name() const { return name_; }
+    // Frames() * 2 floats, left then right; owned by the clip.
+    const float* Data() const { return samples_.data(); }
+
+    AudioClip(std::string name, std::vector<float> interleavedStereo);
+
+private:
+    std::string name_;
+    std::vector<float> samples_;
+    int64_t frames_ = 0;
+};
+
+// Band-limited windowed-sinc conversion of interleaved stereo from one rate to another.
+// The result has round(frames * toRate / fromRate) frames; the signal is taken as silent outside.
+std::vector<float> ResampleStereo(const float* samples, int64_t frames, int fromRate, int toRate);
+
+}  // namespace engine

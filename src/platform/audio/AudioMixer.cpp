@@ -1,0 +1,775 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "platform/audio/PeakLimiter.h"
+#include "platform/audio/SpscQueue.h"
+
+namespace engine {
+
+namespace {
+
+using ClipHolder = std::shared_ptr<AudioClip>;
+
+constexpr int64_t kNever = INT64_MAX / 4;
+constexpr int kBlockFrames = 1024;
+constexpr int kDeclick = AudioMixer::kDeclickFrames;
+static_assert(AudioMixer::kOutputDelayFrames == PeakLimiter::kDelayFrames);
+
+int64_t FloorMod(int64_t a, int64_t m) {
+    const int64_t r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+int64_t FloorDiv(int64_t a, int64_t m) { return (a - FloorMod(a, m)) / m; }
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
+
+enum class CommandType : uint8_t { PlayClip, StopClip, StopAll, SetClipTiming, OneShot, SetGain, SetMasterGain };
+
+// What the main thread tells the audio thread. `at` is the sample the command acts on; a clip
+// travels as a heap-held reference that the audio thread hands back when it is done with it.
+struct Command {
+    CommandType type = CommandType::SetGain;
+    uint32_t source = 0;
+    int64_t at = 0;
+    int64_t start = 0;  // sample of the clip's frame 0
+    int64_t end = 0;    // first sample after the voice (kNever: looping)
+    ClipHolder* holder = nullptr;
+    float gain = 1.0f;
+    bool loop = false;
+};
+
+struct Voice {
+    ClipHolder* holder = nullptr;  // nullptr: slot free
+    const float* data = nullptr;
+    int64_t frames = 0;
+    int64_t start = 0;
+    int64_t began = 0;  // first sample it may sound on
+    int64_t end = kNever;
+    int64_t fadeStart = kNever;
+    bool loop = false;
+    float gain = 1.0f;
+
+    int64_t End() const { return std::min(end, fadeStart + kDeclick); }
+    float FadeAt(int64_t t) const {
+        return t < fadeStart ? 1.0f : static_cast<float>(fadeStart + kDeclick - t) / (kDeclick + 1);
+    }
+};
+
+// A gain that moves linearly over kDeclick frames from the sample it is set on.
+struct Ramp {
+    float from = 1.0f, to = 1.0f;
+    int64_t start = -kDeclick;
+
+    int64_t Settled() const { return start + kDeclick - 1; }  // first sample at `to`
+    float At(int64_t t) const {
+        if (t >= Settled()) return to;
+        if (t < start) return from;
+        return from + (to - from) * (static_cast<float>(t - start + 1) / kDeclick);
+    }
+    void Set(float value, int64_t now, bool smooth) {
+        from = smooth ? At(now - 1) : value;
+        to = value;
+        start = smooth ? now : now - kDeclick;
+    }
+};
+
+struct MixSource {
+    std::array<Voice, AudioMixer::kVoicesPerSource> voices{};
+    int clipVoice = -1;
+    int activeVoices = 0;
+    Ramp gain;
+};
+
+}  // namespace
+
+struct AudioMixer::Impl {
+    AudioMixer* owner = nullptr;
+    SpscQueue<Command, 8192> commands;
+    SpscQueue<ClipHolder*, 8192> released;
+    std::array<ClipHolder*, 512> releaseOverflow{};
+    int releaseOverflowCount = 0;
+    std::array<MixSource, kMaxSources> sources{};
+    PeakLimiter limiter;
+    Ramp master;
+    int64_t clock = 0;  // next sample to mix
+    std::array<float, kBlockFrames * 2> acc{};
+
+    // Device clock, for SuggestFrameSample.
+    std::atomic<int64_t> lastCallbackNs{0};
+    bool ownsAudioSubsystem = false;  // we started SDL audio, so closing the device ends it
+
+    // Recording. Offline the renderer writes directly; from the device callback frames travel
+    // through `recordRing` and the main thread writes them.
+    SNDFILE* recordFile = nullptr;
+    std::atomic<bool> recordFromDevice{false};
+    SpscQueue<std::array<int16_t, 2>, (1 << 17)> recordRing;
+    std::atomic<int64_t> recordDropped{0};
+
+    // --- audio side (whoever mixes) ---
+
+    void Release(ClipHolder* h) {
+        if (!h) return;
+        if (released.Push(h)) return;
+        if (releaseOverflowCount < static_cast<int>(releaseOverflow.size())) releaseOverflow[releaseOverflowCount++] = h;
+        // Beyond that the reference leaks rather than being freed on this thread.
+    }
+
+    void FlushOverflow() {
+        while (releaseOverflowCount > 0 && released.Push(releaseOverflow[releaseOverflowCount - 1]))
+            --releaseOverflowCount;
+    }
+
+    void FreeVoice(MixSource& s, int i) {
+        Release(s.voices[i].holder);
+        s.voices[i] = Voice{};
+        --s.activeVoices;
+        if (s.clipVoice == i) s.clipVoice = -1;
+    }
+
+    void FadeVoice(MixSource& s, int i, int64_t now) {
+        Voice& v = s.voices[i];
+        if (v.began >= now) {  // not heard yet: nothing to fade
+            FreeVoice(s, i);
+            return;
+        }
+        v.fadeStart = std::min(v.fadeStart, now);
+    }
+
+    int AllocVoice(MixSource& s) {
+        int victim = -1;
+        for (int i = 0; i < kVoicesPerSource; ++i) {
+            if (!s.voices[i].holder) return i;
+            if (i != s.clipVoice && (victim < 0 || s.voices[i].began < s.voices[victim].began)) victim = i;
+        }
+        FreeVoice(s, victim);  // the oldest one-shot or tail makes room
+        return victim;
+    }
+
+    bool AnyVoiceSounding(const MixSource& s, int64_t now) const {
+        for (const Voice& v : s.voices)
+            if (v.holder && v.began < now) return true;
+        return false;
+    }
+
+    void Apply(const Command& c, int64_t now) {
+        if (c.type == CommandType::SetMasterGain) {
+            master.Set(c.gain, now, true);
+            return;
+        }
+        if (c.source >= static_cast<uint32_t>(kMaxSources)) {
+            Release(c.holder);
+            return;
+        }
+        MixSource& s = sources[c.source];
+        switch (c.type) {
+            case CommandType::PlayClip:
+            case CommandType::OneShot: {
+                if (c.type == CommandType::PlayClip && s.clipVoice >= 0) {
+                    const int old = s.clipVoice;
+                    s.clipVoice = -1;
+                    FadeVoice(s, old, now);  // the restarted clip's tail fades under the new start
+                }
+                const int i = AllocVoice(s);
+                Voice& v = s.voices[i];
+                v.holder = c.holder;
+                v.data = (*c.holder)->Data();
+                v.frames = (*c.holder)->Frames();
+                v.start = c.start;
+                v.began = now;
+                v.end = c.end;
+                v.fadeStart = kNever;
+                v.loop = c.loop && v.frames > 0;
+                v.gain = c.gain;
+                ++s.activeVoices;
+                if (c.type == CommandType::PlayClip) s.clipVoice = i;
+                if (v.frames == 0) FreeVoice(s, i);
+                break;
+            }
+            case CommandType::StopClip:
+                if (s.clipVoice >= 0) {
+                    const int old = s.clipVoice;
+                    s.clipVoice = -1;
+                    FadeVoice(s, old, now);
+                }
+                break;
+            case CommandType::StopAll:
+                s.clipVoice = -1;
+                for (int i = 0; i < kVoicesPerSource; ++i)
+                    if (s.voices[i].holder) FadeVoice(s, i, now);
+                break;
+            case CommandType::SetClipTiming:
+                if (s.clipVoice >= 0) {
+                    Voice& v = s.voices[s.clipVoice];
+                    v.start = c.start;
+                    v.end = c.end;
+                    v.loop = c.loop;
+                }
+                break;
+            case CommandType::SetGain:
+                s.gain.Set(c.gain, now, AnyVoiceSounding(s, now));
+                break;
+            case CommandType::SetMasterGain:
+                break;
+        }
+    }
+
+    void RenderVoice(const MixSource& s, const Voice& v, int64_t segStart, int64_t segEnd, int64_t blockStart) {
+        const int64_t from = std::max(segStart, v.began);
+        const int64_t to = std::min(segEnd, v.End());
+        if (from >= to) return;
+        int64_t pos = from - v.start;
+        if (v.loop) pos = FloorMod(pos, v.frames);
+        if (pos < 0 || pos >= v.frames) return;
+        float* out = acc.data() + (from - blockStart) * 2;
+        const float* data = v.data;
+        const bool steady = from >= s.gain.Settled() && to <= v.fadeStart;
+        int64_t t = from;
+        while (t < to) {
+            const int64_t run = std::min(to - t, v.frames - pos);
+            const float* in = data + pos * 2;
+            if (steady) {
+                const float g = s.gain.to * v.gain;
+                if (g != 0.0f)
+                    for (int64_t k = 0; k < run * 2; ++k) out[k] += in[k] * g;
+            } else {
+                for (int64_t k = 0; k < run; ++k) {
+                    const float g = s.gain.At(t + k) * v.gain * v.FadeAt(t + k);
+                    out[k * 2] += in[k * 2] * g;
+                    out[k * 2 + 1] += in[k * 2 + 1] * g;
+                }
+            }
+            out += run * 2;
+            t += run;
+            pos += run;
+            if (pos >= v.frames) {
+                if (!v.loop) break;
+                pos = 0;
+            }
+        }
+    }
+
+    void RenderSegment(int64_t from, int64_t to, int64_t blockStart) {
+        if (from >= to) return;
+        for (const MixSource& s : sources) {
+            if (s.activeVoices == 0) continue;
+            for (const Voice& v : s.voices)
+                if (v.holder) RenderVoice(s, v, from, to, blockStart);
+        }
+    }
+
+    void MixBlock(float* out, int frames) {
+        FlushOverflow();
+        const int64_t blockStart = clock, blockEnd = clock + frames;
+        std::fill(acc.begin(), acc.begin() + frames * 2, 0.0f);
+        int64_t cur = blockStart;
+        for (;;) {
+            Command* c = commands.Front();
+            if (!c || c->at >= blockEnd) break;
+            const int64_t at = std::max(cur, c->at);  // a late command acts as soon as it can
+            RenderSegment(cur, at, blockStart);
+            cur = at;
+            Apply(*c, cur);
+            commands.Pop();
+        }
+        RenderSegment(cur, blockEnd, blockStart);
+
+        if (!(blockStart >= master.Settled() && master.to == 1.0f)) {
+            for (int i = 0; i < frames; ++i) {
+                const float g = master.At(blockStart + i);
+                acc[i * 2] *= g;
+                acc[i * 2 + 1] *= g;
+            }
+        }
+        limiter.Process(acc.data(), out, frames);
+
+        for (MixSource& s : sources) {
+            if (s.activeVoices == 0) continue;
+            for (int i = 0; i < kVoicesPerSource; ++i)
+                if (s.voices[i].holder && s.voices[i].End() <= blockEnd) FreeVoice(s, i);
+        }
+        clock = blockEnd;
+        owner->samplesPlayed_.store(clock, std::memory_order_release);
+    }
+
+    void Mix(float* out, int frames) {
+        while (frames > 0) {
+            const int n = std::min(frames, kBlockFrames);
+            MixBlock(out, n);
+            out += n * 2;
+            frames -= n;
+        }
+    }
+
+    void DeviceCallback(float* out, int frames) {
+        Mix(out, frames);
+        if (recordFromDevice.load(std::memory_order_relaxed)) {
+            for (int i = 0; i < frames; ++i) {
+                if (!recordRing.Push({ToPcm16(out[i * 2]), ToPcm16(out[i * 2 + 1])})) {
+                    recordDropped.fetch_add(frames - i, std::memory_order_relaxed);
+                    break;
+                }
+            }
+        }
+        lastCallbackNs.store(SteadyNs(), std::memory_order_release);
+    }
+
+    // --- main side ---
+
+    bool Send(const Command& c) {
+        if (commands.Push(c)) return true;
+        spdlog::error("audio: command queue full, command dropped");
+        delete c.holder;
+        return false;
+    }
+
+    void DrainReleased() {
+        ClipHolder* h = nullptr;
+        while (released.TryPop(h)) delete h;
+    }
+
+    void WriteRecording(const float* out, int frames) {
+        std::array<int16_t, kBlockFrames * 2> pcm{};
+        while (frames > 0) {
+            const int n = std::min(frames, kBlockFrames);
+            for (int i = 0; i < n * 2; ++i) pcm[i] = ToPcm16(out[i]);
+            sf_writef_short(recordFile, pcm.data(), n);
+            out += n * 2;
+            frames -= n;
+        }
+    }
+
+    void DrainRecordRing() {
+        std::array<int16_t, kBlockFrames * 2> pcm{};
+        int n = 0;
+        std::array<int16_t, 2> frame{};
+        while (recordRing.TryPop(frame)) {
+            pcm[n * 2] = frame[0];
+            pcm[n * 2 + 1] = frame[1];
+            if (++n == kBlockFrames) {
+                if (recordFile) sf_writef_short(recordFile, pcm.data(), n);
+                n = 0;
+            }
+        }
+        if (n > 0 && recordFile) sf_writef_short(recordFile, pcm.data(), n);
+    }
+
+    // Everything the audio side still holds goes back; only when nothing mixes.
+    void ReleaseAll() {
+        Command c;
+        while (commands.TryPop(c)) delete c.holder;
+        for (MixSource& s : sources)
+            for (Voice& v : s.voices) {
+                delete v.holder;
+                v = Voice{};
+            }
+        for (int i = 0; i < releaseOverflowCount; ++i) delete releaseOverflow[i];
+        releaseOverflowCount = 0;
+        DrainReleased();
+    }
+};
+
+namespace {
+
+void SDLCALL AudioCallback(void* userdata, Uint8* stream, int len) {
+    static_cast<AudioMixer::Impl*>(userdata)->DeviceCallback(reinterpret_cast<float*>(stream),
+                                                             len / static_cast<int>(sizeof(float) * 2));
+}
+
+}  // namespace
+
+AudioMixer& AudioMixer::Get() {
+    static AudioMixer mixer;
+    return mixer;
+}
+
+AudioMixer::AudioMixer() : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    sources_.reserve(kMaxSources);
+}
+
+AudioMixer::~AudioMixer() {
+    CloseDevice();
+    StopRecording();
+    impl_->ReleaseAll();
+}
+
+void AudioMixer::Reset() {
+    CloseDevice();
+    StopRecording();
+    impl_->ReleaseAll();
+    impl_ = std::make_unique<Impl>();
+    impl_->owner = this;
+    sources_.clear();
+    freeSlots_.clear();
+    frameSample_ = 0;
+    lastSuggested_ = 0;
+    masterVolume_ = 1.0f;
+    samplesPlayed_.store(0);
+    silentRealtime_ = false;
+}
+
+// --- sources ---------------------------------------------------------------------------------------
+
+AudioMixer::Source* AudioMixer::Find(AudioSourceId id) {
+    if (id.index >= sources_.size()) return nullptr;
+    Source& s = sources_[id.index];
+    return s.alive && s.generation == id.generation ? &s : nullptr;
+}
+
+const AudioMixer::Source* AudioMixer::Find(AudioSourceId id) const {
+    return const_cast<AudioMixer*>(this)->Find(id);
+}
+
+bool AudioMixer::IsValid(AudioSourceId id) const { return Find(id) != nullptr; }
+
+AudioSourceId AudioMixer::CreateSource() {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else if (sources_.size() < static_cast<std::size_t>(kMaxSources)) {
+        index = static_cast<uint32_t>(sources_.size());
+        sources_.emplace_back();
+    } else {
+        spdlog::error("audio: all {} sources in use", kMaxSources);
+        return {};
+    }
+    Source& s = sources_[index];
+    const uint32_t generation = s.generation;
+    s = Source{};
+    s.generation = generation;
+    s.alive = true;
+    SendGain(index, s);
+    return {index, generation};
+}
+
+void AudioMixer::DestroySource(AudioSourceId id) {
+    Source* s = Find(id);
+    if (!s) return;
+    impl_->Send({CommandType::StopAll, id.index, frameSample_});
+    s->alive = false;
+    s->clip.reset();
+    if (++s->generation == 0) s->generation = 1;
+    freeSlots_.push_back(id.index);
+}
+
+bool AudioMixer::ClipPlaying(const Source& s) const { return s.playing && frameSample_ < s.end; }
+
+void AudioMixer::SendGain(uint32_t index, const Source& s) {
+    Command c{CommandType::SetGain, index, frameSample_};
+    c.gain = s.mute ? 0.0f : s.volume;
+    impl_->Send(c);
+}
+
+void AudioMixer::StartClip(uint32_t index, Source& s, int64_t offset) {
+    const int64_t now = frameSample_;
+    s.start = now - offset;
+    s.end = s.loop ? kNever : s.start + s.clip->Frames();
+    s.playing = true;
+    Command c{CommandType::PlayClip, index, now, s.start, s.end, new ClipHolder(s.clip)};
+    c.loop = s.loop;
+    impl_->Send(c);
+}
+
+void AudioMixer::SetClip(AudioSourceId id, std::shared_ptr<AudioClip> clip) {
+    Source* s = Find(id);
+    if (!s || s->clip == clip) return;
+    if (ClipPlaying(*s)) impl_->Send({CommandType::StopClip, id.index, frameSample_});
+    s->playing = false;
+    s->pendingOffset = 0;
+    s->clip = std::move(clip);
+}
+
+std::shared_ptr<AudioClip> AudioMixer::GetClip(AudioSourceId id) const {
+    const Source* s = Find(id);
+    return s ? s->clip : nullptr;
+}
+
+void AudioMixer::SetVolume(AudioSourceId id, float volume) {
+    Source* s = Find(id);
+    if (!s) return;
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (volume == s->volume) return;
+    s->volume = volume;
+    if (!s->mute) SendGain(id.index, *s);
+}
+
+float AudioMixer::GetVolume(AudioSourceId id) const {
+    const Source* s = Find(id);
+    return s ? s->volume : 0.0f;
+}
+
+void AudioMixer::SetMute(AudioSourceId id, bool mute) {
+    Source* s = Find(id);
+    if (!s || s->mute == mute) return;
+    s->mute = mute;
+    SendGain(id.index, *s);
+}
+
+bool AudioMixer::GetMute(AudioSourceId id) const {
+    const Source* s = Find(id);
+    return s && s->mute;
+}
+
+void AudioMixer::SetLoop(AudioSourceId id, bool loop) {
+    Source* s = Find(id);
+    if (!s || s->loop == loop) return;
+    s->loop = loop;
+    if (!ClipPlaying(*s)) return;
+    const int64_t frames = s->clip->Frames();
+    if (loop) {
+        s->end = kNever;
+    } else {
+        // Finish the pass that plays: shift the start to this pass so the position is unchanged.
+        s->start += FloorDiv(frameSample_ - s->start, frames) * frames;
+        s->end = s->start + frames;
+    }
+    Command c{CommandType::SetClipTiming, id.index, frameSample_, s->start, s->end};
+    c.loop = loop;
+    impl_->Send(c);
+}
+
+bool AudioMixer::GetLoop(AudioSourceId id) const {
+    const Source* s = Find(id);
+    return s && s->loop;
+}
+
+void AudioMixer::Play(AudioSourceId id) {
+    Source* s = Find(id);
+    if (!s) return;
+    if (!s->clip) {
+        spdlog::debug("audio: Play on a source without a clip");
+        return;
+    }
+    const int64_t offset = s->pendingOffset;
+    s->pendingOffset = 0;
+    StartClip(id.index, *s, offset);
+}
+
+void AudioMixer::Stop(AudioSourceId id) {
+    Source* s = Find(id);
+    if (!s) return;
+    impl_->Send({CommandType::StopAll, id.index, frameSample_});
+    s->playing = false;
+    s->pendingOffset = 0;
+    s->oneShotEnd = 0;
+}
+
+void AudioMixer::SetTime(AudioSourceId id, double seconds) {
+    Source* s = Find(id);
+    if (!s) return;
+    int64_t offset = std::isfinite(seconds) ? std::max<int64_t>(0, std::llround(seconds * kSampleRate)) : 0;
+    if (!s->clip) {
+        s->pendingOffset = offset;
+        return;
+    }
+    const int64_t frames = s->clip->Frames();
+    offset = s->loop && frames > 0 ? offset % frames : std::min(offset, frames);
+    if (ClipPlaying(*s)) {
+        StartClip(id.index, *s, offset);
+    } else {
+        s->playing = false;
+        s->pendingOffset = offset;
+    }
+}
+
+void AudioMixer::PlayOneShot(AudioSourceId id, std::shared_ptr<AudioClip> clip, float volumeScale) {
+    Source* s = Find(id);
+    if (!s || !clip) return;
+    const int64_t now = frameSample_;
+    Command c{CommandType::OneShot, id.index, now, now, now + clip->Frames(), new ClipHolder(std::move(clip))};
+    c.gain = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
+    s->oneShotEnd = std::max(s->oneShotEnd, c.end);
+    impl_->Send(c);
+}
+
+bool AudioMixer::IsPlaying(AudioSourceId id) const {
+    const Source* s = Find(id);
+    return s && (ClipPlaying(*s) || frameSample_ < s->oneShotEnd);
+}
+
+int64_t AudioMixer::GetTimeSamples(AudioSourceId id) const {
+    const Source* s = Find(id);
+    if (!s) return 0;
+    if (!ClipPlaying(*s)) return s->pendingOffset;
+    const int64_t pos = frameSample_ - s->start;
+    return s->loop ? FloorMod(pos, s->clip->Frames()) : pos;
+}
+
+double AudioMixer::GetTime(AudioSourceId id) const {
+    return static_cast<double>(GetTimeSamples(id)) / kSampleRate;
+}
+
+// --- master bus and clock ----------------------------------------------------------------------------
+
+void AudioMixer::SetMasterVolume(float volume) {
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (volume == masterVolume_) return;
+    masterVolume_ = volume;
+    Command c{CommandType::SetMasterGain, 0, frameSample_};
+    c.gain = volume;
+    impl_->Send(c);
+}
+
+void AudioMixer::ReleaseFinishedClips() {
+    impl_->DrainReleased();
+    if (impl_->recordFromDevice.load(std::memory_order_relaxed)) impl_->DrainRecordRing();
+}
+
+void AudioMixer::BeginFrame(int64_t frameSample) {
+    if (silentRealtime_) RenderSilentToWallClock();
+    if (frameSample < frameSample_) {
+        spdlog::warn("audio: frame sample {} before the previous {}, kept", frameSample, frameSample_);
+    } else {
+        frameSample_ = frameSample;
+    }
+    ReleaseFinishedClips();
+}
+
+int64_t AudioMixer::SuggestFrameSample() {
+    int64_t suggested;
+    if (device_ != 0) {
+        const int64_t played = SamplesPlayed();
+        const int64_t sinceCallback = SteadyNs() - impl_->lastCallbackNs.load(std::memory_order_acquire);
+        const int64_t refine = std::clamp<int64_t>(sinceCallback * kSampleRate / 1'000'000'000, 0, kDeviceBufferFrames);
+        suggested = played + refine + kDeviceLeadFrames;
+    } else {
+        if (silentRealtime_) RenderSilentToWallClock();
+        suggested = SamplesPlayed();
+    }
+    lastSuggested_ = std::max(lastSuggested_, suggested);
+    return lastSuggested_;
+}
+
+// Without a device the mix still runs (into nothing) so that clips end and are released on time.
+void AudioMixer::RenderSilentToWallClock() {
+    const int64_t target = silentStartSample_ + (SteadyNs() - silentStartNs_) * kSampleRate / 1'000'000'000;
+    int64_t behind = target - impl_->clock;
+    if (behind <= 0) return;
+    std::array<float, kBlockFrames * 2> scratch{};
+    behind = std::min<int64_t>(behind, kSampleRate);  // after a long stall, catch up in steps
+    while (behind > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(behind, kBlockFrames));
+        impl_->Mix(scratch.data(), n);
+        behind -= n;
+    }
+}
+
+// --- backends ----------------------------------------------------------------------------------------
+
+bool AudioMixer::OpenDevice() {
+    if (device_ != 0) return true;
+    const bool wasInit = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    if (!wasInit && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        spdlog::warn("audio: no audio ({}), playing silently", SDL_GetError());
+    } else {
+        impl_->ownsAudioSubsystem = !wasInit;
+        SDL_AudioSpec want{}, have{};
+        want.freq = kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = kDeviceBufferFrames;
+        want.callback = AudioCallback;
+        want.userdata = impl_.get();
+        // No allowed changes: SDL converts to whatever the hardware wants, so the callback always
+        // sees 44.1 kHz float stereo.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ != 0) {
+            silentRealtime_ = false;
+            impl_->lastCallbackNs.store(SteadyNs());
+            SDL_PauseAudioDevice(device_, 0);
+            spdlog::info("audio: device open ({}, {} frames a buffer)", SDL_GetCurrentAudioDriver(), have.samples);
+            return true;
+        }
+        spdlog::warn("audio: cannot open a device ({}), playing silently", SDL_GetError());
+        if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        impl_->ownsAudioSubsystem = false;
+    }
+    silentRealtime_ = true;
+    silentStartNs_ = SteadyNs();
+    silentStartSample_ = impl_->clock;
+    return false;
+}
+
+void AudioMixer::CloseDevice() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);  // waits for a running callback
+    device_ = 0;
+    if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
+    if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl_->ownsAudioSubsystem = false;
+}
+
+void AudioMixer::RenderOffline(int frames) {
+    std::array<float, kBlockFrames * 2> scratch{};
+    while (frames > 0) {
+        const int n = std::min(frames, kBlockFrames);
+        RenderOffline(scratch.data(), n);
+        frames -= n;
+    }
+}
+
+void AudioMixer::RenderOffline(float* out, int frames) {
+    if (device_ != 0 || frames <= 0) return;
+    impl_->Mix(out, frames);
+    if (impl_->recordFile) impl_->WriteRecording(out, frames);
+    impl_->DrainReleased();
+}
+
+bool AudioMixer::StartRecording(const std::string& path) {
+    StopRecording();
+    SF_INFO info{};
+    info.samplerate = kSampleRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) {
+        spdlog::error("audio: cannot record to {}: {}", path, sf_strerror(nullptr));
+        return false;
+    }
+    // Keep the header in step with the data, so even a killed process leaves a playable file.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    impl_->recordFile = file;
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        std::array<int16_t, 2> stale{};
+        while (impl_->recordRing.TryPop(stale)) {
+        }
+        impl_->recordFromDevice.store(true);
+        SDL_UnlockAudioDevice(device_);
+    }
+    return true;
+}
+
+void AudioMixer::StopRecording() {
+    if (!impl_->recordFile) return;
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        impl_->recordFromDevice.store(false);
+        SDL_UnlockAudioDevice(device_);
+    }
+    impl_->recordFromDevice.store(false);
+    impl_->DrainRecordRing();
+    if (const int64_t dropped = impl_->recordDropped.exchange(0))
+        spdlog::warn("audio: recording lost {} frames", dropped);
+    sf_close(impl_->recordFile);
+    impl_->recordFile = nullptr;
+}
+
+bool AudioMixer::IsRecording() const { return impl_->recordFile != nullptr; }
+
+}  // namespace engine

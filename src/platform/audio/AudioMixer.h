@@ -1,0 +1,172 @@
+// The game's audio mixer: sources playing clips, mixed into one master bus with a limiter, heard
+// through the SDL audio device or rendered offline in lock-step with the fixed step (headless).
+//
+// Timing model. The mix runs on a sample clock (frames at 44 100 Hz since the mixer started). At the
+// start of every game frame the host calls BeginFrame(frameSample); every call made during that frame
+// acts at exactly that sample, on the audio thread too. So sources started in one frame start on the
+// same sample, and the main thread can answer IsPlaying/GetTime from the commands it issued and the
+// frame's sample, without looking at the audio thread.
+//
+// Threads. Every member is for the main thread. Commands reach the audio callback through a lock-free
+// queue; the callback neither allocates nor locks, and clips it drops are released on the main thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+
+namespace engine {
+
+// Checked handle of a source. A destroyed source's id stays stale for good (the slot is reused with
+// another generation); calls with a stale or default id do nothing and queries give defaults.
+struct AudioSourceId {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0: no source
+    bool IsValid() const { return generation != 0; }
+    bool operator==(const AudioSourceId&) const = default;
+};
+
+class AudioMixer {
+public:
+    static constexpr int kSampleRate = kAudioSampleRate;
+    static constexpr int kMaxSources = 256;
+    static constexpr int kVoicesPerSource = 8;  // the clip, overlapping one-shots and fading tails
+    // Volume changes, stops and restarts ramp over this many frames (1.45 ms) so they do not click.
+    // The ramp starts on the command's sample.
+    static constexpr int kDeclickFrames = 64;
+    // The master output (device and recording) lags the sample clock by the limiter's look-ahead.
+    static constexpr int kOutputDelayFrames = 63;
+    // BeginFrame samples suggested in device mode lie this far ahead of the device position, so that
+    // commands of the frame reach the callback before it mixes their sample.
+    static constexpr int kDeviceLeadFrames = 2048;
+    static constexpr int kDeviceBufferFrames = 1024;
+
+    static AudioMixer& Get();
+
+    // --- sources ---------------------------------------------------------------------------------
+    // A new source: no clip, volume 1, not muted, not looping, stopped. Invalid id when all
+    // kMaxSources are in use.
+    AudioSourceId CreateSource();
+    // Stops everything the source plays and frees it; the id turns stale.
+    void DestroySource(AudioSourceId id);
+    bool IsValid(AudioSourceId id) const;
+
+    // Setting another clip stops the clip that plays (one-shots go on). Shared, not copied.
+    void SetClip(AudioSourceId id, std::shared_ptr<AudioClip> clip);
+    std::shared_ptr<AudioClip> GetClip(AudioSourceId id) const;
+    // 0..1 (clamped). Scales the clip and the source's one-shots.
+    void SetVolume(AudioSourceId id, float volume);
+    float GetVolume(AudioSourceId id) const;
+    // Silences the source without changing its volume.
+    void SetMute(AudioSourceId id, bool mute);
+    bool GetMute(AudioSourceId id) const;
+    // Takes effect at once, also while playing: the clip keeps its position and, when looping is
+    // switched off, ends at the end of the pass it is in.
+    void SetLoop(AudioSourceId id, bool loop);
+    bool GetLoop(AudioSourceId id) const;
+
+    // Plays the clip from the start, or from the time given to SetTime since it last stopped.
+    // Restarts a clip that plays.
+    void Play(AudioSourceId id);
+    // Stops the clip and every one-shot of the source; the time goes back to 0.
+    void Stop(AudioSourceId id);
+    // Seconds into the clip. While playing it jumps there; otherwise the next Play starts there.
+    // Wraps for a looping source, is clamped to the clip otherwise.
+    void SetTime(AudioSourceId id, double seconds);
+    // Plays `clip` once at volumeScale x the source volume, overlapping whatever the source plays.
+    void PlayOneShot(AudioSourceId id, std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    // The clip or a one-shot is playing at the current frame's sample.
+    bool IsPlaying(AudioSourceId id) const;
+    // Playback position of the clip at the current frame's sample, in seconds (within the clip; a
+    // looping clip wraps). While stopped: where the next Play starts.
+    double GetTime(AudioSourceId id) const;
+    // Same position in frames, for code that must stay sample-exact.
+    int64_t GetTimeSamples(AudioSourceId id) const;
+
+    // --- master bus ------------------------------------------------------------------------------
+    void SetMasterVolume(float volume);  // 0..1
+    float GetMasterVolume() const { return masterVolume_; }
+
+    // --- clock -----------------------------------------------------------------------------------
+    // Starts a game frame: calls until the next BeginFrame act at `frameSample`. Never goes back (a
+    // smaller value is ignored). Also releases clips the audio thread has finished with.
+    void BeginFrame(int64_t frameSample);
+    int64_t CurrentFrameSample() const { return frameSample_; }
+    // Frames the device or the offline renderer has mixed so far.
+    int64_t SamplesPlayed() const { return samplesPlayed_.load(std::memory_order_acquire); }
+    // The frame sample to hand to BeginFrame: in device mode SamplesPlayed() (refined by the time
+    // since the last callback) plus kDeviceLeadFrames; otherwise SamplesPlayed(). Never decreases.
+    int64_t SuggestFrameSample();
+
+    // --- backends --------------------------------------------------------------------------------
+    // Opens the SDL audio device (44.1 kHz float stereo, 1024-frame buffer) and mixes in its callback.
+    // When no device opens, the mixer keeps working silently, its clock following the wall clock.
+    // Returns whether a device opened.
+    bool OpenDevice();
+    void CloseDevice();
+    bool IsDeviceOpen() const { return device_ != 0; }
+    // Headless: mixes the next `frames` frames on the calling thread (735 per 1/60 s step; call it
+    // after the frame's game update) and appends them to the recording, if one runs. Ignored while
+    // a device is open.
+    void RenderOffline(int frames);
+    // Like RenderOffline, also copying the master output (interleaved stereo) into `out`.
+    void RenderOffline(float* out, int frames);
+
+    // Writes the master output from now on as a 44.1 kHz stereo 16-bit PCM WAV; the header is
+    // complete once StopRecording returns. False (and a log line) when the file cannot be created.
+    bool StartRecording(const std::string& path);
+    void StopRecording();
+    bool IsRecording() const;
+
+    // Back to the state of a new process: device closed, recording stopped, every source destroyed,
+    // clock at 0. For tests and host restarts.
+    void Reset();
+
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    struct Impl;  // audio-thread state, public only for the SDL callback in the .cpp
+
+private:
+    AudioMixer();
+
+    struct Source {
+        uint32_t generation = 1;
+        bool alive = false;
+        std::shared_ptr<AudioClip> clip;
+        float volume = 1.0f;
+        bool mute = false;
+        bool loop = false;
+        bool playing = false;       // the clip was started and not stopped; see ClipPlaying()
+        int64_t start = 0;          // sample at which the clip's frame 0 plays(ed)
+        int64_t end = 0;            // first sample after the clip (non-looping)
+        int64_t pendingOffset = 0;  // frames: where the next Play starts
+        int64_t oneShotEnd = 0;     // first sample after the last one-shot
+    };
+
+    Source* Find(AudioSourceId id);
+    const Source* Find(AudioSourceId id) const;
+    bool ClipPlaying(const Source& s) const;
+    void StartClip(uint32_t index, Source& s, int64_t offset);
+    void SendGain(uint32_t index, const Source& s);
+    void ReleaseFinishedClips();
+    void RenderSilentToWallClock();
+
+    std::unique_ptr<Impl> impl_;
+    std::vector<Source> sources_;
+    std::vector<uint32_t> freeSlots_;
+    int64_t frameSample_ = 0;
+    int64_t lastSuggested_ = 0;
+    float masterVolume_ = 1.0f;
+    std::atomic<int64_t> samplesPlayed_{0};
+    uint32_t device_ = 0;
+    bool silentRealtime_ = false;  // no device could open: the clock follows the wall clock
+    int64_t silentStartNs_ = 0;
+    int64_t silentStartSample_ = 0;
+};
+
+}  // namespace engine
