@@ -1,0 +1,2 @@
+// Placeholder host until the real one lands.
+int main() { return 0; }

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Frame.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Probe : public Behaviour {
+    LR_COMPONENT(Probe)
+public:
+    std::string label = "p";
+    int count = 0;
+    Handle<GameObject> other;
+    Handle<Probe> peer;
+    Vec3 offset;
+    std::vector<int> numbers;
+    ControlEvent onPoke;
+    void VisitFields(FieldVisitor& v) override {
+        v("label", label);
+        v("count", count);
+        v("other", other);
+        v("peer", peer);
+        v("offset", offset);
+        v("numbers", numbers);
+        v("onPoke", onPoke);
+        v.Runtime("updates", updates);
+    }
+    void Awake() override { g_calls.push_back(label + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(label + ".OnEnable"); }
+    void Start() override { g_calls.push_back(label + ".Start"); }
+    void Update() override {
+        ++updates;
+        if (updates == 1) g_calls.push_back(label + ".Update");
+    }
+    void OnDisable() override { g_calls.push_back(label + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(label + ".OnDestroy"); }
+    void Poke() { ++count; }
+    void Add(int n) { count += n; }
+    int updates = 0;
+};
+LR_REGISTER_COMPONENT(Probe, Behaviour, [](OpBinder<Probe>& o) {
+    o("Poke", &Probe::Poke);
+    o("Add", &Probe::Add);
+});
+
+struct CoreTest : ::testing::Test {
+    void SetUp() override {
+        Scene::Current().Clear();
+        Tweens::Clear();
+        RoutineRunner::Clear();
+        Time::Reset();
+        g_calls.clear();
+    }
+    void TearDown() override { SetUp(); }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) Frame::Run(1.0 / 60);
+    }
+};
+
+Json TwoLevelTree() {
+    return Json::parse(R"({
+      "name": "Root",
+      "components": [{"type": "Probe", "fields": {"label": "root", "other": "Child", "peer": "Child"}}],
+      "children": [{"name": "Child", "components": [{"type": "Probe", "fields": {"label": "child"}}]}]
+    })");
+}
+
+}  // namespace
+
+TEST_F(CoreTest, CreationStepsOfATreeRunBeforeAnyStartAndStartRunsOnceBeforeUpdate) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    ASSERT_TRUE(r.errors.empty());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable"}));
+    Step(3);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake", "child.OnEnable",
+                                                 "root.Start", "child.Start", "root.Update", "child.Update"}));
+    EXPECT_EQ(r.root->GetComponent<Probe>()->updates, 3);
+}
+
+TEST_F(CoreTest, SwitchingOffPropagatesAndSwitchingOnAgainDoesNotRestart) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Step();
+    g_calls.clear();
+    r.root->SetActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnDisable", "child.OnDisable"}));
+    GameObject* child = r.root->transform()->Find("Child")->gameObject();
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    int before = child->GetComponent<Probe>()->updates;
+    Step();
+    EXPECT_EQ(child->GetComponent<Probe>()->updates, before);
+    g_calls.clear();
+    r.root->SetActive(true);
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnEnable", "child.OnEnable"}));
+}
+
+TEST_F(CoreTest, InactiveObjectsAwakeOnlyWhenFirstSwitchedOn) {
+    Json j = TwoLevelTree();
+    j["children"][0]["active"] = false;
+    auto r = Templates::InstantiateJson(j, "tree.json");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.Awake", "root.OnEnable"}));
+    r.root->transform()->Find("Child")->gameObject()->SetActive(true);
+    EXPECT_EQ(g_calls.back(), "child.OnEnable");
+}
+
+TEST_F(CoreTest, DestructionIsDeferredAndHandlesReadNoneAfterwards) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Step();
+    Probe* rootProbe = r.root->GetComponent<Probe>();
+    Handle<GameObject> child = rootProbe->other;
+    Handle<Probe> peer = rootProbe->peer;
+    ASSERT_TRUE(child);
+    g_calls.clear();
+    GameObject::Destroy(r.root);
+    EXPECT_TRUE(child);  // still there until the end of the frame
+    Scene::Current().ProcessDestroyed();
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(peer);
+    EXPECT_THROW(peer->Poke(), MissingReferenceError);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"root.OnDisable", "child.OnDisable", "root.OnDestroy", "child.OnDestroy"}));
+}
+
+TEST_F(CoreTest, TemplateErrorsNameFileObjectAndField) {
+    struct Case {
+        const char* fields;
+        const char* expected;
+    } cases[] = {
+        {R"({"count": "three"})", "bad.json: Holder: Probe.count: expected an integer"},
+        {R"({"colour": 1})", "bad.json: Holder: Probe.colour: unknown field"},
+        {R"({"other": "Nowhere"})", "bad.json: Holder: Probe.other: missing reference 'Nowhere'"},
+        {R"({"onPoke": [{"target": "Holder", "component": "Probe", "method": "Nope"}]})", "has no operation 'Nope'"},
+    };
+    for (const Case& c : cases) {
+        Json j = Json::parse(R"({"name": "Root", "children": [{"name": "Holder", "components": [{"type": "Probe"}]}]})");
+        j["children"][0]["components"][0]["fields"] = Json::parse(c.fields);
+        auto r = Templates::InstantiateJson(j, "bad.json");
+        ASSERT_NE(r.root, nullptr) << c.fields;  // created anyway
+        ASSERT_EQ(r.errors.size(), 1u) << c.fields;
+        EXPECT_NE(r.errors[0].find(c.expected), std::string::npos) << r.errors[0];
+        Scene::Current().Clear();
+    }
+    auto missing = Templates::Instantiate("No/Such/Template");
+    EXPECT_EQ(missing.root, nullptr);
+    EXPECT_FALSE(missing.errors.empty());
+}
+
+TEST_F(CoreTest, BindingsCallRegisteredOperationsWithTheirArguments) {
+    Json j = Json::parse(R"({"name": "Root", "components": [{"type": "Probe", "fields": {
+        "onPoke": [{"target": "", "component": "Probe", "method": "Poke"},
+                   {"target": "", "component": "Probe", "method": "Add", "arg": 10}]}}]})");
+    auto r = Templates::InstantiateJson(j, "b.json");
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0];
+    Probe* p = r.root->GetComponent<Probe>();
+    p->onPoke.Invoke();
+    EXPECT_EQ(p->count, 11);
+}
+
+TEST_F(CoreTest, RoutinesWaitInScaledTimeAndStopWithTheirOwner) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Probe* p = r.root->GetComponent<Probe>();
+    int ran = 0;
+    auto body = [](int* ran, float t) -> Routine {
+        co_await WaitSeconds{t};
+        ++*ran;
+    };
+    p->StartCoroutine(body(&ran, 0));
+    EXPECT_EQ(ran, 0);  // a zero wait still waits for the next frame
+    Step();
+    EXPECT_EQ(ran, 1);
+    p->StartCoroutine(body(&ran, 0.5f));
+    Step(29);
+    EXPECT_EQ(ran, 1);
+    Step();
+    EXPECT_EQ(ran, 2);
+    p->StartCoroutine(body(&ran, 0.5f));
+    Step(10);
+    r.root->SetActive(false);
+    r.root->SetActive(true);
+    Step(60);
+    EXPECT_EQ(ran, 2);  // switched off before the time was up
+}
+
+TEST_F(CoreTest, NestedRoutineRunsInPlaceOfItsParent) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Probe* p = r.root->GetComponent<Probe>();
+    std::vector<int> order;
+    auto inner = [](std::vector<int>* o) -> Routine {
+        o->push_back(1);
+        co_await NextFrame{};
+        o->push_back(2);
+    };
+    auto outer = [inner](std::vector<int>* o) -> Routine {
+        o->push_back(0);
+        co_await inner(o);
+        o->push_back(3);
+    };
+    p->StartCoroutine(outer(&order));
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(CoreTest, TweensEaseLoopAndCallBack) {
+    float v = 0;
+    int steps = 0, done = 0;
+    auto h = Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f)
+                 .SetEase(Ease::Linear)
+                 .SetLoops(2, LoopType::Yoyo)
+                 .OnStepComplete([&] { ++steps; })
+                 .OnComplete([&] { ++done; });
+    Step(30);
+    EXPECT_NEAR(v, 0.5f, 1e-4);
+    Step(30);
+    EXPECT_NEAR(v, 1.0f, 1e-4);
+    EXPECT_EQ(steps, 1);
+    Step(60);
+    EXPECT_NEAR(v, 0.0f, 1e-4);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(h.IsActive());
+}
+
+TEST_F(CoreTest, TweenKillWithAndWithoutCompletingAndByTarget) {
+    auto* o = Scene::Current().CreateObject("Mover");
+    int done = 0;
+    auto a = Tweens::DOLocalMove(o->transform(), {10, 0, 0}, 1).OnComplete([&] { ++done; });
+    Step(2);
+    a.Kill(false);
+    EXPECT_EQ(done, 0);
+    EXPECT_LT(o->transform()->localPosition().x, 10);
+    auto b = Tweens::DOLocalMove(o->transform(), {10, 0, 0}, 1).OnComplete([&] { ++done; });
+    b.Kill(true);
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(o->transform()->localPosition().x, 10);
+    Tweens::DOScale(o->transform(), 2.0f, 1);
+    EXPECT_EQ(Tweens::Kill(o->Id()), 1);
+    int called = 0;
+    Tweens::DelayedCall(0.25f, [&] { ++called; });
+    Step(14);
+    EXPECT_EQ(called, 0);
+    Step();
+    EXPECT_EQ(called, 1);
+}
+
+TEST_F(CoreTest, InfiniteRestartLoopFiresOncePerCycle) {
+    float v = 0;
+    int cycles = 0;
+    Tweens::To([&] { return 0.0f; }, [&](float x) { v = x; }, 1.0f, 4.0f)
+        .SetEase(Ease::Linear)
+        .SetLoops(-1)
+        .OnStepComplete([&] { ++cycles; });
+    Step(1 + 240 * 5);
+    EXPECT_EQ(cycles, 5);
+}
+
+TEST_F(CoreTest, DumpListsObjectsWithFieldsAndRuntimeState) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Step(2);
+    Json d = Templates::DumpScene(Time::time, Time::frameCount);
+    ASSERT_EQ(d["objects"].size(), 2u);
+    EXPECT_EQ(d["objects"][1]["path"], "Root/Child");
+    auto& probe = d["objects"][0]["components"][1];
+    EXPECT_EQ(probe["type"], "Probe");
+    EXPECT_EQ(probe["fields"]["other"], "Root/Child");
+    EXPECT_EQ(probe["fields"]["updates"], 2);
+}
