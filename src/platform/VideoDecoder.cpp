@@ -1,0 +1,263 @@
+#include "platform/VideoDecoder.h"
+
+#include <atomic>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace engine {
+
+namespace {
+std::atomic<bool> g_deterministicDefault{false};
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+}  // namespace
+
+struct VideoDecoder::Codec {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0;
+    int64_t startPts = 0;
+
+    ~Codec() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+};
+
+void VideoDecoder::SetDeterministicDefault(bool on) { g_deterministicDefault = on; }
+bool VideoDecoder::DeterministicDefault() { return g_deterministicDefault; }
+
+VideoDecoder::VideoDecoder() = default;
+VideoDecoder::~VideoDecoder() { Close(); }
+
+bool VideoDecoder::Open(const std::string& path, std::string* error, const VideoOptions& options) {
+    Close();
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        codec_.reset();
+        return false;
+    };
+    auto c = std::make_unique<Codec>();
+    int rc = avformat_open_input(&c->format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) return fail("cannot open: " + AvError(rc));
+    codec_ = std::move(c);
+    Codec& k = *codec_;
+    if ((rc = avformat_find_stream_info(k.format, nullptr)) < 0) return fail("no stream info: " + AvError(rc));
+    const AVCodec* decoder = nullptr;
+    k.stream = av_find_best_stream(k.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (k.stream < 0 || !decoder) return fail("no video stream");
+    AVStream* stream = k.format->streams[k.stream];
+    AVCodecParameters* par = stream->codecpar;
+    if (par->width <= 0 || par->height <= 0) return fail("no frame size");
+    if (par->width > options.maxWidth || par->height > options.maxHeight)
+        return fail("frames of " + std::to_string(par->width) + "x" + std::to_string(par->height) +
+                    " are larger than " + std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight));
+    k.decoder = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(k.decoder, par);
+    k.decoder->thread_count = 1;  // the machine's cores belong to the game
+    if ((rc = avcodec_open2(k.decoder, decoder, nullptr)) < 0) return fail("cannot decode: " + AvError(rc));
+    k.packet = av_packet_alloc();
+    k.frame = av_frame_alloc();
+    k.timeBase = av_q2d(stream->time_base);
+    k.startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+
+    width_ = par->width;
+    height_ = par->height;
+    frameRate_ = stream->avg_frame_rate.den ? av_q2d(stream->avg_frame_rate) : 0;
+    if (stream->duration > 0)
+        duration_ = stream->duration * k.timeBase;
+    else if (k.format->duration > 0)
+        duration_ = static_cast<double>(k.format->duration) / AV_TIME_BASE;
+    else
+        duration_ = 0;
+    queueFrames_ = std::max(1, options.queueFrames);
+    deterministic_ = options.deterministic.value_or(DeterministicDefault());
+
+    stopping_ = false;
+    ended_ = false;
+    generation_ = 0;
+    restartPass_.reset();
+    decodeStart_ = 0;
+    queue_.clear();
+    current_.reset();
+    currentTime_ = 0;
+    open_ = true;
+    worker_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void VideoDecoder::Close() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        worker_.join();
+    }
+    codec_.reset();
+    queue_.clear();
+    current_.reset();
+    open_ = false;
+    width_ = height_ = 0;
+    duration_ = frameRate_ = 0;
+}
+
+void VideoDecoder::Restart(long long pass) {
+    // Caller holds mutex_.
+    ++generation_;
+    restartPass_ = pass;
+    decodeStart_ = pass * duration_;
+    queue_.clear();
+    current_.reset();
+    cv_.notify_all();
+}
+
+bool VideoDecoder::FrameAt(double seconds, const uint8_t*& rgba, int& width, int& height) {
+    if (!open_) return false;
+    if (seconds < 0 || !std::isfinite(seconds)) seconds = 0;
+    {
+        std::unique_lock lock(mutex_);
+        if (duration_ > 0) {
+            // Back in time, or a whole pass or more ahead of the decoder: decode from the pass
+            // that holds `seconds` instead of running through the passes in between.
+            double at = current_ ? current_->time : decodeStart_;
+            if (seconds < at - 1e-9 || seconds >= at + duration_)
+                Restart(static_cast<long long>(std::floor(seconds / duration_)));
+        }
+        for (;;) {
+            while (!queue_.empty() && queue_.front().generation != generation_) queue_.pop_front();
+            bool popped = false;
+            while (!queue_.empty() && queue_.front().time <= seconds + 1e-9) {
+                current_ = std::move(queue_.front());
+                queue_.pop_front();
+                popped = true;
+            }
+            if (popped) cv_.notify_all();  // room in the queue again
+            // A queued frame later than `seconds` proves the current one is right.
+            if (!queue_.empty() || !deterministic_ || ended_) break;
+            cv_.wait(lock, [&] { return !queue_.empty() || ended_ || stopping_; });
+            if (stopping_) break;
+        }
+        if (!current_) return false;
+        currentTime_ = current_->passTime;
+    }
+    rgba = current_->rgba.data();
+    width = width_;
+    height = height_;
+    return true;
+}
+
+void VideoDecoder::Run() {
+    Codec& k = *codec_;
+    long long pass = 0;
+    double passStart = 0;  // playback time at which the current pass began
+    double lastTime = 0, lastFrameDuration = 0;
+    uint64_t generation = 0;
+    bool draining = false;
+    int failures = 0;
+
+    auto rewind = [&] {
+        av_seek_frame(k.format, k.stream, k.startPts, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(k.decoder);
+        draining = false;
+    };
+    auto stop = [&] {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        cv_.notify_all();
+    };
+
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            cv_.wait(lock, [&] {
+                return stopping_ || restartPass_ || static_cast<int>(queue_.size()) < queueFrames_;
+            });
+            if (stopping_) return;
+            if (restartPass_) {
+                pass = *restartPass_;
+                restartPass_.reset();
+                generation = generation_;
+                passStart = pass * duration_;
+                lock.unlock();
+                rewind();
+                continue;
+            }
+        }
+
+        // Deliver every frame the decoder holds before feeding it more.
+        int rc = avcodec_receive_frame(k.decoder, k.frame);
+        if (rc == 0) {
+            int64_t pts = k.frame->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE) pts = k.frame->pts;
+            double passTime = pts == AV_NOPTS_VALUE ? lastTime + lastFrameDuration : (pts - k.startPts) * k.timeBase;
+            if (passTime < 0) passTime = 0;
+#if LIBAVUTIL_VERSION_INT >= AV_VERSION_INT(57, 30, 100)
+            const int64_t frameDuration = k.frame->duration;
+#else
+            const int64_t frameDuration = k.frame->pkt_duration;
+#endif
+            lastFrameDuration = frameDuration > 0 ? frameDuration * k.timeBase
+                                                      : (frameRate_ > 0 ? 1.0 / frameRate_ : 0.04);
+            lastTime = passTime;
+            Frame out;
+            out.time = passStart + passTime;
+            out.passTime = passTime;
+            out.generation = generation;
+            out.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+            k.scaler = sws_getCachedContext(k.scaler, k.frame->width, k.frame->height,
+                                            static_cast<AVPixelFormat>(k.frame->format), width_, height_,
+                                            AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!k.scaler) return stop();
+            uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+            int dstStride[4] = {width_ * 4, 0, 0, 0};
+            sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, dst, dstStride);
+            av_frame_unref(k.frame);
+            failures = 0;
+            std::lock_guard lock(mutex_);
+            if (generation == generation_) queue_.push_back(std::move(out));
+            cv_.notify_all();
+            continue;
+        }
+        if (rc == AVERROR_EOF) {
+            // One pass done: the next begins where this one's duration ends.
+            double length = duration_ > 0 ? duration_ : lastTime + lastFrameDuration;
+            if (length <= 0 || ++failures > 3) return stop();
+            passStart += length;
+            ++pass;
+            rewind();
+            continue;
+        }
+        if (rc != AVERROR(EAGAIN)) return stop();
+        if (draining) continue;
+
+        rc = av_read_frame(k.format, k.packet);
+        if (rc < 0) {
+            avcodec_send_packet(k.decoder, nullptr);  // flush the frames still inside the decoder
+            draining = true;
+            continue;
+        }
+        if (k.packet->stream_index == k.stream) avcodec_send_packet(k.decoder, k.packet);
+        av_packet_unref(k.packet);
+    }
+}
+
+}  // namespace engine

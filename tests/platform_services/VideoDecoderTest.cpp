@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "TestDirs.h"
+#include "platform/VideoDecoder.h"
+
+using engine::VideoDecoder;
+using engine::VideoOptions;
+
+namespace {
+
+// 2 s of ffmpeg's test pattern at 64x64, 25 frames per second: every frame looks different.
+const std::string& TestVideo() {
+    static const std::string path = [] {
+        std::string dir = FreshTestDir("video");
+        std::string out = dir + "/testsrc.mp4";
+        std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=duration=2:size=64x64:rate=25 "
+                          "-pix_fmt yuv420p -c:v libx264 '" + out + "' || ffmpeg -nostdin -y -loglevel error -f lavfi "
+                          "-i testsrc=duration=2:size=64x64:rate=25 -c:v mpeg4 '" + out + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return out;
+    }();
+    return path;
+}
+
+struct VideoDecoderTest : testing::Test {
+    VideoDecoder video;
+    void SetUp() override {
+        VideoOptions o;
+        o.deterministic = true;
+        std::string error;
+        ASSERT_TRUE(video.Open(TestVideo(), &error, o)) << error;
+    }
+    std::vector<uint8_t> At(double t) {
+        const uint8_t* rgba = nullptr;
+        int w = 0, h = 0;
+        EXPECT_TRUE(video.FrameAt(t, rgba, w, h)) << t;
+        if (!rgba) return {};
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 64);
+        return std::vector<uint8_t>(rgba, rgba + w * h * 4);
+    }
+};
+
+TEST_F(VideoDecoderTest, DescribesTheFile) {
+    EXPECT_EQ(video.Width(), 64);
+    EXPECT_EQ(video.Height(), 64);
+    EXPECT_NEAR(video.Duration(), 2.0, 0.05);
+    EXPECT_NEAR(video.FrameRate(), 25.0, 0.01);
+}
+
+TEST_F(VideoDecoderTest, FramesFollowGameTimeAndLoop) {
+    // Played frame by frame at 60 fps over two and a half passes, the frame shown is always the
+    // one of the time within the pass, and it changes as time goes on.
+    std::vector<std::vector<uint8_t>> firstPass;
+    int changes = 0;
+    std::vector<uint8_t> last;
+    for (int frame = 0; frame < 300; ++frame) {
+        double t = frame / 60.0;
+        auto pixels = At(t);
+        double within = std::fmod(t, video.Duration());
+        double expected = std::floor(within * 25.0 + 1e-6) / 25.0;
+        EXPECT_NEAR(video.CurrentFrameTime(), expected, 1e-6) << "t=" << t;
+        if (!last.empty() && pixels != last) ++changes;
+        last = pixels;
+        if (t < 2.0) {
+            firstPass.push_back(pixels);
+        } else if (frame - 120 < static_cast<int>(firstPass.size())) {
+            EXPECT_EQ(pixels, firstPass[frame - 120]) << "the second pass repeats the first at t=" << t;
+        }
+    }
+    EXPECT_GE(changes, 5 * 25 - 2);
+    // Alpha is opaque.
+    for (size_t i = 3; i < last.size(); i += 4) ASSERT_EQ(last[i], 255);
+}
+
+TEST_F(VideoDecoderTest, JumpsBackAndFarAheadGiveTheSameFrames) {
+    auto early = At(0.3);
+    auto later = At(1.7);
+    EXPECT_NE(early, later);
+    EXPECT_EQ(At(0.3), early);           // back in time
+    EXPECT_EQ(At(100.0 + 0.3), early);   // fifty passes ahead
+    EXPECT_EQ(At(101.7), later);
+}
+
+TEST(VideoDecoderOpen, RefusesOversizedAndUnreadableFiles) {
+    VideoDecoder video;
+    VideoOptions small;
+    small.maxWidth = 32;
+    std::string error;
+    EXPECT_FALSE(video.Open(TestVideo(), &error, small));
+    EXPECT_NE(error.find("larger than 32x2048"), std::string::npos) << error;
+    EXPECT_FALSE(video.IsOpen());
+
+    std::string dir = FreshTestDir("video_bad");
+    std::string notVideo = WriteTextFile(dir + "/cache1.mp4", "<html>not a video</html>");
+    EXPECT_FALSE(video.Open(notVideo, &error));
+    EXPECT_NE(error.find(notVideo), std::string::npos);
+    EXPECT_FALSE(video.Open(dir + "/missing.mp4", &error));
+
+    const uint8_t* rgba = nullptr;
+    int w = 0, h = 0;
+    EXPECT_FALSE(video.FrameAt(0.0, rgba, w, h));
+}
+
+TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {
+    VideoDecoder video;
+    VideoOptions o;
+    o.deterministic = false;
+    std::string error;
+    ASSERT_TRUE(video.Open(TestVideo(), &error, o)) << error;
+    const uint8_t* rgba = nullptr;
+    int w = 0, h = 0;
+    bool got = false;
+    for (int i = 0; i < 500 && !got; ++i) {
+        got = video.FrameAt(0.5, rgba, w, h);
+        if (!got) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(got);
+    EXPECT_LE(video.CurrentFrameTime(), 0.5 + 1e-9);
+}
+
+}  // namespace
