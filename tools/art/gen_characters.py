@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Regenerates every character rig and its part SVGs under resources/.
+
+    python3 tools/art/gen_characters.py
+
+The output is committed: it is the art source the game loads. Edit the generators, not the
+generated files.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import rigkit  # noqa: E402
+import gen_dancer  # noqa: E402
+
+GENERATORS = [gen_dancer]
+
+
+def main():
+    for g in GENERATORS:
+        g.generate()
+    rigkit.write_all(["Art/Characters", "Skeletons"])
+    print(f"wrote {len(rigkit._files)} files")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,453 @@
+#!/usr/bin/env python3
+"""Writes the music recipes under resources/Music/ (run from anywhere; the recipes are committed).
+
+The recipes are plain JSON and can be edited by hand; this script is where they were composed, so the
+shared harmony of each level (one chord progression every harmonic beat follows) stays in one place.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Music")
+
+# General MIDI programs and drum keys used below.
+KICK, RIM, SNARE, CLAP, ESNARE, CHH, PHH, OHH, CRASH, RIDE, TAMB, COWBELL = 36, 37, 38, 39, 40, 42, 44, 46, 49, 51, 54, 56
+CONGA_HI, CONGA_LO, MARACAS, CLAVES, WOOD_HI, WOOD_LO, TRI_MUTE, TRI_OPEN, SHAKER = 62, 64, 70, 75, 76, 77, 80, 81, 82
+STANDARD, ROOM_KIT, ELECTRONIC, TR808, JAZZ, BRUSH = 0, 8, 24, 25, 32, 40
+
+
+def part(program, notes, drums=False, volume=100, pan=64, reverb=30, chorus=0):
+    p = {"program": program, "volume": volume, "pan": pan, "reverb": reverb, "chorus": chorus,
+         "notes": [list(n) for n in sorted(notes)]}
+    if drums:
+        p = {"drums": True, **p}
+    return p
+
+
+def hits(key, steps, vel=100, length=1):
+    return [(s, key, length, vel) for s in steps]
+
+
+def chord(step, pitches, length, vel=80):
+    return [(step, p, length, vel) for p in pitches]
+
+
+def grid(pattern, key, base=0, loud=100, soft=60, ghost=35):
+    """'X' loud, 'x' soft, 'o' ghost, anything else a rest; one character a 16th."""
+    vel = {"X": loud, "x": soft, "o": ghost}
+    return [(base + i, key, 1, vel[c]) for i, c in enumerate(pattern) if c in vel]
+
+
+def write(rel, recipe):
+    path = os.path.join(ROOT, rel + ".json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(json_text(recipe) + "\n")
+
+
+def json_text(recipe):
+    # One note a line keeps the recipes readable and their diffs small.
+    head = {k: v for k, v in recipe.items() if k != "parts"}
+    lines = ["{"]
+    for k, v in head.items():
+        lines.append("  %s: %s," % (json.dumps(k), json.dumps(v)))
+    lines.append('  "parts": [')
+    for pi, p in enumerate(recipe["parts"]):
+        lines.append("    {")
+        for k, v in p.items():
+            if k != "notes":
+                lines.append("      %s: %s," % (json.dumps(k), json.dumps(v)))
+        lines.append('      "notes": [')
+        for ni, n in enumerate(p["notes"]):
+            lines.append("        " + json.dumps(n) + ("," if ni + 1 < len(p["notes"]) else ""))
+        lines.append("      ]")
+        lines.append("    }" + ("," if pi + 1 < len(recipe["parts"]) else ""))
+    lines.append("  ]")
+    lines.append("}")
+    return "\n".join(lines)
+
+
+# Loudness of a beat by role, RMS in dBFS: the backbone sits forward, colour sits back.
+# Drums may be limited by a few dB to stand forward within the -12 dBFS peak every beat keeps.
+RMS = {"kick": -27, "snare": -30, "hats": -31, "bass": -26, "sub": -28, "fx": -32,
+       "chords": -29, "lead": -29, "layer": -30, "pad": -31, "vox": -30, "chop": -31}
+LIMIT = {"kick": 5, "snare": 6, "hats": 4}
+
+
+def beat(level, number, slug, name, family, role, parts, swing):
+    recipe = {"name": name, "family": family, "level": level, "tempo": 120, "bars": 2,
+              "swing": swing, "rms": RMS[role], "limit": LIMIT.get(role, 1), "parts": parts}
+    return ("Level%d/%02d_%s" % (level, number, slug), recipe)
+
+
+# ---------------------------------------------------------------------------------------------------
+# Level 1: boom-bap, C minor. Cm9 (bar 1) | Abmaj9 (bar 2). Swung 16ths.
+def level1():
+    sw = 0.18
+    b = []
+    b.append(beat(1, 1, "kick", "Boom Kick", "drums", "kick", [
+        part(ROOM_KIT, grid("X.....x.X.......X.....x...X..o..", KICK, loud=118, soft=96), drums=True, reverb=10)], sw))
+    b.append(beat(1, 2, "snare", "Crack Snare", "drums", "snare", [
+        part(ROOM_KIT, grid("....X.......X..o....X.......X.o.", SNARE, loud=112, ghost=38), drums=True, reverb=35)], sw))
+    b.append(beat(1, 3, "hats", "Dusty Hats", "drums", "hats", [
+        part(ROOM_KIT, grid("x.o.x.o.x.o.x...x.o.x.o.x.o.x...", CHH, soft=78, ghost=45), drums=True, pan=76, reverb=20),
+        part(ROOM_KIT, hits(OHH, [14, 30], 62, 2), drums=True, pan=76, reverb=25)], sw))
+    b.append(beat(1, 4, "upright", "Upright Bass", "bass", "bass", [
+        part(32, [(0, 36, 5, 108), (6, 36, 2, 78), (10, 43, 2, 92), (13, 46, 3, 84),
+                  (16, 32, 5, 108), (22, 32, 2, 78), (26, 39, 2, 92), (29, 43, 3, 84)], reverb=12)], sw))
+    b.append(beat(1, 5, "sub", "Low Drone", "bass", "sub", [
+        part(39, [(0, 24 + 12, 12, 90), (16, 32, 12, 90)], volume=90, reverb=5)], sw))
+    b.append(beat(1, 6, "swell", "Reverse Swell", "bass", "fx", [
+        part(119, [(22, 60, 10, 90)], reverb=40),
+        part(ROOM_KIT, hits(CRASH, [0], 50, 4), drums=True, reverb=40, volume=70)], sw))
+    b.append(beat(1, 7, "keys", "Dusty Keys", "melody", "chords", [
+        part(4, chord(0, [55, 58, 62, 63], 6, 82) + chord(10, [55, 58, 62, 63], 4, 72) +
+             chord(16, [55, 60, 63, 70], 6, 82) + chord(26, [55, 60, 63, 70], 4, 72), reverb=45, chorus=20)], sw))
+    b.append(beat(1, 8, "vibes", "Vibe Line", "melody", "lead", [
+        part(11, [(2, 75, 2, 90), (4, 79, 2, 84), (6, 82, 4, 92), (12, 79, 2, 74),
+                  (18, 75, 2, 90), (20, 79, 2, 84), (22, 84, 4, 92), (28, 79, 3, 74)], reverb=50, pan=80)], sw))
+    b.append(beat(1, 9, "horns", "Horn Stabs", "melody", "layer", [
+        part(61, chord(14, [63, 67, 70], 1, 96) + chord(15, [63, 67, 70], 1, 80) +
+             chord(30, [63, 67, 72], 2, 100), reverb=35, pan=50)], sw))
+    b.append(beat(1, 10, "choir", "Soul Choir", "voice", "pad", [
+        part(52, chord(0, [67, 70, 74], 15, 70) + chord(16, [67, 72, 75], 15, 70), reverb=60, chorus=30)], sw))
+    b.append(beat(1, 11, "ooh", "Ooh Line", "voice", "vox", [
+        part(53, [(8, 75, 3, 88), (11, 74, 1, 70), (12, 79, 4, 84),
+                  (24, 79, 3, 88), (27, 75, 1, 70), (28, 72, 4, 84)], reverb=60, pan=44)], sw))
+    b.append(beat(1, 12, "chops", "Ah Chops", "voice", "chop", [
+        part(54, [(3, 72, 1, 96), (6, 75, 1, 86), (11, 72, 1, 80),
+                  (19, 72, 1, 96), (22, 75, 1, 86), (27, 72, 1, 80)], reverb=45, pan=88)], sw))
+    return "boom-bap", "C minor", b
+
+
+# Level 2: funk, E minor (dorian). Em9 (bar 1) | A13 (bar 2). Straight 16ths.
+def level2():
+    sw = 0.0
+    b = []
+    b.append(beat(2, 1, "kick", "Funk Kick", "drums", "kick", [
+        part(STANDARD, grid("X..x..X...X..x..X..x..X...X...x.", KICK, loud=116, soft=92), drums=True, reverb=8)], sw))
+    b.append(beat(2, 2, "snare", "Tight Snare", "drums", "snare", [
+        part(STANDARD, grid("....X..o.o..X..o....X..o.o..X.oo", SNARE, loud=112, ghost=34), drums=True, reverb=25)], sw))
+    b.append(beat(2, 3, "hats", "Sixteen Hats", "drums", "hats", [
+        part(STANDARD, grid("xoxoxoxoxoxoxo..xoxoxoxoxoxoxo..", CHH, soft=80, ghost=48), drums=True, pan=80, reverb=15),
+        part(STANDARD, hits(OHH, [14, 30], 70, 2) + hits(TAMB, [4, 12, 20, 28], 50), drums=True, pan=80, reverb=20)], sw))
+    b.append(beat(2, 4, "slap", "Slap Line", "bass", "bass", [
+        part(36, [(0, 40, 2, 112), (3, 52, 1, 96), (6, 40, 1, 90), (8, 43, 1, 88), (10, 40, 2, 104),
+                  (13, 47, 1, 90), (14, 50, 2, 92),
+                  (16, 45, 2, 112), (19, 57, 1, 96), (22, 45, 1, 90), (24, 49, 1, 88), (26, 45, 2, 104),
+                  (29, 52, 1, 90), (30, 43, 2, 92)], reverb=8)], sw))
+    b.append(beat(2, 5, "synth", "Moog Pulse", "bass", "sub", [
+        part(38, [(0, 28, 3, 100), (8, 28, 2, 84), (16, 33, 3, 100), (24, 33, 2, 84)], volume=95, reverb=5)], sw))
+    b.append(beat(2, 6, "hit", "Orchestra Hit", "bass", "fx", [
+        part(55, [(0, 64, 2, 100), (0, 52, 2, 90), (27, 64, 2, 70), (27, 52, 2, 60)], reverb=50, volume=90)], sw))
+    b.append(beat(2, 7, "clav", "Clav Chops", "melody", "chords", [
+        part(7, chord(2, [62, 66, 67, 71], 1, 90) + chord(6, [62, 66, 67, 71], 1, 70) +
+             chord(9, [62, 66, 67, 71], 2, 92) + chord(13, [62, 66, 67, 71], 1, 70) +
+             chord(18, [61, 66, 67, 71], 1, 90) + chord(22, [61, 66, 67, 71], 1, 70) +
+             chord(25, [61, 66, 67, 71], 2, 92) + chord(29, [61, 66, 67, 71], 1, 70), reverb=20, pan=44)], sw))
+    b.append(beat(2, 8, "horns", "Horn Riff", "melody", "lead", [
+        part(61, [(8, 76, 1, 100), (10, 79, 1, 92), (11, 76, 2, 96), (14, 74, 2, 88),
+                  (24, 76, 1, 100), (26, 79, 1, 92), (27, 81, 2, 104), (30, 78, 2, 84)], reverb=30, pan=70)], sw))
+    b.append(beat(2, 9, "guitar", "Muted Strum", "melody", "layer", [
+        part(28, grid(".x.xX..x.x.xX..x", 64, loud=92, soft=64) + grid(".x.xX..x.x.xX..x", 71, loud=80, soft=56) +
+             grid(".x.xX..x.x.xX..x", 67, base=16, loud=92, soft=64) +
+             grid(".x.xX..x.x.xX..x", 73, base=16, loud=80, soft=56), reverb=20, pan=90)], sw))
+    b.append(beat(2, 10, "choir", "Soul Aahs", "voice", "pad", [
+        part(52, chord(0, [67, 71, 74], 15, 68) + chord(16, [67, 73, 78], 15, 68), reverb=55, chorus=30)], sw))
+    b.append(beat(2, 11, "falsetto", "Falsetto", "voice", "vox", [
+        part(53, [(4, 79, 2, 84), (6, 78, 2, 76), (12, 76, 2, 80),
+                  (20, 76, 2, 84), (22, 79, 2, 80), (24, 81, 4, 88)], reverb=55, pan=36)], sw))
+    b.append(beat(2, 12, "hey", "Hey Chops", "voice", "chop", [
+        part(54, [(2, 76, 1, 96), (7, 79, 1, 84), (10, 76, 1, 80),
+                  (18, 76, 1, 96), (23, 79, 1, 84), (31, 71, 1, 74)], reverb=40, pan=92)], sw))
+    return "funk", "E minor", b
+
+
+# Level 3: house, A minor. Am9 (bar 1) | Fmaj9 (bar 2). Straight 16ths.
+def level3():
+    sw = 0.0
+    b = []
+    b.append(beat(3, 1, "kick", "Four Floor", "drums", "kick", [
+        part(ELECTRONIC, hits(KICK, range(0, 32, 4), 116), drums=True, reverb=6)], sw))
+    b.append(beat(3, 2, "clap", "House Clap", "drums", "snare", [
+        part(TR808, hits(CLAP, [4, 12, 20, 28], 108) + hits(CLAP, [31], 60), drums=True, reverb=40)], sw))
+    b.append(beat(3, 3, "hats", "Offbeat Hats", "drums", "hats", [
+        part(TR808, hits(OHH, range(2, 32, 4), 84, 2), drums=True, pan=80, reverb=20),
+        part(TR808, hits(MARACAS, [s for s in range(32) if s % 4 in (1, 3)], 58), drums=True, pan=44, reverb=15)], sw))
+    b.append(beat(3, 4, "bass", "Deep Bass", "bass", "bass", [
+        part(39, [(2, 45, 2, 104), (6, 45, 1, 92), (7, 45, 1, 70), (10, 45, 2, 104), (14, 52, 2, 90),
+                  (18, 41, 2, 104), (22, 41, 1, 92), (23, 41, 1, 70), (26, 41, 2, 104), (30, 43, 2, 90)],
+             reverb=8)], sw))
+    b.append(beat(3, 5, "sub", "Sub Pulse", "bass", "sub", [
+        part(38, [(0, 33, 2, 100), (8, 33, 2, 92), (16, 29, 2, 100), (24, 29, 2, 92)], reverb=4, volume=95)], sw))
+    b.append(beat(3, 6, "atmo", "Atmosphere", "bass", "fx", [
+        part(99, [(0, 69, 14, 80), (16, 72, 14, 80)], reverb=70, chorus=40, volume=90)], sw))
+    b.append(beat(3, 7, "piano", "House Piano", "melody", "chords", [
+        part(1, chord(2, [60, 64, 67, 71], 2, 96) + chord(5, [60, 64, 67, 71], 2, 80) +
+             chord(10, [60, 64, 67, 71], 2, 90) + chord(13, [60, 64, 67, 71], 2, 76) +
+             chord(18, [60, 64, 67, 69], 2, 96) + chord(21, [60, 64, 67, 69], 2, 80) +
+             chord(26, [60, 64, 67, 69], 2, 90) + chord(29, [60, 64, 67, 69], 2, 76), reverb=35)], sw))
+    b.append(beat(3, 8, "lead", "Whistle Lead", "melody", "lead", [
+        part(82, [(0, 76, 2, 92), (3, 79, 2, 84), (6, 81, 4, 96), (12, 79, 2, 80),
+                  (16, 77, 2, 92), (19, 76, 2, 84), (22, 72, 4, 92), (28, 76, 2, 80)], reverb=50, pan=72)], sw))
+    b.append(beat(3, 9, "arp", "Pluck Arp", "melody", "layer", [
+        part(46, [(s, [69, 72, 76, 79][(s // 2) % 4], 2, 86 if s % 4 == 0 else 70) for s in range(0, 16, 2)] +
+             [(s, [65, 69, 72, 76][(s // 2) % 4], 2, 86 if s % 4 == 0 else 70) for s in range(16, 32, 2)],
+             reverb=45, pan=40)], sw))
+    b.append(beat(3, 10, "diva", "Diva Pad", "voice", "pad", [
+        part(52, chord(0, [69, 72, 76], 15, 70) + chord(16, [69, 72, 77], 15, 70), reverb=65, chorus=35)], sw))
+    b.append(beat(3, 11, "hook", "Ooh Hook", "voice", "vox", [
+        part(53, [(8, 81, 4, 88), (12, 79, 4, 80), (24, 77, 4, 88), (28, 76, 4, 80)], reverb=60, pan=40)], sw))
+    b.append(beat(3, 12, "vox", "Vox Chops", "voice", "chop", [
+        part(54, [(3, 72, 1, 96), (7, 76, 1, 84), (11, 72, 1, 90), (14, 76, 1, 80),
+                  (19, 72, 1, 96), (23, 77, 1, 84), (27, 72, 1, 90), (30, 76, 1, 80)], reverb=45, pan=88)], sw))
+    return "house", "A minor", b
+
+
+# Level 4: lo-fi, F major. Fmaj9 (bar 1) | Bbmaj9 (bar 2). Lazy swing.
+def level4():
+    sw = 0.25
+    b = []
+    b.append(beat(4, 1, "kick", "Soft Kick", "drums", "kick", [
+        part(JAZZ, grid("X......x..X.....X.........X..o..", KICK, loud=104, soft=84), drums=True, reverb=15)], sw))
+    b.append(beat(4, 2, "rim", "Rim Click", "drums", "snare", [
+        part(JAZZ, grid("....X.......X..o....X.......X..o", RIM, loud=100, ghost=50), drums=True, reverb=35)], sw))
+    b.append(beat(4, 3, "brush", "Brush Hats", "drums", "hats", [
+        part(BRUSH, grid("x.o.x.o.x.o.x.o.x.o.x.o.x.o.x.oo", CHH, soft=70, ghost=44), drums=True, pan=80, reverb=30),
+        part(JAZZ, hits(SHAKER, range(2, 32, 4), 46), drums=True, pan=40, reverb=20)], sw))
+    b.append(beat(4, 4, "bass", "Warm Bass", "bass", "bass", [
+        part(33, [(0, 41, 6, 100), (8, 48, 3, 80), (12, 45, 3, 82),
+                  (16, 46, 6, 100), (24, 41, 3, 80), (28, 48, 3, 82)], reverb=10)], sw))
+    b.append(beat(4, 5, "tape", "Tape Sub", "bass", "sub", [
+        part(32, [(0, 29, 12, 96), (16, 34, 12, 96)], reverb=6, volume=95)], sw))
+    b.append(beat(4, 6, "rain", "Rainy Window", "bass", "fx", [
+        part(122, [(0, 72, 32, 60)], reverb=50, volume=70),
+        part(JAZZ, hits(TRI_OPEN, [30], 34, 2), drums=True, reverb=60, pan=90)], sw))
+    b.append(beat(4, 7, "keys", "Lofi Keys", "melody", "chords", [
+        part(4, chord(0, [57, 60, 64, 67], 9, 80) + chord(10, [57, 60, 64, 67], 5, 66) +
+             chord(16, [57, 60, 62, 65], 9, 80) + chord(26, [57, 60, 62, 65], 5, 66), reverb=50, chorus=40)], sw))
+    b.append(beat(4, 8, "musicbox", "Music Box", "melody", "lead", [
+        part(10, [(2, 72, 2, 86), (4, 76, 2, 80), (6, 79, 4, 90), (12, 77, 2, 74),
+                  (18, 74, 2, 86), (20, 77, 2, 80), (22, 81, 4, 90), (28, 77, 2, 74)], reverb=60, pan=76)], sw))
+    b.append(beat(4, 9, "nylon", "Nylon Picks", "melody", "layer", [
+        part(24, [(0, 65, 3, 84), (3, 69, 3, 70), (6, 72, 2, 76), (8, 76, 4, 72), (12, 72, 4, 64),
+                  (16, 62, 3, 84), (19, 65, 3, 70), (22, 70, 2, 76), (24, 74, 4, 72), (28, 69, 4, 64)],
+             reverb=40, pan=44)], sw))
+    b.append(beat(4, 10, "hum", "Hum Choir", "voice", "pad", [
+        part(52, chord(0, [65, 69, 72], 15, 64) + chord(16, [65, 70, 74], 15, 64), reverb=70, chorus=40)], sw))
+    b.append(beat(4, 11, "ooh", "Dreamy Ooh", "voice", "vox", [
+        part(53, [(8, 77, 4, 82), (12, 76, 4, 74), (24, 77, 4, 82), (28, 74, 4, 74)], reverb=65, pan=36)], sw))
+    b.append(beat(4, 12, "breath", "Breath Chops", "voice", "chop", [
+        part(54, [(6, 72, 1, 90), (10, 69, 1, 76), (14, 72, 1, 84),
+                  (22, 72, 1, 90), (26, 70, 1, 76), (30, 69, 1, 84)], reverb=50, pan=90)], sw))
+    return "lo-fi", "F major", b
+
+
+# ---------------------------------------------------------------------------------------------------
+# Background music: sixteen bars each, a progression of four one-bar chords played four times, with a
+# melody in four phrases (A A' B A'') so the piece goes somewhere before it loops.
+
+def song(tempo, prog, melody, layers, swing=0.0, rms=-21):
+    """prog: per bar (root, chord tones mid, bass); melody: (bar, step, pitch, length, vel)."""
+    bars = 16
+    parts = []
+    for build in layers:
+        parts.append(build(prog, bars))
+    mel_prog, mel_notes = melody
+    parts.append(part(mel_prog[0], [(b * 16 + s, p, l, v) for b, s, p, l, v in mel_notes],
+                      reverb=mel_prog[1], pan=mel_prog[2], volume=mel_prog[3]))
+    frames = round(bars * 4 * 60 / tempo * 44100)
+    return {"name": "", "tempo": tempo, "frames": frames, "swing": swing, "tail": 4, "rms": rms, "peak": 0.45,
+            "limit": 3, "parts": parts}
+
+
+def keys_layer(program, pattern, vel=76, volume=90, reverb=45, chorus=20):
+    def build(prog, bars):
+        notes = []
+        for b in range(bars):
+            tones = prog[b % 4][1]
+            for s, l in pattern:
+                notes += chord(b * 16 + s, tones, l, vel - (0 if s == 0 else 10))
+        return part(program, notes, volume=volume, reverb=reverb, chorus=chorus)
+    return build
+
+
+def bass_layer(program, pattern, volume=100):
+    def build(prog, bars):
+        notes = []
+        for b in range(bars):
+            root = prog[b % 4][2]
+            for s, off, l, v in pattern:
+                notes.append((b * 16 + s, root + off, l, v))
+        return part(program, notes, volume=volume, reverb=10)
+    return build
+
+
+def drum_layer(kit, patterns, volume=80, start_bar=0, fill_every=4):
+    def build(prog, bars):
+        notes = []
+        for b in range(start_bar, bars):
+            for key, pat, loud, soft in patterns:
+                notes += grid(pat, key, base=b * 16, loud=loud, soft=soft, ghost=30)
+            if (b + 1) % fill_every == 0:
+                notes += [(b * 16 + 14, 47, 1, 60), (b * 16 + 15, 45, 1, 66)]
+        notes += hits(CRASH if kit != BRUSH else RIDE, [0], 56, 4)
+        return part(kit, notes, drums=True, volume=volume, reverb=30, pan=60)
+    return build
+
+
+def pad_layer(program, volume=70):
+    def build(prog, bars):
+        notes = []
+        for b in range(bars):
+            notes += chord(b * 16, [t + 12 for t in prog[b % 4][1][1:]], 16, 56)
+        return part(program, notes, volume=volume, reverb=70, chorus=40)
+    return build
+
+
+def phrase(bars_offset, notes):
+    return [(bars_offset + b, s, p, l, v) for b, s, p, l, v in notes]
+
+
+def music():
+    out = {}
+    # Room 1: a warm evening in F major at 84 BPM. Fmaj7 | Dm7 | Gm7 | C7.
+    prog = [(53, [57, 60, 64, 65], 41), (50, [57, 60, 62, 65], 38), (55, [58, 62, 65, 67], 43), (48, [58, 60, 64, 67], 36)]
+    a = [(0, 0, 72, 4, 80), (0, 4, 69, 2, 70), (0, 6, 72, 2, 74), (0, 8, 76, 6, 84),
+         (1, 0, 74, 4, 78), (1, 4, 72, 2, 70), (1, 6, 69, 2, 70), (1, 8, 65, 6, 76),
+         (2, 0, 70, 4, 78), (2, 4, 74, 2, 72), (2, 6, 77, 2, 76), (2, 8, 74, 6, 80),
+         (3, 0, 72, 6, 78), (3, 8, 70, 2, 68), (3, 10, 67, 4, 72)]
+    a2 = a[:12] + [(3, 0, 76, 4, 80), (3, 4, 74, 2, 70), (3, 6, 72, 8, 76)]
+    bpart = [(0, 0, 81, 6, 84), (0, 8, 79, 2, 72), (0, 10, 77, 4, 76),
+             (1, 0, 77, 4, 78), (1, 4, 76, 2, 70), (1, 6, 74, 8, 76),
+             (2, 0, 74, 6, 78), (2, 8, 77, 2, 72), (2, 10, 79, 4, 78),
+             (3, 0, 79, 4, 80), (3, 4, 76, 4, 74), (3, 8, 72, 6, 72)]
+    a3 = a[:12] + [(3, 0, 72, 12, 74)]
+    mel = phrase(0, a) + phrase(4, a2) + phrase(8, bpart) + phrase(12, a3)
+    out["Room/room_1"] = song(84, prog, ((73, 55, 70, 92), mel), [
+        keys_layer(4, [(0, 8), (10, 6)], vel=70),
+        bass_layer(32, [(0, 0, 6, 96), (8, 7, 4, 80), (12, 12, 4, 76)]),
+        pad_layer(89, volume=60),
+        drum_layer(BRUSH, [(KICK, "X.......x.......", 70, 56), (RIM, "....x.......x...", 80, 64),
+                           (CHH, "x.x.x.x.x.x.x.x.", 60, 44)], volume=64, start_bar=4)], swing=0.2)
+
+    # Room 2: a slow Sunday morning in G major at 80 BPM. Gmaj7 | Em7 | Cmaj7 | D7sus4.
+    prog = [(55, [59, 62, 66, 67], 43), (52, [59, 62, 64, 67], 40), (48, [59, 60, 64, 67], 36), (50, [60, 62, 66, 67], 38)]
+    a = [(0, 2, 74, 2, 76), (0, 4, 71, 2, 70), (0, 6, 74, 4, 80), (0, 12, 79, 4, 78),
+         (1, 0, 76, 6, 80), (1, 8, 74, 2, 70), (1, 10, 71, 4, 72),
+         (2, 2, 72, 2, 74), (2, 4, 76, 2, 72), (2, 6, 79, 4, 80), (2, 12, 78, 4, 74),
+         (3, 0, 74, 10, 76)]
+    a2 = a[:11] + [(3, 0, 79, 4, 78), (3, 4, 78, 4, 72), (3, 8, 74, 6, 74)]
+    bpart = [(0, 0, 83, 6, 82), (0, 8, 81, 4, 74), (0, 12, 79, 4, 74),
+             (1, 0, 79, 6, 80), (1, 8, 76, 8, 72),
+             (2, 0, 76, 4, 78), (2, 4, 79, 4, 76), (2, 8, 84, 6, 82),
+             (3, 0, 81, 8, 80), (3, 8, 78, 6, 72)]
+    a3 = a[:11] + [(3, 0, 79, 12, 74)]
+    mel = phrase(0, a) + phrase(4, a2) + phrase(8, bpart) + phrase(12, a3)
+    out["Room/room_2"] = song(80, prog, ((8, 60, 74, 96), mel), [
+        keys_layer(24, [(0, 4), (4, 4), (8, 4), (12, 4)], vel=66, reverb=40, chorus=0),
+        bass_layer(32, [(0, 0, 8, 92), (8, 7, 6, 76)]),
+        pad_layer(48, volume=58),
+        drum_layer(BRUSH, [(KICK, "X.......X.......", 64, 56), (CHH, "x...x...x...x...", 54, 44)],
+                   volume=58, start_bar=8)])
+
+    # Select 1: bright and bouncy in C major at 120 BPM. C | Am7 | Fmaj7 | G.
+    prog = [(48, [60, 64, 67, 72], 36), (45, [60, 64, 67, 69], 33), (53, [60, 64, 65, 69], 41), (55, [59, 62, 67, 71], 43)]
+    a = [(0, 0, 76, 2, 92), (0, 2, 79, 2, 84), (0, 4, 84, 3, 96), (0, 8, 83, 2, 84), (0, 10, 79, 4, 88),
+         (1, 0, 81, 2, 90), (1, 2, 79, 2, 82), (1, 4, 76, 3, 88), (1, 8, 72, 6, 84),
+         (2, 0, 77, 2, 90), (2, 2, 81, 2, 84), (2, 4, 84, 3, 96), (2, 8, 81, 2, 84), (2, 10, 77, 4, 86),
+         (3, 0, 79, 6, 92), (3, 8, 74, 2, 80), (3, 10, 71, 4, 82)]
+    a2 = a[:14] + [(3, 0, 74, 2, 86), (3, 2, 76, 2, 86), (3, 4, 79, 8, 92)]
+    bpart = [(0, 0, 88, 4, 96), (0, 4, 86, 2, 86), (0, 6, 84, 6, 90),
+             (1, 0, 84, 4, 92), (1, 4, 81, 2, 84), (1, 6, 76, 6, 86),
+             (2, 0, 81, 4, 92), (2, 4, 84, 2, 86), (2, 6, 86, 6, 92),
+             (3, 0, 83, 4, 92), (3, 4, 79, 4, 86), (3, 8, 74, 4, 84), (3, 12, 79, 4, 88)]
+    a3 = a[:14] + [(3, 0, 79, 2, 90), (3, 4, 84, 8, 96)]
+    mel = phrase(0, a) + phrase(4, a2) + phrase(8, bpart) + phrase(12, a3)
+    out["Select/select_1"] = song(120, prog, ((12, 40, 76, 100), mel), [
+        keys_layer(0, [(0, 2), (3, 2), (6, 2), (10, 2), (12, 2)], vel=78, reverb=30, chorus=0, volume=82),
+        bass_layer(33, [(0, 0, 3, 100), (4, 12, 2, 84), (6, 0, 2, 88), (10, 7, 2, 86), (12, 12, 2, 84), (14, 7, 2, 80)]),
+        drum_layer(STANDARD, [(KICK, "X.....x.X.......", 100, 86), (CLAP, "....X.......X...", 92, 70),
+                              (CHH, "x.x.x.x.x.x.x.x.", 70, 50), (TAMB, "..x...x...x...x.", 50, 50)], volume=78)])
+
+    # Select 2: a sunny groove in D major at 112 BPM. D | Bm7 | G | A.
+    prog = [(50, [62, 66, 69, 74], 38), (47, [62, 66, 69, 71], 35), (55, [62, 67, 71, 74], 43), (57, [61, 64, 69, 73], 45)]
+    a = [(0, 0, 78, 3, 90), (0, 3, 81, 3, 86), (0, 6, 86, 2, 92), (0, 8, 85, 4, 86), (0, 12, 81, 4, 84),
+         (1, 0, 83, 3, 90), (1, 3, 81, 3, 84), (1, 6, 78, 6, 86),
+         (2, 0, 79, 3, 90), (2, 3, 83, 3, 86), (2, 6, 86, 2, 92), (2, 8, 83, 4, 86), (2, 12, 79, 4, 84),
+         (3, 0, 81, 8, 90), (3, 8, 76, 4, 82), (3, 12, 73, 4, 80)]
+    a2 = a[:13] + [(3, 0, 76, 3, 86), (3, 3, 78, 3, 86), (3, 6, 81, 10, 90)]
+    bpart = [(0, 0, 90, 6, 94), (0, 8, 88, 4, 86), (0, 12, 86, 4, 86),
+             (1, 0, 86, 6, 90), (1, 8, 83, 8, 84),
+             (2, 0, 83, 3, 90), (2, 3, 86, 3, 88), (2, 6, 91, 6, 94), (2, 12, 90, 4, 86),
+             (3, 0, 88, 8, 90), (3, 8, 85, 8, 84)]
+    a3 = a[:13] + [(3, 0, 81, 2, 88), (3, 4, 86, 12, 94)]
+    mel = phrase(0, a) + phrase(4, a2) + phrase(8, bpart) + phrase(12, a3)
+    out["Select/select_2"] = song(112, prog, ((9, 45, 80, 90), mel), [
+        keys_layer(25, [(0, 2), (2, 2), (6, 2), (8, 2), (10, 2), (14, 2)], vel=74, reverb=30, chorus=20, volume=80),
+        bass_layer(38, [(0, 0, 2, 100), (3, 0, 1, 80), (6, 12, 2, 86), (8, 0, 2, 96), (11, 0, 1, 80), (14, 7, 2, 84)],
+                   volume=90),
+        pad_layer(90, volume=52),
+        drum_layer(STANDARD, [(KICK, "X.......X.......", 100, 86), (SNARE, "....X.......X...", 90, 70),
+                              (CHH, "xxXxxxXxxxXxxxXx", 66, 42), (CONGA_HI, "......x......x..", 60, 50)], volume=76)])
+    for k, r in out.items():
+        r["name"] = k.split("/")[1].replace("_", " ").title()
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# One-shot sounds: short, soft attacks, no harsh highs.
+
+def sfx():
+    def shot(name, parts, tempo=120, peak=0.35, tail=1.5):
+        return {"name": name, "loop": False, "tempo": tempo, "tail": tail, "peak": peak, "parts": parts}
+    return {
+        "Sfx/button_click": shot("Button Click", [
+            part(12, [(0, 84, 0.5, 100)], reverb=15), part(STANDARD, hits(WOOD_HI, [0], 70), drums=True, reverb=10)],
+            tail=0.4),
+        "Sfx/setting_click": shot("Setting Click", [
+            part(13, [(0, 79, 0.5, 96), (0.5, 86, 0.5, 80)], reverb=20)], tail=0.4, peak=0.3),
+        "Sfx/page_turn": shot("Page Turn", [
+            part(121, [(0, 84, 1.2, 90)], reverb=20), part(BRUSH, hits(40, [0], 70), drums=True, reverb=15)],
+            tail=0.3, peak=0.28),
+        "Sfx/tap_soft": shot("Soft Tap", [part(12, [(0, 72, 1, 90), (1, 79, 1, 80)], reverb=30)], tail=0.6),
+        "Sfx/tap_tv": shot("TV Blip", [part(80, [(0, 76, 0.5, 80), (1, 83, 0.75, 80)], reverb=20, volume=80)],
+                           tail=0.3, peak=0.25),
+        "Sfx/tap_lamp": shot("Lamp Ding", [part(8, [(0, 84, 2, 90), (0, 91, 2, 60)], reverb=40)], tail=1.0),
+        "Sfx/tap_shower": shot("Shower Splash", [
+            part(122, [(0, 79, 3, 100)], reverb=30),
+            part(8, [(0.5, 91, 0.5, 60), (1.5, 96, 0.5, 50), (2.5, 93, 0.5, 50)], reverb=40)], tail=0.6, peak=0.3),
+        "Sfx/tap_pet": shot("Pet Chirp", [part(123, [(0, 84, 2, 90)], reverb=20),
+                                          part(45, [(0, 79, 0.5, 80), (1, 86, 0.5, 80)], reverb=25)], tail=0.5),
+        "Sfx/tap_sofa": shot("Sofa Bounce", [part(47, [(0, 48, 1, 90), (1, 55, 1, 70)], reverb=25),
+                                             part(12, [(1, 67, 1, 60)], reverb=25)], tail=0.6),
+        "Sfx/sleep": shot("Sleepy Lullaby", [
+            part(10, [(0, 79, 4, 80), (4, 76, 4, 72), (8, 72, 4, 70), (12, 74, 4, 66), (16, 72, 8, 64)], reverb=70),
+            part(121, [(0, 48, 6, 60), (10, 45, 8, 54)], reverb=50, volume=70)], tempo=90, tail=2.0, peak=0.3),
+        "Sfx/ad_reward": shot("Reward Chime", [
+            part(9, [(0, 72, 2, 96), (1, 76, 2, 96), (2, 79, 2, 100), (3, 84, 6, 110)], reverb=50),
+            part(STANDARD, hits(TRI_OPEN, [3], 60, 4), drums=True, reverb=50)], tempo=140, tail=1.5, peak=0.4),
+        "Sfx/unlock": shot("Unlock Sparkle", [
+            part(8, [(i * 0.5, p, 2, 90 - i * 4) for i, p in enumerate([84, 88, 91, 96, 100, 103])], reverb=60),
+            part(STANDARD, hits(TRI_OPEN, [0], 50, 4), drums=True, reverb=60),
+            part(9, [(3, 96, 4, 80)], reverb=60)], tempo=140, tail=1.5, peak=0.38),
+    }
+
+
+def main():
+    levels = []
+    for n, build in enumerate([level1, level2, level3, level4], start=1):
+        style, key, beats = build()
+        for rel, recipe in beats:
+            write(rel, recipe)
+        levels.append({"level": n, "style": style, "key": key, "tempo": 120,
+                       "beats": [{"resource": "Audio/" + rel, "name": r["name"], "family": r["family"]}
+                                 for rel, r in beats]})
+    with open(os.path.join(ROOT, "levels.json"), "w") as f:
+        json.dump({"levels": levels}, f, indent=2)
+        f.write("\n")
+    for rel, recipe in list(music().items()) + list(sfx().items()):
+        write(rel, recipe)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+// beatrender: renders the game's beat, music and sound recipes into OGG clips, and reports on them.
+//
+//   beatrender [--soundfont SF2] [--quality Q] RECIPE.json OUT.ogg|OUT.wav
+//   beatrender analyse FILE...                     peak, RMS and band balance of each file and of their sum
+//   beatrender mix [--seconds S] OUT.wav FILE...   the files summed and looped, for listening
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Audio.h"
+#include "Recipe.h"
+#include "Render.h"
+
+using namespace beatrender;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: beatrender [--soundfont SF2] [--quality 0..1] RECIPE.json OUT.ogg\n"
+                 "       beatrender analyse FILE...\n"
+                 "       beatrender mix [--seconds S] OUT.wav FILE...\n");
+    return 2;
+}
+
+// Sums clips looped to `frames` (0: the longest clip's length).
+Stereo Sum(const std::vector<Stereo>& clips, size_t frames) {
+    if (frames == 0)
+        for (const Stereo& c : clips) frames = std::max(frames, c.Frames());
+    Stereo sum(frames);
+    for (const Stereo& c : clips) {
+        if (c.Frames() == 0) continue;
+        for (size_t i = 0; i < frames; ++i) {
+            sum.left[i] += c.left[i % c.Frames()];
+            sum.right[i] += c.right[i % c.Frames()];
+        }
+    }
+    return sum;
+}
+
+void PrintBalance(const std::string& label, const Balance& b) {
+    std::printf("%-40s peak %6.3f (%6.1f dBFS)  rms %6.1f dBFS  low %3.0f%%  mid %3.0f%%  high %3.0f%%\n",
+                label.c_str(), b.peak, b.peak > 0 ? 20 * std::log10(b.peak) : -200.0, b.rmsDb, b.low * 100,
+                b.mid * 100, b.high * 100);
+}
+
+int Analyse(const std::vector<std::string>& files) {
+    std::vector<Stereo> clips;
+    for (const std::string& f : files) {
+        clips.push_back(ReadAudio(f));
+        PrintBalance(f.substr(f.find_last_of('/') + 1), Analyse(clips.back()));
+    }
+    if (clips.size() > 1) PrintBalance("SUM", Analyse(Sum(clips, 0)));
+    return 0;
+}
+
+int Mix(double seconds, const std::string& out, const std::vector<std::string>& files) {
+    std::vector<Stereo> clips;
+    for (const std::string& f : files) clips.push_back(ReadAudio(f));
+    Stereo sum = Sum(clips, static_cast<size_t>(seconds * kSampleRate));
+    const float peak = sum.Peak();
+    PrintBalance("mix", Analyse(sum));
+    // The game's master limiter would catch overs; for a review file a plain scale is honest enough.
+    if (peak > 0.99f) {
+        std::printf("scaled by %.3f to avoid clipping\n", 0.99f / peak);
+        sum.Scale(0.99f / peak);
+    }
+    WriteWav16(out, sum);
+    return 0;
+}
+
+// Vorbis lets peaks overshoot a little, more so for cymbals; check the decoded clip and pull the
+// level down until the peak the game will play stays within the recipe's.
+void WriteVerifiedOgg(const std::string& path, Stereo clip, double peak, double quality) {
+    for (int attempt = 0;; ++attempt) {
+        WriteOgg(path, clip, quality);
+        const float decoded = ReadAudio(path).Peak();
+        if (decoded <= peak) return;
+        if (attempt == 4) throw std::runtime_error(path + ": encoded peak stays above " + std::to_string(peak));
+        clip.Scale(static_cast<float>(peak / decoded * 0.99));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (!args.empty() && args[0] == "analyse") {
+            if (args.size() < 2) return Usage();
+            return Analyse({args.begin() + 1, args.end()});
+        }
+        if (!args.empty() && args[0] == "mix") {
+            double seconds = 16;
+            size_t i = 1;
+            if (i + 1 < args.size() && args[i] == "--seconds") {
+                seconds = std::stod(args[i + 1]);
+                i += 2;
+            }
+            if (args.size() < i + 2) return Usage();
+            return Mix(seconds, args[i], {args.begin() + i + 1, args.end()});
+        }
+
+        std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+        double quality = 0.6;
+        std::vector<std::string> positional;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--soundfont" && i + 1 < args.size())
+                soundFont = args[++i];
+            else if (args[i] == "--quality" && i + 1 < args.size())
+                quality = std::stod(args[++i]);
+            else if (args[i].rfind("--", 0) == 0)
+                return Usage();
+            else
+                positional.push_back(args[i]);
+        }
+        if (positional.size() != 2) return Usage();
+
+        std::ifstream in(positional[0]);
+        if (!in) throw std::runtime_error("cannot open " + positional[0]);
+        Recipe recipe;
+        try {
+            recipe = ParseRecipe(nlohmann::json::parse(in));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(positional[0] + ": " + e.what());
+        }
+        Renderer renderer(soundFont);
+        Stereo clip = renderer.Render(recipe);
+        const std::string& out = positional[1];
+        if (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0)
+            WriteWav16(out, clip);
+        else
+            WriteVerifiedOgg(out, clip, recipe.peak, quality);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "beatrender: %s\n", e.what());
+        return 1;
+    }
+}
