@@ -93,3 +93,24 @@ TEST_F(TextureCacheTest, PixelTexturesGoAtTheirLastRelease) {
     EXPECT_EQ(cache->Get(h), nullptr);
     EXPECT_FALSE(cache->UpdatePixels(h, px, 8));
 }
+
+TEST_F(TextureCacheTest, ScaledSvgFollowsTheDrawnSize) {
+    Vec2 size;
+    ASSERT_TRUE(cache->SvgSize("green_square.svg", size));
+    // Drawn 200 px wide and 100 px high: the wider axis decides.
+    EXPECT_FLOAT_EQ(RasterScaleFor(RectTransform({0, 0, 200, 100}), size), 2);
+    EXPECT_FLOAT_EQ(RasterScaleFor(Affine2::TRS({5, 5}, 90, {300, 300}), size), 3);
+
+    ScaledSvg sprite;
+    const Texture* t = sprite.Get(*cache, "green_square.svg", 2);
+    ASSERT_NE(t, nullptr);
+    TextureHandle first = sprite.Handle();
+    EXPECT_EQ(sprite.Get(*cache, "green_square.svg", 2.1f), t);  // same bucket, no re-acquire
+    EXPECT_EQ(cache->RefCount(first), 1);
+    sprite.Get(*cache, "green_square.svg", 4);  // zoomed in: the old scale is released
+    EXPECT_EQ(cache->RefCount(first), 0);
+    EXPECT_EQ(cache->Get(sprite.Handle())->pixelWidth, 400);
+    EXPECT_EQ(sprite.Get(*cache, "nope.svg", 4), nullptr);
+    sprite.Release(*cache);
+    EXPECT_EQ(cache->UnloadUnused(), 2);
+}

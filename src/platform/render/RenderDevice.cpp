@@ -26,7 +26,6 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
             return false;
         }
         sdlVideo_ = true;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                    config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) {
@@ -110,6 +109,12 @@ bool RenderDevice::Screenshot(const std::string& path) {
     }
     if (rc != 0) spdlog::error("Screenshot {} failed: {}", path, SDL_GetError());
     return rc == 0;
+}
+
+void RenderDevice::PrepareTexture(SDL_Texture* texture) const {
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, headless_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
 void RenderDevice::ToggleFullscreen() {

@@ -10,6 +10,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
@@ -58,6 +59,9 @@ public:
     Renderer2D& Draw() { return *draw_; }
 
     SDL_Renderer* NativeRenderer() const { return renderer_; }
+    // Sets up a new texture for drawing: straight-alpha blending; linear filtering in a window,
+    // nearest headless (so screenshots are exact).
+    void PrepareTexture(SDL_Texture* texture) const;
 
 private:
     void UpdateSize();

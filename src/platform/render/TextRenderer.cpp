@@ -137,7 +137,7 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
         w = s->w;
         h = s->h;
         SDL_FreeSurface(s);
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        device_.PrepareTexture(t);
         return t;
     };
     auto e = std::make_unique<Entry>();

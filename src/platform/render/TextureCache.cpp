@@ -137,7 +137,7 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
         return {};
     }
     SDL_UpdateTexture(t, nullptr, image.argb.data(), image.width * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    device_.PrepareTexture(t);
     return Insert({t, image.width, image.height, size, s}, std::move(key));
 }
 
@@ -160,7 +160,7 @@ TextureHandle TextureCache::AcquirePng(const std::string& resourcePath) {
         spdlog::error("PNG {}: no texture: {}", resourcePath, SDL_GetError());
         return {};
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    device_.PrepareTexture(t);
     return Insert({t, w, h, {static_cast<float>(w), static_cast<float>(h)}, 1}, std::move(key));
 }
 
@@ -174,7 +174,7 @@ TextureHandle TextureCache::CreatePixels(int width, int height) {
         spdlog::error("Pixel texture {}x{}: {}", width, height, SDL_GetError());
         return {};
     }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    device_.PrepareTexture(t);
     return Insert({t, width, height, {static_cast<float>(width), static_cast<float>(height)}, 1}, {});
 }
 
@@ -213,6 +213,30 @@ int TextureCache::UnloadUnused() {
             n++;
         }
     return n;
+}
+
+float RasterScaleFor(const Affine2& m, Vec2 size) {
+    if (size.x <= 0 || size.y <= 0) return 1;
+    float sx = std::sqrt(m.a * m.a + m.b * m.b) / size.x;
+    float sy = std::sqrt(m.c * m.c + m.d * m.d) / size.y;
+    return std::max(sx, sy);
+}
+
+const Texture* ScaledSvg::Get(TextureCache& cache, const std::string& resourcePath, float scale) {
+    int bucket = TextureCache::ScaleBucket(scale);
+    if (handle_ && (bucket != bucket_ || resourcePath != path_)) Release(cache);
+    if (!handle_ && !resourcePath.empty()) {
+        handle_ = cache.AcquireSvg(resourcePath, scale);
+        if (!handle_) return nullptr;
+        path_ = resourcePath;
+        bucket_ = bucket;
+    }
+    return cache.Get(handle_);
+}
+
+void ScaledSvg::Release(TextureCache& cache) {
+    cache.Release(handle_);
+    handle_ = {};
 }
 
 }  // namespace engine

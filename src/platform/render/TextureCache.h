@@ -90,4 +90,23 @@ private:
     TextureCacheStats stats_;
 };
 
+// Screen pixels per source unit when a texture of `sourceSize` units is drawn with `unitToScreen`
+// (the larger of the two axes, so the art is never drawn blown up).
+float RasterScaleFor(const Affine2& unitToScreen, Vec2 sourceSize);
+
+// One SVG drawn at a changing size (a sprite, an image): holds the texture of the current scale
+// bucket and swaps it when the drawn size moves to another bucket. Release before the cache goes.
+class ScaledSvg {
+public:
+    // The texture for `resourcePath` at `scale` pixels per unit; null when the file cannot be drawn.
+    const Texture* Get(TextureCache& cache, const std::string& resourcePath, float scale);
+    void Release(TextureCache& cache);
+    TextureHandle Handle() const { return handle_; }
+
+private:
+    TextureHandle handle_;
+    std::string path_;
+    int bucket_ = 0;
+};
+
 }  // namespace engine
