@@ -162,7 +162,8 @@ DeviceState& DeviceData() {
 
 std::string DefaultDataPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return (fs::path(xdg) / "looproom").string();
+    // The XDG rules say a relative XDG_DATA_HOME is to be ignored.
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "looproom").string();
     const char* home = std::getenv("HOME");
     if (home && *home) return (fs::path(home) / ".local" / "share" / "looproom").string();
     return (fs::temp_directory_path() / "looproom").string();

@@ -1,4 +1,5 @@
 // Named events: order, duplicates, removal by a handler made anew, separate tables per argument types.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -21,6 +22,22 @@ std::string Name() {
     return std::string("test.") + info->name();
 }
 
+// Removes in TearDown whatever a test subscribed, so no handler outlives its test's receivers.
+class EventDispacherTest : public ::testing::Test {
+protected:
+    template <class Cb>
+    void Add(const std::string& name, const Cb& cb) {
+        EventDispacher::AddListener(name, cb);
+        cleanup_.push_back([name, cb] { EventDispacher::RemoveListener(name, cb); });
+    }
+    void TearDown() override {
+        for (auto& undo : cleanup_) undo();
+    }
+
+private:
+    std::vector<std::function<void()>> cleanup_;
+};
+
 struct Listener {
     std::vector<std::string>* log;
     std::string id;
@@ -29,11 +46,11 @@ struct Listener {
     void OnPair(int a, std::string b) { log->push_back(id + std::to_string(a) + b); }
 };
 
-TEST(EventDispacherTest, HandlersRunInOrderOfSubscription) {
+TEST_F(EventDispacherTest, HandlersRunInOrderOfSubscription) {
     std::vector<std::string> log;
     Listener a{&log, "A"}, b{&log, "B"};
-    EventDispacher::AddListener(EventName::On_Vehicle_Changed, Callback::Bind(&a, &Listener::OnEvent));
-    EventDispacher::AddListener(EventName::On_Vehicle_Changed, Callback::Bind(&b, &Listener::OnEvent));
+    Add(EventName::On_Vehicle_Changed, Callback::Bind(&a, &Listener::OnEvent));
+    Add(EventName::On_Vehicle_Changed, Callback::Bind(&b, &Listener::OnEvent));
     EventDispacher::Dispatch("On_Vehicle_Changed");
     EXPECT_THAT(log, ElementsAre("A", "B"));
     EventDispacher::RemoveListener(EventName::On_Vehicle_Changed, Callback::Bind(&a, &Listener::OnEvent));
@@ -41,12 +58,12 @@ TEST(EventDispacherTest, HandlersRunInOrderOfSubscription) {
     EXPECT_FALSE(EventDispacher::HasEntry(EventName::On_Vehicle_Changed));
 }
 
-TEST(EventDispacherTest, DuplicateSubscriptionRunsTwiceAndRemovalTakesOneOff) {
+TEST_F(EventDispacherTest, DuplicateSubscriptionRunsTwiceAndRemovalTakesOneOff) {
     std::vector<std::string> log;
     Listener a{&log, "A"};
     const auto name = Name();
-    EventDispacher::AddListener(name, Callback::Bind(&a, &Listener::OnEvent));
-    EventDispacher::AddListener(name, Callback::Bind(&a, &Listener::OnEvent));
+    Add(name, Callback::Bind(&a, &Listener::OnEvent));
+    Add(name, Callback::Bind(&a, &Listener::OnEvent));
     EventDispacher::Dispatch(name);
     EXPECT_THAT(log, ElementsAre("A", "A"));
     log.clear();
@@ -55,12 +72,12 @@ TEST(EventDispacherTest, DuplicateSubscriptionRunsTwiceAndRemovalTakesOneOff) {
     EXPECT_THAT(log, ElementsAre("A"));
 }
 
-TEST(EventDispacherTest, RemovalTakesTheLastEqualHandlerAndDropsEmptyNames) {
+TEST_F(EventDispacherTest, RemovalTakesTheLastEqualHandlerAndDropsEmptyNames) {
     std::vector<std::string> log;
     Listener a{&log, "A"}, b{&log, "B"};
     const auto name = Name();
     const Callback ca = Callback::Bind(&a, &Listener::OnEvent), cb = Callback::Bind(&b, &Listener::OnEvent);
-    for (const auto& c : {ca, cb, ca, cb}) EventDispacher::AddListener(name, c);
+    for (const auto& c : {ca, cb, ca, cb}) Add(name, c);
     EventDispacher::RemoveListener(name, ca);
     EventDispacher::Dispatch(name);
     EXPECT_THAT(log, ElementsAre("A", "B", "B"));
@@ -76,7 +93,7 @@ TEST(EventDispacherTest, RemovalTakesTheLastEqualHandlerAndDropsEmptyNames) {
     EXPECT_THAT(log, IsEmpty());
 }
 
-TEST(EventDispacherTest, CallbackIdentity) {
+TEST_F(EventDispacherTest, CallbackIdentity) {
     std::vector<std::string> log;
     Listener a{&log, "A"}, b{&log, "B"};
     EXPECT_EQ(Callback::Bind(&a, &Listener::OnEvent), Callback::Bind(&a, &Listener::OnEvent));
@@ -96,13 +113,13 @@ TEST(EventDispacherTest, CallbackIdentity) {
     EXPECT_EQ(empty, Callback());
 }
 
-TEST(EventDispacherTest, TablesAreSeparatePerArgumentTypes) {
+TEST_F(EventDispacherTest, TablesAreSeparatePerArgumentTypes) {
     std::vector<std::string> log;
     Listener a{&log, "A"};
     const auto name = Name();
-    EventDispacher::AddListener(name, Callback::Bind(&a, &Listener::OnEvent));
-    EventDispacher::AddListener(name, CallbackT<int>::Bind(&a, &Listener::OnInt));
-    EventDispacher::AddListener(name, Callback2<int, std::string>::Bind(&a, &Listener::OnPair));
+    Add(name, Callback::Bind(&a, &Listener::OnEvent));
+    Add(name, CallbackT<int>::Bind(&a, &Listener::OnInt));
+    Add(name, Callback2<int, std::string>::Bind(&a, &Listener::OnPair));
 
     EventDispacher::Dispatch<int>(name, 7);
     EXPECT_THAT(log, ElementsAre("A7"));
@@ -117,17 +134,17 @@ TEST(EventDispacherTest, TablesAreSeparatePerArgumentTypes) {
     EXPECT_TRUE((EventDispacher::HasEntry<int, std::string>(name)));
 }
 
-TEST(EventDispacherTest, ThrowingHandlerStopsTheRestAndReachesTheCaller) {
+TEST_F(EventDispacherTest, ThrowingHandlerStopsTheRestAndReachesTheCaller) {
     std::vector<std::string> log;
     const auto name = Name();
-    EventDispacher::AddListener(name, Callback([&] { log.push_back("first"); }));
-    EventDispacher::AddListener(name, Callback([] { throw std::runtime_error("boom"); }));
-    EventDispacher::AddListener(name, Callback([&] { log.push_back("third"); }));
+    Add(name, Callback([&] { log.push_back("first"); }));
+    Add(name, Callback([] { throw std::runtime_error("boom"); }));
+    Add(name, Callback([&] { log.push_back("third"); }));
     EXPECT_THROW(EventDispacher::Dispatch(name), std::runtime_error);
     EXPECT_THAT(log, ElementsAre("first"));
 }
 
-TEST(EventDispacherTest, HandlersMayUnsubscribeAndSubscribeWhileRaised) {
+TEST_F(EventDispacherTest, HandlersMayUnsubscribeAndSubscribeWhileRaised) {
     std::vector<std::string> log;
     const auto name = Name();
     Callback second([&] { log.push_back("second"); });
@@ -137,8 +154,8 @@ TEST(EventDispacherTest, HandlersMayUnsubscribeAndSubscribeWhileRaised) {
         EventDispacher::RemoveListener(name, second);
         EventDispacher::AddListener(name, late);
     });
-    EventDispacher::AddListener(name, first);
-    EventDispacher::AddListener(name, second);
+    Add(name, first);
+    Add(name, second);
     // The raise runs the list as it was when it began.
     EventDispacher::Dispatch(name);
     EXPECT_THAT(log, ElementsAre("first", "second"));
@@ -146,9 +163,11 @@ TEST(EventDispacherTest, HandlersMayUnsubscribeAndSubscribeWhileRaised) {
     EventDispacher::RemoveListener(name, first);
     EventDispacher::Dispatch(name);
     EXPECT_THAT(log, ElementsAre("late"));
+    EventDispacher::RemoveListener(name, late);
+    EXPECT_FALSE(EventDispacher::HasEntry(name));
 }
 
-TEST(EventDispacherTest, SubscribingFromManyThreads) {
+TEST_F(EventDispacherTest, SubscribingFromManyThreads) {
     const auto name = Name();
     std::vector<std::thread> threads;
     std::vector<Callback> handlers(400, Callback());

@@ -1,4 +1,5 @@
 // Device services: random numbers, URL opener, reachability, files, identifier, vibration, log.
+#include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
