@@ -129,6 +129,7 @@ public:
             for (auto a = it->begin(); a != it->end(); ++a) LoadAnimation(a.key(), a.value());
         }
         if (!d_.FindSkin(d_.defaultSkin)) Fail("skeleton.skin", "no skin named \"" + d_.defaultSkin + "\"");
+        ResolveEvents();
     }
 
 private:
@@ -445,7 +446,6 @@ private:
         d_.animations.push_back(std::move(anim));
     }
 
-public:
     // Event data pointers are fixed once every event is known.
     void ResolveEvents() {
         size_t n = 0;
@@ -518,7 +518,6 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const s
     try {
         Loader loader(*data);
         loader.Load(root, baseDir);
-        loader.ResolveEvents();
     } catch (const LoadError& e) {
         error = sourceName + ": " + e.what();
         return nullptr;
