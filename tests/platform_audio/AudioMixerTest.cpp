@@ -407,8 +407,15 @@ TEST_F(MixerTest, WithoutADeviceTheMixerKeepsTimeSilently) {
     EXPECT_FALSE(mixer.IsPlaying(s));
 }
 
-TEST_F(MixerTest, DeviceClockRunsAheadOfTheDevice) {
+TEST_F(MixerTest, DeviceClockRunsAheadOfTheDeviceAndRecords) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // as every test runs; a real device would do as well
     if (!mixer.OpenDevice()) GTEST_SKIP() << "no audio device, not even the dummy driver";
+    std::filesystem::create_directories(LOOPROOM_TEST_TMP);
+    const std::string path = std::string(LOOPROOM_TEST_TMP) + "/mixer_device.wav";
+    ASSERT_TRUE(mixer.StartRecording(path));
+    auto s = mixer.CreateSource();
+    mixer.SetClip(s, Constant(kLoop, 0.5f));
+    mixer.SetLoop(s, true);
     int64_t last = 0;
     for (int i = 0; i < 10; ++i) {
         const int64_t suggested = mixer.SuggestFrameSample();
@@ -416,11 +423,17 @@ TEST_F(MixerTest, DeviceClockRunsAheadOfTheDevice) {
         EXPECT_GE(suggested, mixer.SamplesPlayed() + AudioMixer::kDeviceLeadFrames);
         last = suggested;
         mixer.BeginFrame(suggested);
+        if (i == 0) mixer.Play(s);
+        mixer.SetVolume(s, i % 2 ? 1.0f : 0.5f);
+        mixer.PlayOneShot(s, Constant(500, 0.1f));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_GT(mixer.SamplesPlayed(), 0);
+    mixer.StopRecording();
     mixer.CloseDevice();
     EXPECT_FALSE(mixer.IsDeviceOpen());
+    // What the callback mixed reached the file through the main thread.
+    EXPECT_GT(std::filesystem::file_size(path), 44u + 1024u * 4);
 }
 
 }  // namespace

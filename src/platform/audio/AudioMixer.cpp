@@ -110,6 +110,7 @@ struct AudioMixer::Impl {
 
     // Device clock, for SuggestFrameSample.
     std::atomic<int64_t> lastCallbackNs{0};
+    int64_t droppedCommands = 0;
     bool ownsAudioSubsystem = false;  // we started SDL audio, so closing the device ends it
 
     // Recording. Offline the renderer writes directly; from the device callback frames travel
@@ -331,7 +332,8 @@ struct AudioMixer::Impl {
 
     bool Send(const Command& c) {
         if (commands.Push(c)) return true;
-        spdlog::error("audio: command queue full, command dropped");
+        // Only when nothing mixes for a long while (no device and no offline rendering).
+        if (droppedCommands++ % 1000 == 0) spdlog::error("audio: command queue full, {} commands dropped", droppedCommands);
         delete c.holder;
         return false;
     }
@@ -397,6 +399,7 @@ AudioMixer& AudioMixer::Get() {
 }
 
 AudioMixer::AudioMixer() : impl_(std::make_unique<Impl>()) {
+    spdlog::default_logger_raw();  // the logger must outlive this static, which may log on exit
     impl_->owner = this;
     sources_.reserve(kMaxSources);
 }
