@@ -77,7 +77,8 @@ struct Rect {
 
 class Transform : public Component {
 public:
-    const char* TypeName() const override { return "Transform"; }
+    static constexpr const char* kTypeName = "Transform";
+    const char* TypeName() const override { return kTypeName; }
     void VisitFields(FieldVisitor& v) override;
 
     virtual Vec3 localPosition() const { return localPosition_; }
@@ -123,7 +124,8 @@ private:
 // A transform laid out inside its parent's rectangle (interface elements).
 class RectTransform : public Transform {
 public:
-    const char* TypeName() const override { return "RectTransform"; }
+    static constexpr const char* kTypeName = "RectTransform";
+    const char* TypeName() const override { return kTypeName; }
     void VisitFields(FieldVisitor& v) override;
 
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};

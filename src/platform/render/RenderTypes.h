@@ -14,7 +14,7 @@ struct ScreenRect {
 };
 
 // Maps the unit quad (0..1 in x and y) onto a rectangle: the usual transform of an axis-aligned sprite.
-inline Affine2 RectTransform(ScreenRect r) { return {r.w, 0, 0, r.h, r.x, r.y}; }
+inline Affine2 RectToAffine(ScreenRect r) { return {r.w, 0, 0, r.h, r.x, r.y}; }
 
 // One mesh vertex: position in screen pixels (bottom-left origin), uv with v up, colour multiplied
 // with the texture.

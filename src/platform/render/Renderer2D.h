@@ -32,7 +32,7 @@ public:
     // part of the texture shown (v up). A null texture draws a solid colour.
     void DrawQuad(const Texture* texture, const Affine2& unitToScreen, ScreenRect uv = ScreenRect::Unit(),
                   Color color = Color::White());
-    void FillRect(ScreenRect rect, Color color) { DrawQuad(nullptr, RectTransform(rect), ScreenRect::Unit(), color); }
+    void FillRect(ScreenRect rect, Color color) { DrawQuad(nullptr, RectToAffine(rect), ScreenRect::Unit(), color); }
     void FillRoundedRect(ScreenRect rect, float radius, Color color, int segmentsPerCorner = 6);
 
     // A filled image, as an image component with a fill amount draws it. Radial 360 sweeps from the

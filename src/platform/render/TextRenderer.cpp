@@ -177,7 +177,7 @@ void TextRenderer::Draw(std::string_view text, const TextStyle& style, ScreenRec
     y = std::round(y);
     Texture fill{e->fill, e->w, e->h, {}, 1};
     Texture outline{e->outline, e->ow, e->oh, {}, 1};
-    auto quad = [](float qx, float qy, int w, int h) { return RectTransform({qx, qy, float(w), float(h)}); };
+    auto quad = [](float qx, float qy, int w, int h) { return RectToAffine({qx, qy, float(w), float(h)}); };
     Renderer2D& r = device_.Draw();
     float o = static_cast<float>(e->outlinePx);
     if (style.shadowOffset.x != 0 || style.shadowOffset.y != 0) {

@@ -1,0 +1,59 @@
+#include "platform/input/Input.h"
+
+namespace engine {
+
+Touch Input::GetTouch(int) {
+    Touch t;
+    t.position = position_;
+    t.phase = down_ ? Touch::Phase::Began : up_ ? Touch::Phase::Ended : moved_ ? Touch::Phase::Moved : Touch::Phase::Stationary;
+    return t;
+}
+
+void Input::BeginFrame() {
+    down_ = false;
+    moved_ = false;
+    if (up_) {
+        up_ = false;
+        held_ = false;
+    }
+    if (pendingRelease_) {  // a press and release in one host step: release on the next frame
+        pendingRelease_ = false;
+        up_ = true;
+    }
+    keysDown_.clear();
+}
+
+void Input::PointerDown(Vec2 screen, bool touch) {
+    position_ = screen;
+    pressPosition_ = screen;
+    down_ = true;
+    held_ = true;
+    up_ = false;
+    touch_ = touch;
+}
+
+void Input::PointerMove(Vec2 screen) {
+    moved_ = moved_ || !(screen == position_);
+    position_ = screen;
+}
+
+void Input::PointerUp(Vec2 screen) {
+    position_ = screen;
+    if (down_) pendingRelease_ = true;  // keep the press visible for this frame
+    else up_ = true;
+}
+
+void Input::KeyDown(const std::string& key) {
+    if (!keysHeld_.count(key)) keysDown_.insert(key);
+    keysHeld_.insert(key);
+}
+void Input::KeyUp(const std::string& key) { keysHeld_.erase(key); }
+
+void Input::Reset() {
+    position_ = pressPosition_ = {0, 0};
+    down_ = held_ = up_ = touch_ = moved_ = pendingRelease_ = false;
+    keysDown_.clear();
+    keysHeld_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+// Pointer (mouse or single touch) and keyboard state for the current frame. The host feeds it
+// (SDL events or script lines) before the frame's updates; game code reads it.
+// Screen positions are pixels from the bottom-left corner, y up.
+#pragma once
+#include <set>
+#include <string>
+
+#include "platform/Math.h"
+
+namespace engine {
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    enum class Phase { Began, Moved, Stationary, Ended, Canceled } phase = Phase::Began;
+};
+
+class Input {
+public:
+    // Game side.
+    static bool GetMouseButtonDown(int button) { return button == 0 && down_; }
+    static bool GetMouseButton(int button) { return button == 0 && held_; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && up_; }
+    static Vec3 mousePosition() { return {position_.x, position_.y, 0}; }
+    static int touchCount() { return (held_ || up_) && touch_ ? 1 : 0; }
+    static Touch GetTouch(int index);
+    static bool GetKeyDown(const std::string& key) { return keysDown_.count(key) > 0; }
+    static bool GetKey(const std::string& key) { return keysHeld_.count(key) > 0; }
+    static inline bool multiTouchEnabled = true;
+    static bool PressedThisFrame() { return down_; }
+
+    // Host side: call BeginFrame once per frame, then feed the frame's events.
+    static void BeginFrame();
+    static void PointerDown(Vec2 screen, bool touch = false);
+    static void PointerMove(Vec2 screen);
+    static void PointerUp(Vec2 screen);
+    static void KeyDown(const std::string& key);
+    static void KeyUp(const std::string& key);
+    static void Reset();
+    static Vec2 PressPosition() { return pressPosition_; }
+
+private:
+    static inline Vec2 position_{0, 0};
+    static inline Vec2 pressPosition_{0, 0};
+    static inline bool down_ = false, held_ = false, up_ = false, touch_ = false, moved_ = false;
+    static inline bool pendingRelease_ = false;
+    static inline std::set<std::string> keysDown_, keysHeld_;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+// A scene audio source: one mixer source with the usual operations.
+#pragma once
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Fields.h"
+
+namespace engine {
+
+class AudioSource : public Behaviour {
+    LR_COMPONENT(AudioSource)
+public:
+    AudioSource();
+    ~AudioSource() override;
+    void VisitFields(FieldVisitor& v) override;
+    void Awake() override;
+    void OnDisable() override;
+
+    AudioClip* clip() const { return clip_.get(); }
+    const AssetRef<AudioClip>& clipRef() const { return clip_; }
+    void SetClip(const AssetRef<AudioClip>& c);
+    float volume() const;
+    void SetVolume(float v);
+    bool mute() const;
+    void SetMute(bool m);
+    bool loop() const { return loop_; }
+    void SetLoop(bool l);
+    float time() const;  // seconds into the clip
+    void SetTime(float seconds);
+    bool isPlaying() const;
+    void Play();
+    void Stop();
+    void PlayOneShot(const AssetRef<AudioClip>& c, float volumeScale = 1.0f);
+    AudioSourceId SourceId() const { return id_; }
+
+private:
+    AudioSourceId id_;
+    AssetRef<AudioClip> clip_;
+    float volume_ = 1;
+    bool mute_ = false;
+    bool loop_ = false;
+    bool playOnAwake_ = false;
+};
+
+}  // namespace engine
