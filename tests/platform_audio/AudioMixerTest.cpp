@@ -87,6 +87,28 @@ TEST_F(MixerTest, VolumeAndMuteActOnTheFrameSample) {
     }
 }
 
+// As in device mode: frame samples lead the mixed position and fall between loop boundaries.
+TEST_F(MixerTest, VolumeScheduledForALoopBoundaryLandsOnIt) {
+    auto s = mixer.CreateSource();
+    mixer.SetClip(s, Constant(kLoop, 0.25f));
+    mixer.SetLoop(s, true);
+    mixer.SetVolume(s, 0.0f);
+    constexpr int64_t kBoundary = 10007;
+    std::vector<float> out, chunk(kStep * 2);
+    for (int frame = 0; frame < 20; ++frame) {
+        mixer.BeginFrame(mixer.SamplesPlayed() + AudioMixer::kDeviceLeadFrames + frame * 3);
+        if (frame == 0) {
+            mixer.Play(s);
+            mixer.SetVolumeAtSample(s, 1.0f, kBoundary);
+        }
+        EXPECT_EQ(mixer.GetVolume(s), mixer.CurrentFrameSample() >= kBoundary ? 1.0f : 0.0f);
+        mixer.RenderOffline(chunk.data(), kStep);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(Hits(out, 0).front(), kBoundary);
+    EXPECT_EQ(out[(kBoundary + AudioMixer::kDeclickFrames - 1 + kDelay) * 2], 0.25f);
+}
+
 // Scans the output as it is rendered, so ten minutes need no ten-minute buffer.
 struct HitRecorder {
     std::vector<int64_t> left, right;

@@ -418,6 +418,7 @@ void AudioMixer::Reset() {
     impl_->owner = this;
     sources_.clear();
     freeSlots_.clear();
+    scheduledVolumes_.clear();
     frameSample_ = 0;
     lastSuggested_ = 0;
     masterVolume_ = 1.0f;
@@ -456,7 +457,7 @@ AudioSourceId AudioMixer::CreateSource() {
     s = Source{};
     s.generation = generation;
     s.alive = true;
-    SendGain(index, s);
+    SendGain(index, s, frameSample_);
     return {index, generation};
 }
 
@@ -472,8 +473,8 @@ void AudioMixer::DestroySource(AudioSourceId id) {
 
 bool AudioMixer::ClipPlaying(const Source& s) const { return s.playing && frameSample_ < s.end; }
 
-void AudioMixer::SendGain(uint32_t index, const Source& s) {
-    Command c{CommandType::SetGain, index, frameSample_};
+void AudioMixer::SendGain(uint32_t index, const Source& s, int64_t at) {
+    Command c{CommandType::SetGain, index, at};
     c.gain = s.mute ? 0.0f : s.volume;
     impl_->Send(c);
 }
@@ -508,7 +509,34 @@ void AudioMixer::SetVolume(AudioSourceId id, float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (volume == s->volume) return;
     s->volume = volume;
-    if (!s->mute) SendGain(id.index, *s);
+    if (!s->mute) SendGain(id.index, *s, frameSample_);
+}
+
+void AudioMixer::SetVolumeAtSample(AudioSourceId id, float volume, int64_t sample) {
+    if (!Find(id)) return;
+    if (sample <= frameSample_) {
+        SetVolume(id, volume);
+        return;
+    }
+    const auto at = std::upper_bound(scheduledVolumes_.begin(), scheduledVolumes_.end(), sample,
+                                     [](int64_t t, const ScheduledVolume& v) { return t < v.sample; });
+    scheduledVolumes_.insert(at, {sample, id, volume});
+}
+
+// Queued before the frame's own commands, so the queue stays in sample order: everything sent earlier
+// acts at or before the previous frame's sample, which lies before `sample`.
+void AudioMixer::RunScheduledVolumes() {
+    std::size_t done = 0;
+    for (; done < scheduledVolumes_.size() && scheduledVolumes_[done].sample <= frameSample_; ++done) {
+        const ScheduledVolume& v = scheduledVolumes_[done];
+        Source* s = Find(v.id);
+        if (!s) continue;
+        const float volume = std::isnan(v.volume) ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
+        if (volume == s->volume) continue;
+        s->volume = volume;
+        if (!s->mute) SendGain(v.id.index, *s, v.sample);
+    }
+    scheduledVolumes_.erase(scheduledVolumes_.begin(), scheduledVolumes_.begin() + done);
 }
 
 float AudioMixer::GetVolume(AudioSourceId id) const {
@@ -520,7 +548,7 @@ void AudioMixer::SetMute(AudioSourceId id, bool mute) {
     Source* s = Find(id);
     if (!s || s->mute == mute) return;
     s->mute = mute;
-    SendGain(id.index, *s);
+    SendGain(id.index, *s, frameSample_);
 }
 
 bool AudioMixer::GetMute(AudioSourceId id) const {
@@ -640,6 +668,7 @@ void AudioMixer::BeginFrame(int64_t frameSample) {
     } else {
         frameSample_ = frameSample;
     }
+    RunScheduledVolumes();
     ReleaseFinishedClips();
 }
 

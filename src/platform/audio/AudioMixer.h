@@ -7,6 +7,11 @@
 // same sample, and the main thread can answer IsPlaying/GetTime from the commands it issued and the
 // frame's sample, without looking at the audio thread.
 //
+// Host, every game frame:
+//   windowed: OpenDevice() once; then BeginFrame(SuggestFrameSample()), the game's update.
+//   headless: BeginFrame(SuggestFrameSample()), the game's update, RenderOffline(735).
+// In headless mode a 4 s loop is exactly 240 frames, so loop boundaries fall on frame samples.
+//
 // Threads. Every member is for the main thread. Commands reach the audio callback through a lock-free
 // queue; the callback neither allocates nor locks, and clips it drops are released on the main thread.
 #pragma once
@@ -60,6 +65,12 @@ public:
     // 0..1 (clamped). Scales the clip and the source's one-shots.
     void SetVolume(AudioSourceId id, float volume);
     float GetVolume(AudioSourceId id) const;
+    // SetVolume for a later sample, such as the next loop boundary (from GetTimeSamples of a running
+    // loop), so the change lands on that sample even when frames do not. It is carried out in the
+    // first frame whose sample reaches `sample`, and GetVolume reports it from that frame on. Exact
+    // in device mode (the frame sample leads the device); in lock-step offline mode exact for frame
+    // samples and otherwise at most one frame late. A `sample` already reached acts as SetVolume.
+    void SetVolumeAtSample(AudioSourceId id, float volume, int64_t sample);
     // Silences the source without changing its volume.
     void SetMute(AudioSourceId id, bool mute);
     bool GetMute(AudioSourceId id) const;
@@ -152,13 +163,20 @@ private:
     const Source* Find(AudioSourceId id) const;
     bool ClipPlaying(const Source& s) const;
     void StartClip(uint32_t index, Source& s, int64_t offset);
-    void SendGain(uint32_t index, const Source& s);
+    void SendGain(uint32_t index, const Source& s, int64_t at);
+    void RunScheduledVolumes();
     void ReleaseFinishedClips();
     void RenderSilentToWallClock();
 
     std::unique_ptr<Impl> impl_;
     std::vector<Source> sources_;
     std::vector<uint32_t> freeSlots_;
+    struct ScheduledVolume {
+        int64_t sample;
+        AudioSourceId id;
+        float volume;
+    };
+    std::vector<ScheduledVolume> scheduledVolumes_;  // by sample, then by call order
     int64_t frameSample_ = 0;
     int64_t lastSuggested_ = 0;
     float masterVolume_ = 1.0f;
