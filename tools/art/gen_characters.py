@@ -13,14 +13,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import rigkit  # noqa: E402
 import gen_dancer  # noqa: E402
+import gen_player  # noqa: E402
+import gen_pets  # noqa: E402
+import gen_title  # noqa: E402
 
-GENERATORS = [gen_dancer]
+GENERATORS = [gen_dancer, gen_player, gen_pets, gen_title]
 
 
 def main():
     for g in GENERATORS:
         g.generate()
-    rigkit.write_all(["Art/Characters", "Skeletons"])
+    rigkit.write_all(["Art/Characters", "Art/Title", "Skeletons"])
     print(f"wrote {len(rigkit._files)} files")
 
 
