@@ -19,8 +19,9 @@ Services* Services::Begin(const ServicesOptions& options, std::string* error) {
     if (!config.LoadAssets(resources, error)) return nullptr;
     if (!options.overridesPath.empty() && !config.LoadOverrides(options.overridesPath, error)) return nullptr;
     const std::string dataDir = options.dataDir.empty() ? Device::DataPath() : options.dataDir;
-    auto services = std::make_unique<Services>(config, dataDir, options.deterministic, error);
-    if (error && !error->empty()) return nullptr;
+    // Records that cannot be written are logged by the sink; the run goes on without them.
+    std::string sinkError;
+    auto services = std::make_unique<Services>(config, dataDir, options.deterministic, &sinkError);
     VideoDecoder::SetDeterministicDefault(options.deterministic);
     g_services = std::move(services);
     return g_services.get();

@@ -35,12 +35,14 @@ struct ServicesOptions {
 class Services {
 public:
     // Reads the settings assets and the overrides, opens events.jsonl and the outbox. Null with
-    // `error` set (and nothing started) when a file is malformed.
+    // `error` set (and nothing started) when a settings file is malformed; a data folder that
+    // cannot be written is only logged.
     static Services* Begin(const ServicesOptions& options, std::string* error);
     static void End();
     static Services* Get();
 
-    // Tests may build their own set without the process-wide instance.
+    // Tests may build their own set without the process-wide instance. `error` tells when the
+    // records cannot be written (the services still run).
     Services(const ServicesConfig& config, const std::string& dataDir, bool deterministic, std::string* error);
     ~Services();
     Services(const Services&) = delete;
