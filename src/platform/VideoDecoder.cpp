@@ -218,6 +218,11 @@ void VideoDecoder::Run() {
             lastFrameDuration = frameDuration > 0 ? frameDuration * k.timeBase
                                                       : (frameRate_ > 0 ? 1.0 / frameRate_ : 0.04);
             lastTime = passTime;
+            if (duration_ > 0 && passTime >= duration_) {
+                // Past the length the file states: the loop has already moved on to the next pass.
+                av_frame_unref(k.frame);
+                continue;
+            }
             Frame out;
             out.time = passStart + passTime;
             out.passTime = passTime;

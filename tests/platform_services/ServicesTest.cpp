@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "LocalHttpServer.h"
 #include "TestDirs.h"
 #include "platform/services/Services.h"
 
@@ -110,6 +111,58 @@ TEST_F(ServicesTest, SocialSdkInitialisesLater) {
     EXPECT_TRUE(done);
     s->Social().ActivateApp();
     EXPECT_EQ(s->Social().Activations(), 1);
+}
+
+// A run is a function of its inputs: the same script of calls gives the same events.jsonl, byte
+// for byte, although web answers and notifications come from other threads.
+TEST(ServicesRepeatability, SameInputsSameRecords) {
+    LocalHttpServer config{[](const HttpRequest&) {
+        return HttpResponse{200, R"({"ad_timeout": "20"})", "application/json"};
+    }};
+    auto run = [&](const std::string& name) {
+        std::string dir = FreshTestDir(name);
+        ServicesOptions o;
+        o.resourcesRoot = LOOPROOM_RESOURCES_DIR;
+        o.dataDir = dir;
+        o.overridesPath = WriteTextFile(dir + "/services.json",
+                                        R"({"remoteConfigUrl": ")" + config.Url("/c.json") +
+                                            R"(", "networks": {"max": {"failLoads": 2, "loadSeconds": 0.3}}})");
+        o.deterministic = true;
+        std::string error;
+        Services* s = Services::Begin(o, &error);
+        EXPECT_TRUE(s) << error;
+        if (!s) return std::string();
+        Analytics& analytics = s->GetAnalytics();
+        const std::string unit = s->Config().adSettings.at("max").value("androidRewardedAdUnitID", "");
+        AdNetworkListener l;
+        l.loaded = [&](const AdInfo& ad) { analytics.LogEvent("loaded", "network", ad.networkName); };
+        l.loadFailed = [&](const std::string&, const AdError&) {
+            analytics.LogEvent("load_failed");
+            s->Max().Load(unit);
+        };
+        l.rewarded = [&](const AdInfo&) { analytics.LogEvent("rewarded"); };
+        s->Max().SetListener(l);
+        s->Max().Start([&](const AdStartInfo&) { s->Max().Load(unit); });
+        s->GetRemoteConfig().FetchAsync(0, [&](const TaskResult& r) {
+            analytics.LogEvent("fetched", "ok", int64_t{r.IsCompleted()});
+        });
+        bool shown = false;
+        for (int frame = 1; frame <= 600; ++frame) {
+            s->Update(frame / 60.0);
+            if (!shown && s->Max().IsReady(unit)) {
+                s->Max().Show(unit, "unlock");
+                shown = true;
+            }
+            if (frame == 500) AdBreak::Watch();
+        }
+        Services::End();
+        std::ifstream in(dir + "/events.jsonl");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string first = run("repeat_a");
+    EXPECT_NE(first.find("\"rewarded\""), std::string::npos) << first;
+    EXPECT_NE(first.find("\"fetched\""), std::string::npos) << first;
+    EXPECT_EQ(run("repeat_b"), first);
 }
 
 }  // namespace
