@@ -7,6 +7,11 @@
 
 namespace engine {
 
+namespace {
+// A job due "1.0 s after 0.1 s" is due at the frame of 1.1 s, whatever the rounding of the sums.
+constexpr double kSlack = 1e-7;
+}  // namespace
+
 ServiceScheduler::ServiceScheduler() { worker_ = std::thread([this] { Run(); }); }
 
 ServiceScheduler::~ServiceScheduler() {
@@ -36,7 +41,7 @@ void ServiceScheduler::Advance(double gameTime) {
     if (gameTime > now_) now_ = gameTime;
     advancing_ = true;
     workCv_.notify_all();
-    idleCv_.wait(lock, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now_); });
+    idleCv_.wait(lock, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now_ + kSlack); });
     advancing_ = false;
 }
 
@@ -67,7 +72,7 @@ void ServiceScheduler::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         workCv_.wait(lock, [&] {
-            return stopping_ || (advancing_ && !jobs_.empty() && jobs_.begin()->first <= now_);
+            return stopping_ || (advancing_ && !jobs_.empty() && jobs_.begin()->first <= now_ + kSlack);
         });
         if (stopping_) return;
         Job job = std::move(jobs_.begin()->second);
