@@ -89,7 +89,8 @@ bool AdBreak::Begin(Request request, double now) {
 void AdBreak::Tick(double now) {
     BreakData& d = Data();
     d.now = now;
-    if (d.active && !d.finished && now - d.startTime >= d.request.videoSeconds) Finish(d);
+    // The slack keeps rounding of the subtraction from pushing the end to the next frame.
+    if (d.active && !d.finished && now - d.startTime >= d.request.videoSeconds - 1e-7) Finish(d);
 }
 
 void AdBreak::Abort(const void* owner) {
