@@ -71,6 +71,7 @@ void BM_RasterizeSvg(benchmark::State& state, std::string file, float scale) {
 void BM_TextureCacheScreenAgain(benchmark::State& state) {
     TextureCache cache(Headless());
     std::vector<std::string> files = SvgFiles();
+    if (files.size() > 40) files.resize(40);  // about one screen's art
     std::vector<TextureHandle> held;
     auto open = [&](float zoom) {
         for (size_t i = 0; i < files.size(); ++i) held.push_back(cache.AcquireSvg(files[i], zoom * (1 + i % 3)));
@@ -115,7 +116,7 @@ void BM_Frame200Quads(benchmark::State& state) {
             r.DrawQuad(t, Affine2::TRS({x, y}, float((i * 7 + f) % 360), {120, 120}) * Affine2{1, 0, 0, 1, -0.5f, -0.5f},
                        ScreenRect::Unit(), {1, 1, 1, 0.9f});
         }
-        r.DrawFilled(nullptr, RectTransform({40, 1700, 160, 160}), ScreenRect::Unit(), {1, 0.8f, 0.2f, 1},
+        r.DrawFilled(nullptr, RectToAffine({40, 1700, 160, 160}), ScreenRect::Unit(), {1, 0.8f, 0.2f, 1},
                      FillMethod::Radial360, (f % 240) / 240.0f);
         if (drawText) {
             text.Draw("Level 1", style, {0, 1800, 1080, 100});
@@ -157,12 +158,19 @@ void BM_Prepare200Quads(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every asset once at the game's 1080-wide scale (about 2 px per unit); the test art also at
+    // other scales. Resource assets run a few fixed iterations: there are hundreds.
     for (const std::string& file : SvgFiles()) {
-        std::string name = fs::path(file).filename().string();
-        benchmark::RegisterBenchmark(("RasterizeSvg/" + name + "/x1").c_str(), BM_RasterizeSvg, file, 1.0f)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("RasterizeSvg/" + name + "/x4").c_str(), BM_RasterizeSvg, file, 4.0f)
-            ->Unit(benchmark::kMicrosecond);
+        std::string name = fs::relative(file, fs::path(file).parent_path().parent_path()).string();
+        bool testArt = file.rfind(kTestArt, 0) == 0;
+        auto* b = benchmark::RegisterBenchmark(("RasterizeSvg/" + name + "/x2").c_str(), BM_RasterizeSvg, file, 2.0f);
+        b->Unit(benchmark::kMicrosecond);
+        if (!testArt) b->Iterations(5);
+        if (testArt)
+            for (float scale : {1.0f, 4.0f})
+                benchmark::RegisterBenchmark(("RasterizeSvg/" + name + "/x" + std::to_string(int(scale))).c_str(),
+                                             BM_RasterizeSvg, file, scale)
+                    ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("TextureCacheScreenAgain", BM_TextureCacheScreenAgain)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Prepare200Quads", BM_Prepare200Quads)->Unit(benchmark::kMicrosecond);
