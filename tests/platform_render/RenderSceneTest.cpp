@@ -34,9 +34,9 @@ protected:
 TEST_F(RenderSceneTest, SceneOfSpritesTextFillsAndFades) {
     device.BeginFrame(kWhite);
     Renderer2D& r = device.Draw();
-    r.DrawQuad(Svg("green_square.svg", 2), RectTransform({20, 740, 200, 200}));
-    r.DrawQuad(Svg("red_half.svg", 200 / 64.0f), RectTransform({300, 740, 200, 200}));
-    r.DrawFilled(Svg("green_square.svg", 2), RectTransform({20, 480, 200, 200}), ScreenRect::Unit(), Color::White(),
+    r.DrawQuad(Svg("green_square.svg", 2), RectToAffine({20, 740, 200, 200}));
+    r.DrawQuad(Svg("red_half.svg", 200 / 64.0f), RectToAffine({300, 740, 200, 200}));
+    r.DrawFilled(Svg("green_square.svg", 2), RectToAffine({20, 480, 200, 200}), ScreenRect::Unit(), Color::White(),
                  FillMethod::Radial360, 0.25f);
     r.FillRect({300, 480, 200, 200}, {0, 0, 0, 0.5f});
     TextStyle style;
@@ -46,7 +46,7 @@ TEST_F(RenderSceneTest, SceneOfSpritesTextFillsAndFades) {
     style.outlineColor = {1, 0.85f, 0.2f, 1};
     style.shadowOffset = {4, -4};
     text->Draw("Looproom", style, {20, 380, 500, 80});
-    r.DrawTiled(Svg("two_tone.svg", 2.5f), RectTransform({20, 280, 200, 50}), {2, 1});
+    r.DrawTiled(Svg("two_tone.svg", 2.5f), RectToAffine({20, 280, 200, 50}), {2, 1});
     r.PushClip({300, 280, 100, 60});
     r.FillRect({250, 250, 250, 150}, {0, 0, 1, 1});
     r.PopClip();
@@ -54,7 +54,7 @@ TEST_F(RenderSceneTest, SceneOfSpritesTextFillsAndFades) {
     const Texture* character = Svg("beat_character.svg", 1);
     r.DrawQuad(character, Affine2::TRS({140, 140}, 15, {200, 240}) * Affine2{1, 0, 0, 1, -0.5f, -0.5f},
                ScreenRect::Unit(), {1, 1, 1, 0.9f});
-    r.DrawQuad(Svg("note.svg", 1), RectTransform({360, 40, 120, 160}));
+    r.DrawQuad(Svg("note.svg", 1), RectToAffine({360, 40, 120, 160}));
     r.FillRoundedRect({280, 220, 240, 40}, 20, {0.23f, 0.48f, 1, 1});
     RasterImage shot = Capture("scene.png");
 
@@ -103,7 +103,7 @@ TEST_F(RenderSceneTest, FillMethodsCoverTheRightQuarters) {
     const Texture* green = Svg("green_square.svg", 2);
     for (const Case& c : cases) {
         device.BeginFrame(kWhite);
-        device.Draw().DrawFilled(green, RectTransform({170, 380, 200, 200}), ScreenRect::Unit(), Color::White(),
+        device.Draw().DrawFilled(green, RectToAffine({170, 380, 200, 200}), ScreenRect::Unit(), Color::White(),
                                  c.method, c.amount, c.origin, c.clockwise);
         RasterImage shot = Capture("fill.png");
         const struct { int bit, x, y; } probes[] = {{TR, 320, 530}, {BR, 320, 430}, {BL, 220, 430}, {TL, 220, 530}};
@@ -118,7 +118,7 @@ TEST_F(RenderSceneTest, PixelTextureShowsItsTopRowAtTheTop) {
     const uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 128};
     ASSERT_TRUE(cache->UpdatePixels(h, px, 8));
     device.BeginFrame(kWhite);
-    device.Draw().DrawQuad(cache->Get(h), RectTransform({20, 20, 100, 100}));
+    device.Draw().DrawQuad(cache->Get(h), RectToAffine({20, 20, 100, 100}));
     RasterImage shot = Capture("pixels.png");
     EXPECT_TRUE(Near(PixelAt(shot, 45, 95), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(PixelAt(shot, 95, 95), {0, 1, 0, 1}));
@@ -150,8 +150,8 @@ TEST_F(RenderSceneTest, WarmFramesBatchByTexture) {
     const Texture* a = Svg("green_square.svg", 1);
     const Texture* b = Svg("note.svg", 1);
     device.BeginFrame(kWhite);
-    for (int i = 0; i < 50; ++i) device.Draw().DrawQuad(a, RectTransform({float(i), 0, 10, 10}));
-    for (int i = 0; i < 50; ++i) device.Draw().DrawQuad(b, RectTransform({float(i), 100, 10, 10}));
+    for (int i = 0; i < 50; ++i) device.Draw().DrawQuad(a, RectToAffine({float(i), 0, 10, 10}));
+    for (int i = 0; i < 50; ++i) device.Draw().DrawQuad(b, RectToAffine({float(i), 100, 10, 10}));
     device.EndFrame();
     EXPECT_EQ(device.Draw().Stats().drawCalls, 2);
     EXPECT_EQ(device.Draw().Stats().triangles, 200);

@@ -98,7 +98,7 @@ TEST_F(TextureCacheTest, ScaledSvgFollowsTheDrawnSize) {
     Vec2 size;
     ASSERT_TRUE(cache->SvgSize("green_square.svg", size));
     // Drawn 200 px wide and 100 px high: the wider axis decides.
-    EXPECT_FLOAT_EQ(RasterScaleFor(RectTransform({0, 0, 200, 100}), size), 2);
+    EXPECT_FLOAT_EQ(RasterScaleFor(RectToAffine({0, 0, 200, 100}), size), 2);
     EXPECT_FLOAT_EQ(RasterScaleFor(Affine2::TRS({5, 5}, 90, {300, 300}), size), 3);
 
     ScaledSvg sprite;
