@@ -42,7 +42,7 @@ std::vector<fs::path> RigFiles() {
     return out;
 }
 
-std::shared_ptr<SkeletonData> Load(const fs::path& p) {
+std::shared_ptr<const SkeletonData> Load(const fs::path& p) {
     std::string err;
     auto d = SkeletonData::LoadFile(p, err);
     EXPECT_TRUE(d) << err;
@@ -55,9 +55,11 @@ TEST(Rigs, EveryRigLoadsAndItsArtExists) {
     auto files = RigFiles();
     ASSERT_FALSE(files.empty());
     std::set<std::string> seen;
+    std::vector<std::shared_ptr<const SkeletonData>> held;  // so variants share their base
     for (const fs::path& f : files) {
         auto data = Load(f);
         if (!data) continue;
+        held.push_back(data);
         for (const AttachmentData& a : data->attachments)
             EXPECT_TRUE(fs::exists(kRes / a.image)) << f << " uses missing art " << a.image;
         // Every attachment an animation switches to exists in some skin of that slot.

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<SkeletonData> ParseOk(const std::string& json) {
+std::shared_ptr<const SkeletonData> ParseOk(const std::string& json) {
     std::string err;
     auto d = SkeletonData::Parse(json, "test.json", err);
     EXPECT_TRUE(d) << err;
@@ -125,6 +126,17 @@ TEST(SkeletonDataLoad, MissingFileAndVariantErrors) {
 
     auto good = SkeletonData::LoadFile(dir / "Good.json", err);
     ASSERT_TRUE(good) << err;
+    // A file loaded again while held is shared; a changed file is read afresh.
+    EXPECT_EQ(SkeletonData::LoadFile(dir / "Good.json", err), good);
+    {
+        std::ofstream(dir / "Good.json") << R"({"base": "Base.json", "skin": "default"})";
+        std::filesystem::last_write_time(dir / "Good.json",
+                                         std::filesystem::last_write_time(dir / "Good.json") + std::chrono::seconds(2));
+        auto changed = SkeletonData::LoadFile(dir / "Good.json", err);
+        ASSERT_TRUE(changed) << err;
+        EXPECT_NE(changed, good);
+        EXPECT_EQ(changed->defaultSkin, "default");
+    }
     Skeleton sk(good);
     EXPECT_EQ(sk.SkinName(), "red");
     ASSERT_TRUE(good->FindAnimation("spin"));

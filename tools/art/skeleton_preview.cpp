@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     AnimationState st(data);
     std::string animName = argv[3];
-    const float scale = 100, cellW = 900, cellH = 340, groundY = 310;
+    const float scale = 100, cellW = 300, cellH = 340, groundY = 310;
     int times = argc - 5;
     int frames = times * int(skins.size());
     std::ostringstream out;

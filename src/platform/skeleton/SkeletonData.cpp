@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -153,6 +155,7 @@ private:
         auto baseData = SkeletonData::LoadFile(basePath, err);
         if (!baseData) Fail("base", "cannot load \"" + base + "\": " + err);
         d_ = *baseData;
+        d_.base = baseData;
         for (Animation& a : d_.animations)
             for (EventTimeline& tl : a.eventTimelines)
                 for (Event& e : tl.events) e.data = &d_.events[size_t(e.data - baseData->events.data())];
@@ -494,7 +497,23 @@ float Animation::FirstEventTime(std::string_view eventName) const {
     return 0;
 }
 
-std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
+std::shared_ptr<const SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
+    // The same file loaded again while an earlier load is still held is shared, not parsed
+    // again: 48 beat variants reuse one dancer rig.
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::filesystem::file_time_type, std::weak_ptr<const SkeletonData>>> cache;
+    std::error_code ec;
+    const std::string key = std::filesystem::weakly_canonical(file, ec).string();
+    const auto stamp = std::filesystem::last_write_time(file, ec);
+    if (!ec) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = cache.find(key);
+        if (it != cache.end() && it->second.first == stamp)
+            if (auto alive = it->second.second.lock()) {
+                error.clear();
+                return alive;
+            }
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open file";
@@ -502,10 +521,15 @@ std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return Parse(ss.str(), file.string(), error, file.parent_path());
+    auto data = Parse(ss.str(), file.string(), error, file.parent_path());
+    if (data && !ec) {
+        std::lock_guard<std::mutex> lock(mutex);
+        cache[key] = {stamp, data};
+    }
+    return data;
 }
 
-std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,
+std::shared_ptr<const SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,
                                                   std::string& error, const std::filesystem::path& baseDir) {
     json root;
     try {
