@@ -92,7 +92,7 @@ static detail::StaticRegistration g_skeletonLoader([] {
             *err = "no skeleton at resource path '" + rp + "'";
             return nullptr;
         }
-        return SkeletonData::LoadFile(file, *err);
+        return std::const_pointer_cast<SkeletonData>(SkeletonData::LoadFile(file, *err));
     });
 });
 
