@@ -497,11 +497,11 @@ float Animation::FirstEventTime(std::string_view eventName) const {
     return 0;
 }
 
-std::shared_ptr<const SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
+std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
     // The same file loaded again while an earlier load is still held is shared, not parsed
     // again: 48 beat variants reuse one dancer rig.
     static std::mutex mutex;
-    static std::map<std::string, std::pair<std::filesystem::file_time_type, std::weak_ptr<const SkeletonData>>> cache;
+    static std::map<std::string, std::pair<std::filesystem::file_time_type, std::weak_ptr<SkeletonData>>> cache;
     std::error_code ec;
     const std::string key = std::filesystem::weakly_canonical(file, ec).string();
     const auto stamp = std::filesystem::last_write_time(file, ec);
@@ -529,7 +529,7 @@ std::shared_ptr<const SkeletonData> SkeletonData::LoadFile(const std::filesystem
     return data;
 }
 
-std::shared_ptr<const SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,
+std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,
                                                   std::string& error, const std::filesystem::path& baseDir) {
     json root;
     try {

@@ -116,10 +116,11 @@ class SkeletonData {
 public:
     // Loads a JSON file. On failure returns null and sets error to a message naming the file
     // and the element ("Skeletons/Dancer.json: animations.idle-1.bones.head.rotate[2].time: ...").
-    // Loading a file again while an earlier result is still held returns that same data.
-    static std::shared_ptr<const SkeletonData> LoadFile(const std::filesystem::path& file, std::string& error);
+    // Loading a file again while an earlier result is still held returns that same data, so
+    // treat loaded data as read-only.
+    static std::shared_ptr<SkeletonData> LoadFile(const std::filesystem::path& file, std::string& error);
     // Parses JSON text; sourceName names it in errors, baseDir resolves a variant's "base".
-    static std::shared_ptr<const SkeletonData> Parse(std::string_view json, const std::string& sourceName,
+    static std::shared_ptr<SkeletonData> Parse(std::string_view json, const std::string& sourceName,
                                                std::string& error,
                                                const std::filesystem::path& baseDir = {});
 
