@@ -23,7 +23,9 @@ GENERATORS = [gen_dancer, gen_player, gen_pets, gen_title]
 def main():
     for g in GENERATORS:
         g.generate()
-    rigkit.write_all(["Art/Characters", "Art/Title", "Skeletons"])
+    # Only folders these generators own are swept of stale files; other rigs may live beside ours.
+    rigkit.write_all(["Art/Characters/Dancer", "Art/Characters/Player", "Art/Characters/Pets",
+                      "Art/Title", "Skeletons/Beats"])
     print(f"wrote {len(rigkit._files)} files")
 
 

@@ -9,7 +9,7 @@ import math
 
 import parts as P
 from parts import Look
-from rigkit import Rig, put, svg, st, shade, OUTLINE
+from rigkit import Rig, put, svg, st, shade, mirror, OUTLINE
 
 ART = "Art/Characters/Player"
 THIGH, SHIN = 0.34, 0.36
@@ -78,7 +78,9 @@ def dress(rig):
     for kind, name in [("smile", "mouth"), ("open", "mouth-open"), ("line", "mouth-line")]:
         A("default", "mouth", name, part("mouth_" + kind, P.mouth(kind)), 0.22, 0.13, (0.5, 0.5), 0, -0.14)
     A("default", "hair", "hair", part("hair", P.hair_front("curly", look)), 0.88, 0.57, (0.5, 0.5), 0, 0.56)
-    A("default", "hair_back", "hair_back", part("hair_back", P.hair_back("ponytail", look)), 1.33, 1.24, (0.5, 0.5), -0.02, 0.38)
+    # The ponytail trails behind: on the left while facing right.
+    tail = P.hair_back("ponytail", look).split(">", 1)[1].rsplit("</svg>", 1)[0]
+    A("default", "hair_back", "hair_back", part("hair_back", svg(140, 130, mirror(140, tail))), 1.33, 1.24, (0.5, 0.5), 0.02, 0.38)
     A("default", "torso", "torso", part("torso", star_tee(look)), 0.64, 0.66, (0.5, 0.12))
     for side in "LR":
         A("default", f"arm{side}_up", f"arm{side}_up", part("arm_up", P.arm_upper(look, None, 20, 32)), 0.20, 0.32, (0.5, 0.9))
