@@ -1,2 +1,41 @@
-// Placeholder host until the real one lands.
-int main() { return 0; }
+// looproom: the game in a window, or headless for tests (see HostOptions::Usage).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/HostOptions.h"
+#include "platform/host/HostLoop.h"
+#include "platform/host/Script.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<HostOptions> options = HostOptions::Parse(args, &error);
+    if (!options) {
+        std::fprintf(stderr, "looproom: %s\n(looproom --help lists the options)\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(HostOptions::Usage(), stdout);
+        return 0;
+    }
+    // A malformed script stops the run before anything starts.
+    std::optional<engine::Script> script;
+    if (!options->scriptPath.empty()) {
+        script = engine::Script::Load(options->scriptPath, &error);
+        if (!script) {
+            std::fprintf(stderr, "looproom: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    engine::HostLoop host(options->config);
+    if (!host.Begin(&error)) {
+        std::fprintf(stderr, "looproom: %s\n", error.c_str());
+        return 2;
+    }
+    if (script) host.SetScript(std::move(*script));
+    int code = host.Run();
+    host.End();
+    return code;
+}

@@ -1,0 +1,122 @@
+#include "app/HostOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace {
+
+template <class T> bool ParseInt(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseSeconds(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out > 0;
+}
+
+}  // namespace
+
+const char* HostOptions::Usage() {
+    return "usage: looproom [options]\n"
+           "  --headless                 no window, no audio device; fixed 1/60 s step; audio rendered offline\n"
+           "  --size WxH                 screen size in pixels (default 540x960 windowed, 1080x1920 headless)\n"
+           "  --data-dir DIR             where prefs.sqlite, events.jsonl and the video cache live\n"
+           "  --seed N                   seed of every random draw\n"
+           "  --seconds S                stop after S seconds of game time\n"
+           "  --script FILE              timed input and checks\n"
+           "  --record-audio FILE        write the master mix as 44.1 kHz stereo 16-bit WAV\n"
+           "  --log FILE                 every log line, \"LEVEL message\"\n"
+           "  --network online|offline   force reachability at start\n"
+           "  --services FILE            JSON overrides for the SDK stand-ins\n"
+           "  --level N                  open the gameplay screen on level N\n"
+           "  --help                     this text\n";
+}
+
+std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& args, std::string* error) {
+    HostOptions o;
+    engine::HostConfig& c = o.config;
+    auto fail = [&](const std::string& message) -> std::optional<HostOptions> {
+        if (error) *error = message;
+        return std::nullopt;
+    };
+    auto nonEmpty = [](std::string& target) {
+        return [&target](const std::string& v) {
+            target = v;
+            return !v.empty();
+        };
+    };
+
+    // Options with a value: a parser returning false when the value is bad, and what it expects.
+    struct ValueOption {
+        std::function<bool(const std::string&)> parse;
+        const char* expected;
+    };
+    const std::map<std::string, ValueOption> valued = {
+        {"--size",
+         {[&](const std::string& v) {
+              auto x = v.find('x');
+              if (x == std::string::npos) return false;
+              int w = 0, h = 0;
+              if (!ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h)) return false;
+              if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
+              c.width = w;
+              c.height = h;
+              return true;
+          },
+          "WxH, such as 1080x1920"}},
+        {"--data-dir", {nonEmpty(c.dataDir), "a folder"}},
+        {"--seed",
+         {[&](const std::string& v) {
+              uint64_t s = 0;
+              if (!ParseInt(v, s)) return false;
+              c.seed = s;
+              return true;
+          },
+          "a whole number >= 0"}},
+        {"--seconds", {[&](const std::string& v) { return ParseSeconds(v, c.seconds); }, "a number of seconds > 0"}},
+        {"--script", {nonEmpty(o.scriptPath), "a file"}},
+        {"--record-audio", {nonEmpty(c.recordAudioPath), "a file"}},
+        {"--log", {nonEmpty(c.logPath), "a file"}},
+        {"--network",
+         {[&](const std::string& v) {
+              if (v != "online" && v != "offline") return false;
+              c.online = v == "online";
+              return true;
+          },
+          "online or offline"}},
+        {"--services", {nonEmpty(c.servicesPath), "a file"}},
+        {"--level",
+         {[&](const std::string& v) { return ParseInt(v, c.startLevel) && c.startLevel >= 1; },
+          "a level number >= 1"}},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (name == "--headless" || name == "--help" || name == "-h") {
+            if (value) return fail(name + " takes no value");
+            if (name == "--headless") c.headless = true;
+            else o.help = true;
+            continue;
+        }
+        auto it = valued.find(name);
+        if (it == valued.end()) {
+            if (name.rfind("-", 0) != 0) return fail("unexpected argument \"" + name + "\"");
+            return fail("unknown option " + name);
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) return fail(name + " needs a value: " + it->second.expected);
+            value = args[++i];
+        }
+        if (!it->second.parse(*value))
+            return fail(name + ": expected " + it->second.expected + ", got \"" + *value + "\"");
+    }
+    return o;
+}

@@ -1,0 +1,113 @@
+// The host's frame driver: start-up of the engine services, one frame in the engine's order, and
+// the loop around it. Used by the looproom binary and by scenario tests that want the real frame.
+//
+//   HostConfig cfg;  cfg.headless = true;  cfg.dataDir = tmp;  cfg.mainScene = "";  // test builds its own
+//   HostLoop host(cfg);
+//   if (!host.Begin(&error)) ...;
+//   host.SetScript(*Script::Parse("at 0.5 tap-object Canvas/Play\nat 1 quit\n", "test", &error));
+//   int exitCode = host.Run();           // or host.Step() frame by frame
+//
+// One frame (Step):
+//   audio BeginFrame(frame sample) → [Time advances] → Input::BeginFrame, script lines and SDL events
+//   → web results, SDK jobs and main-thread continuations (Services::Update) → canvas layout
+//   → pointer event routing → starts, updates, routines, tweens, late updates → draw (scene,
+//   screenshots, present) → end-of-frame routines, deferred destruction → Physics2D::Step
+//   → headless: 735 audio frames rendered offline → dumps of the frame.
+//
+// Headless, every clock derives from the frame count: the step is 1/60 s, the wall clock is
+// kEpoch + unscaled game time (local offset forced to UTC), the mixer renders 735 frames a step
+// and web results and SDK notifications arrive on frames fixed by game time.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/Script.h"
+#include "platform/host/ScriptPlayer.h"
+
+namespace engine {
+
+class RenderDevice;
+
+struct HostConfig {
+    bool headless = true;
+    int width = 0, height = 0;       // screen pixels; 0: 540x960 windowed, 1080x1920 headless
+    std::string dataDir;             // empty: Device::DataPath()
+    std::optional<uint64_t> seed;    // empty: 1 headless, from the clock windowed
+    double seconds = 0;              // stop after this much unscaled game time; 0: see Run()
+    std::string recordAudioPath;     // master mix as WAV; empty: none
+    std::string logPath;             // every log line; empty: console only
+    std::optional<bool> online;      // forced reachability; empty: forced online headless, real windowed
+    std::string servicesPath;        // --services overrides; empty: settings assets only
+    int startLevel = 0;              // LaunchOptions::startLevel
+    std::string mainScene = "Scenes/Main";  // template loaded at start; empty: none
+    bool startServices = true;       // false: leave Services alone (a test may run its own)
+    bool openPrefs = true;           // false: leave the preference store alone
+    std::string title = "Looproom";
+};
+
+class HostLoop {
+public:
+    static constexpr double kFixedStep = 1.0 / 60.0;
+    static constexpr int kSamplesPerStep = 735;  // 44 100 Hz / 60
+    // Headless wall clock at game time 0: 2026-01-01T12:00:00 (UTC, which is also local then).
+    static constexpr int64_t kEpochUnixSeconds = 1767268800;
+    // Headless runs without --seconds and without a quit line stop after this much game time.
+    static constexpr double kDefaultHeadlessSeconds = 60;
+
+    explicit HostLoop(HostConfig config);
+    ~HostLoop();  // End()
+    HostLoop(const HostLoop&) = delete;
+    HostLoop& operator=(const HostLoop&) = delete;
+
+    // Sets up log, resource roots, data folder, preferences, seed, clocks, network, services,
+    // screen and audio, then loads the main scene. False with `error` set when an option's file
+    // cannot be used (log, --services, recording); a missing main scene is only logged.
+    // Resets the engine clocks and input: call it before building a scene of one's own.
+    bool Begin(std::string* error);
+    // Clears the scene, then stops services, recording and devices. Safe to call twice.
+    void End();
+
+    void SetScript(Script script) { player_.Load(std::move(script)); }
+    ScriptPlayer& Player() { return player_; }
+
+    // One frame: the fixed step headless, the time since the last frame windowed (paced to
+    // Time::targetFrameRate).
+    void Step();
+    // One frame of `dt` unscaled seconds.
+    void RunFrame(double dt);
+    // Steps until the script quits, the window closes, RequestQuit, or the time limit: --seconds,
+    // else (headless, no quit line in the script) kDefaultHeadlessSeconds. Returns the exit code:
+    // 0, or 1 when script lines failed.
+    int Run();
+
+    void RequestQuit() { quit_ = true; }
+    bool QuitRequested() const { return quit_ || player_.QuitRequested(); }
+
+    bool Headless() const { return config_.headless; }
+    int64_t FrameIndex() const { return frameIndex_; }  // frames run since Begin
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    RenderDevice* Render() { return render_.get(); }
+    const HostConfig& Config() const { return config_; }
+
+private:
+    void PumpEvents();
+    void Draw();
+
+    HostConfig config_;
+    ScriptPlayer player_;
+    std::unique_ptr<RenderDevice> render_;
+    bool begun_ = false;
+    bool quit_ = false;
+    bool paused_ = false;
+    int width_ = 0, height_ = 0;
+    int64_t frameIndex_ = 0;
+    int64_t sampleBase_ = 0;  // mixer clock at Begin: headless frame samples count from here
+    std::optional<int64_t> touchFinger_;  // the finger acting as the pointer while it is down
+    std::chrono::steady_clock::time_point lastFrame_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+// End-to-end runs of the looproom binary: command-line errors, and repeatable headless runs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class HostBinaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(LOOPROOM_TEST_TMP) / "host_binary" / info->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    // Runs the binary in `cwd` (paths here are ours: no quoting needed beyond the plain form).
+    RunResult Run(const fs::path& cwd, const std::string& args) {
+        fs::create_directories(cwd);
+        std::string cmd = "cd '" + cwd.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
+                          std::string(LOOPROOM_BINARY) + "' " + args + " >stdout.txt 2>stderr.txt";
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadFile(cwd / "stdout.txt");
+        r.err = ReadFile(cwd / "stderr.txt");
+        return r;
+    }
+    fs::path dir;
+};
+
+TEST_F(HostBinaryTest, BadCommandLinesStopWithCodeTwoAndSayWhy) {
+    Write(dir / "bad.txt", "at 0.5 tap 10 10\n\nat 1 tap-object\n");
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --frobnicate", "unknown option --frobnicate"},
+        {"--headless --size 100", "--size: expected WxH"},
+        {"--headless --size 0x100", "--size: expected WxH"},
+        {"--headless --seed x1", "--seed: expected a whole number"},
+        {"--headless --seconds -3", "--seconds: expected a number of seconds > 0"},
+        {"--headless --seconds", "--seconds needs a value"},
+        {"--headless --network sometimes", "--network: expected online or offline"},
+        {"--headless --level two", "--level: expected a level number"},
+        {"--headless leftover", "unexpected argument \"leftover\""},
+        {"--headless --script missing.txt", "script missing.txt: cannot be read"},
+        {"--headless --script bad.txt", "script bad.txt:3: usage: at T tap-object PATH"},
+        {"--headless --services missing.json", "--services"},
+        {"--headless --log no/such/dir/log.txt", "--log no/such/dir/log.txt: cannot be written"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = Run(dir, c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(HostBinaryTest, HelpListsTheOptions) {
+    RunResult r = Run(dir, "--help");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* o : {"--headless", "--size", "--data-dir", "--seed", "--seconds", "--script", "--record-audio",
+                          "--log", "--network", "--services", "--level"})
+        EXPECT_NE(r.out.find(o), std::string::npos) << o;
+}
+
+TEST_F(HostBinaryTest, SameInputsGiveByteIdenticalOutputs) {
+    const std::string script =
+        "at 0.2 tap 540 960\n"
+        "at 0.4 key escape\n"
+        "at 0.6 network offline\n"
+        "at 1.0 dump out/state.json\n"
+        "at 1.5 tap 100 200\n"
+        "at 2.0 dump out/later.json\n"
+        "at 2.0 quit\n";
+    const std::string args =
+        "--headless --seed 7 --data-dir data --script script.txt --log run.log --record-audio mix.wav";
+    for (const char* run : {"a", "b"}) {
+        Write(dir / run / "script.txt", script);
+        RunResult r = Run(dir / run, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    for (const char* file : {"run.log", "out/state.json", "out/later.json", "mix.wav", "data/events.jsonl"}) {
+        std::string a = ReadFile(dir / "a" / file), b = ReadFile(dir / "b" / file);
+        EXPECT_TRUE(fs::exists(dir / "a" / file)) << file;
+        EXPECT_EQ(a, b) << file << " differs between two runs";
+    }
+    // 2 s at 60 frames of 735 stereo 16-bit frames, after the 44-byte header.
+    EXPECT_EQ(fs::file_size(dir / "a/mix.wav"), 44u + 120u * 735u * 4u);
+    EXPECT_EQ(fs::file_size(dir / "a/data/prefs.sqlite") > 0, true);
+}
+
+TEST_F(HostBinaryTest, SecondsLimitAHeadlessRunWithoutQuit) {
+    Write(dir / "s.txt", "at 0.1 dump first.json\n");
+    RunResult r = Run(dir, "--headless --seconds 0.5 --data-dir data --script s.txt --record-audio m.wav");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(fs::file_size(dir / "m.wav"), 44u + 30u * 735u * 4u);
+    EXPECT_TRUE(fs::exists(dir / "first.json"));
+}
+
+}  // namespace
