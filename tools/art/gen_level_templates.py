@@ -1,0 +1,271 @@
+"""Templates of the mixing levels and the gameplay screen, written as JSON under resources/:
+
+  Beats/Default.json, Beats/Level<n>/B<nn>.json   skeleton data assets (the dancer of a slot)
+  Cards/BeatCard.json                               one tray card (nested 12 times per level)
+  Cards/StageSlot.json                              one stage slot (nested 6 or 7 times)
+  Levels/Level_<n>.json                             the four levels
+  Screens/GamePlay.json                             the screen over a level
+
+Everything is laid out in reference pixels of the 1080 x 1920 canvas. A level's root is stretched
+over its parent (the game controller's level parent inside the main canvas): the stage hangs from
+the top edge, below the gameplay screen's top bar, and the tray stands on the bottom edge.
+
+Beat data comes from resources/Music/levels.json (clip, name, family per beat).
+
+  python3 tools/art/gen_level_templates.py
+"""
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from rigkit import RES  # noqa: E402
+
+CARD_W, CARD_H = 230, 280
+PIC_W, PIC_H = 206, 180
+SLOTS = {1: 6, 2: 7, 3: 7, 4: 6}
+# Beats that wait for a rewarded video: the last voice and one melody in every level.
+VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12)}
+GLOW = {1: "#ffe27a", 2: "#ffd36b", 3: "#3dd8ff", 4: "#ffd89a"}
+TOP_BAR = 200      # height of the gameplay screen's top bar
+STAGE_H = 790      # from under the top bar down to the tray
+TRAY_TOP = 930     # tray height above the bottom edge
+
+_out = {}
+
+
+def put(rel, doc):
+    text = json.dumps(doc, indent=1)
+    # Short arrays of numbers on one line keep the files readable.
+    text = re.sub(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    _out[rel] = text + "\n"
+
+
+def write_all():
+    for rel, text in sorted(_out.items()):
+        path = os.path.join(RES, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old != text:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+
+def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_max=None, **extra):
+    t = {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor), "anchoredPosition": list(pos),
+         "sizeDelta": list(size), "pivot": list(pivot)}
+    t.update(extra)
+    return t
+
+
+def stretch():
+    return rt((0, 0), (0, 0), (0, 0), (0.5, 0.5), (1, 1))
+
+
+def obj(name, transform, components=(), children=(), active=True):
+    o = {"name": name, "rect": True, "transform": transform}
+    if not active:
+        o["active"] = False
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(type_, **fields):
+    return {"type": type_, "fields": fields}
+
+
+def image(sprite, raycast=False, **fields):
+    return comp("Image", sprite=sprite, raycastTarget=raycast, **fields)
+
+
+def click(target, component, method):
+    return [{"target": target, "component": component, "method": method}]
+
+
+# ---- data assets ---------------------------------------------------------------------------------
+
+def skeleton_assets(levels):
+    put("Beats/Default.json", {"type": "SkeletonDataAsset",
+                               "fields": {"skeletonJson": "Skeletons/Dancer", "skin": "default", "scale": 1}})
+    for lv in levels:
+        for i, _ in enumerate(lv["beats"], start=1):
+            skin = f"L{lv['level']}_B{i:02d}"
+            put(f"Beats/Level{lv['level']}/B{i:02d}.json",
+                {"type": "SkeletonDataAsset",
+                 "fields": {"skeletonJson": f"Skeletons/Beats/{skin}", "skin": skin, "scale": 1}})
+
+
+# ---- card ----------------------------------------------------------------------------------------
+
+def beat_card():
+    pic_y = CARD_H / 2 - 12 - PIC_H / 2
+    root = obj("BeatCard", rt(size=(CARD_W, CARD_H)), [
+        # Its own canvas: the level raises the sorting order of the card being dragged.
+        comp("Canvas", overrideSorting=True, sortingOrder=0),
+        # Only the frame takes pointer hits, so a tap anywhere on the card reaches its button.
+        image("Art/Cards/Frame_drums", raycast=True),
+        comp("BoxCollider2D", size=[CARD_W, CARD_H]),
+        comp("BaseButton", isSound=False, onClick=click("", "BeatItemView", "OnItemClick")),
+        comp("BeatItemView",
+             BeatData={"LevelID": 0, "ID": 0, "SkeletonDataAsset": "Beats/Default", "AudioSource": "Audio",
+                       "UnlockByAds": False},
+             _frameImage="", _frameDisableSprite="Art/Cards/Frame_drums",
+             _frameEnableSprite="Art/Cards/Frame_drums_Placed", _image="Picture",
+             _lockObj="Lock", _adsObj="Ads", _canvas=""),
+    ], [
+        obj("Picture", rt((0, pic_y), (PIC_W, PIC_H)), [image(None)]),
+        obj("Lock", rt((0, pic_y), (PIC_W, PIC_H)), [image("Art/Cards/Lock")], active=False),
+        obj("Name", rt((0, -CARD_H / 2 + 46), (CARD_W - 24, 56)), [
+            comp("Text", text="Beat", fontSize=30, bold=True, alignment="MiddleCenter",
+                 color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
+        obj("Ads", rt((CARD_W / 2 - 40, CARD_H / 2 - 26), (96, 74)), [image("Art/Cards/Video")], active=False),
+        {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False)]},
+    ])
+    put("Cards/BeatCard.json", root)
+
+
+# ---- slot ----------------------------------------------------------------------------------------
+
+SLOT_W, SLOT_H = 250, 420
+FEET = 0.15  # the dancer's feet, as a fraction of the slot's height from its bottom
+
+
+def stage_slot():
+    at = (0.5, FEET)
+    button_x, button_y, button = 92, -28, 70
+    root = obj("StageSlot", rt(size=(SLOT_W, SLOT_H), pivot=at), [
+        # Hit area of the slot's own click (removes the placed beat); drawn fully transparent.
+        comp("Image", sprite=None, color="#ffffff00", raycastTarget=True),
+        comp("BoxCollider2D", size=[220, 340], offset=[0, 150]),
+        comp("Button", onClick=click("", "BeatItemGameplay", "OnItemClick")),
+        comp("BeatItemGameplay", _vfx="Glow", _skeletonGraphic="Dancer", _defaultBeatAsset="Beats/Default",
+             _enableAnim="dance", _disableAnim="muted", _enableObj="Occupied",
+             _muteButtonImage="Occupied/Mute", _aloneButtonImage="Occupied/Solo"),
+    ], [
+        obj("Spot", rt((0, 0), (240, 110), at, (0.5, 64 / 110)), [image("Art/Level/L1_Spot")]),
+        obj("Glow", rt((0, 150), (300, 360), at), [image("Art/Level/Slot_Glow", color="#ffe27a")], active=False),
+        obj("Dancer", rt((0, 4), (200, 300), at, (0.5, 0)), [
+            comp("SkeletonGraphic", skeletonDataAsset="Beats/Default", startingAnimation="idle-1",
+                 startingLoop=True, pixelsPerUnit=92, raycastTarget=False)]),
+        # A point on the feet: the marker and the buttons are placed around it.
+        obj("Occupied", rt((0, 0), (0, 0), at), [], [
+            obj("Rim", rt((0, -6), (240, 80), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
+            obj("Mute", rt((-button_x, button_y), (button, button), (0.5, 0.5)), [
+                image("Art/UI/Slot_Unmute", raycast=True),
+                comp("BaseButton", onClick=click("", "BeatItemGameplay", "OnMuteButtonClick"))]),
+            obj("Solo", rt((button_x, button_y), (button, button), (0.5, 0.5)), [
+                image("Art/UI/Slot_Together", raycast=True),
+                comp("BaseButton", onClick=click("", "BeatItemGameplay", "PlayOnlyButtonClick"))]),
+        ], active=False),
+    ])
+    put("Cards/StageSlot.json", root)
+
+
+def slot_positions(n):
+    """Feet positions below the stage's top edge: a back row and a front row."""
+    back_y, front_y = -300, -670
+    if n == 6:
+        return [(x, back_y) for x in (-330, 0, 330)] + [(x, front_y) for x in (-330, 0, 330)]
+    return [(x, back_y) for x in (-300, 0, 300)] + [(x, front_y) for x in (-390, -130, 130, 390)]
+
+
+# ---- level ---------------------------------------------------------------------------------------
+
+def card_positions():
+    """Card centres below the tray's top edge (the panel reaches 30 px below the screen): 4 columns,
+    3 rows."""
+    xs = [-381, -127, 127, 381]
+    ys = [-40 - CARD_H / 2 - r * 292 for r in range(3)]
+    return [(x, y) for y in ys for x in xs]
+
+
+def level(lv):
+    n = lv["level"]
+    beats = lv["beats"]
+    slots = []
+    for i, (x, y) in enumerate(slot_positions(SLOTS[n]), start=1):
+        back = y > -400
+        s = {"template": "Cards/StageSlot", "name": f"Slot{i:02d}",
+             "transform": rt((x, y), (SLOT_W, SLOT_H), (0.5, 1), (0.5, FEET),
+                             localScale=[0.94, 0.94, 1] if back else [1, 1, 1]),
+             "overrides": {"Spot": {"Image": {"sprite": f"Art/Level/L{n}_Spot"}},
+                           "Glow": {"Image": {"color": GLOW[n]}}}}
+        slots.append(s)
+    cards = []
+    for i, ((x, y), beat) in enumerate(zip(card_positions(), beats), start=1):
+        fam = beat["family"]
+        skin = f"L{n}_B{i:02d}"
+        cards.append({
+            "template": "Cards/BeatCard", "name": f"Beat{i:02d}",
+            "transform": rt((x, y), (CARD_W, CARD_H), (0.5, 1)),
+            "overrides": {
+                "": {"Image": {"sprite": f"Art/Cards/Frame_{fam}"},
+                     "BeatItemView": {
+                         "BeatData": {"LevelID": n, "ID": i, "SkeletonDataAsset": f"Beats/Level{n}/B{i:02d}",
+                                      "UnlockByAds": i in VIDEO_BEATS[n]},
+                         "_frameDisableSprite": f"Art/Cards/Frame_{fam}",
+                         "_frameEnableSprite": f"Art/Cards/Frame_{fam}_Placed",
+                         "_disableSprite": f"Art/Cards/Portraits/{skin}",
+                         "_enableSprite": f"Art/Cards/Portraits/{skin}_Placed"}},
+                "Picture": {"Image": {"sprite": f"Art/Cards/Portraits/{skin}"}},
+                "Name": {"Text": {"text": beat["name"]}},
+                "Audio": {"AudioSource": {"clip": beat["resource"]}},
+            }})
+    root = obj(f"Level_{n}", stretch(), [
+        comp("Level", _inputManager="Input",
+             _beatItemViews=[f"Tray/{c['name']}" for c in cards],
+             _beatItemGameplays=[f"Stage/{s['name']}" for s in slots]),
+    ], [
+        obj("Input", rt(size=(0, 0)), [comp("InputManager")]),
+        obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage")]),
+        obj("Stage", rt((0, -TOP_BAR), (0, STAGE_H), (0, 1), (0.5, 1), (1, 1)), [], slots),
+        obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
+            [image(f"Art/Level/L{n}_Tray")], cards),
+    ])
+    put(f"Levels/Level_{n}.json", root)
+
+
+# ---- gameplay screen -----------------------------------------------------------------------------
+
+def gameplay_screen():
+    def button(name, x, anchor_x, sprite, method, size=140):
+        return obj(name, rt((x, 0), (size, size), (anchor_x, 0.5)), [
+            image(sprite, raycast=True),
+            comp("BaseButton", onClick=click("", "GamePlay", method))])
+    root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill")], [
+        obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [], [
+            button("Back", 100, 0, "Art/UI/Btn_Back", "OnClickSelectLevel"),
+            obj("Loop", rt((0, -6), (200, 200)), [], [
+                obj("Track", rt((0, 0), (200, 200)), [image("Art/UI/Loop_Track")]),
+                # Shown only while the loop runs; fills clockwise from the top every 4 seconds.
+                obj("Fill", rt((0, 0), (200, 200)), [
+                    image("Art/UI/Loop_Ring", type="Filled", fillMethod="Radial360", fillOrigin=2,
+                          fillClockwise=True, fillAmount=0)], active=False),
+                obj("Center", rt((0, 0), (140, 140)), [image("Art/UI/Loop_Center")]),
+            ]),
+            button("Clear", -250, 1, "Art/UI/Btn_Clear", "OnDisableAllButtonClick"),
+            button("Room", -100, 1, "Art/UI/Btn_Room", "OnClickBtnRoom"),
+        ]),
+    ])
+    put("Screens/GamePlay.json", root)
+
+
+def main():
+    levels = json.load(open(os.path.join(RES, "Music", "levels.json"), encoding="utf-8"))["levels"]
+    skeleton_assets(levels)
+    beat_card()
+    stage_slot()
+    for lv in levels:
+        level(lv)
+    gameplay_screen()
+    write_all()
+    print(f"{len(_out)} files")
+
+
+if __name__ == "__main__":
+    main()
