@@ -251,6 +251,8 @@ LR_REGISTER_COMPONENT(Button, Selectable, [](OpBinder<Button>& o) { o("Press", &
 LR_REGISTER_COMPONENT(Toggle, Selectable);
 LR_REGISTER_COMPONENT(ToggleGroup, Behaviour);
 LR_REGISTER_COMPONENT(ScrollRect, Behaviour);
+LR_REGISTER_COMPONENT(RectMask2D, Behaviour);
+LR_REGISTER_COMPONENT(Mask, Behaviour);
 LR_REGISTER_DATA_ASSET(RenderTexture);
 
 }  // namespace engine

@@ -191,6 +191,20 @@ private:
     bool dragging_ = false;
 };
 
+// Clips the drawing and the pointer hits of its children to its own rectangle (scroll-view
+// viewports clip their content even without one).
+class RectMask2D : public Behaviour {
+    LR_COMPONENT(RectMask2D)
+};
+
+// The same clip, shaped by the object's own graphic's rectangle; showMaskGraphic false hides that graphic.
+class Mask : public Behaviour {
+    LR_COMPONENT(Mask)
+public:
+    bool showMaskGraphic = true;
+    void VisitFields(FieldVisitor& v) override { v("showMaskGraphic", showMaskGraphic); }
+};
+
 // Rows of a recycling list; the game's row views derive from it.
 class ScrollerCellView : public Behaviour {
 public:
