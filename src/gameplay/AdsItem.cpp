@@ -1,0 +1,3 @@
+#include "gameplay/AdsItem.h"
+
+LR_REGISTER_COMPONENT(AdsItem, Behaviour);

@@ -1,0 +1,3 @@
+#include "gameplay/BaseView.h"
+
+LR_REGISTER_COMPONENT(BaseView, Behaviour);

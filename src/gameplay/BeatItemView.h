@@ -1,0 +1,51 @@
+// One beat card of the tray: dragged onto a stage slot to play the beat's track.
+#pragma once
+#include "foundation/Callback.h"
+#include "gameplay/BeatData.h"
+#include "platform/ui/Ui.h"
+
+class BeatItemView : public engine::Behaviour {
+    LR_COMPONENT(BeatItemView)
+public:
+    ::BeatData BeatData;
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Start() override;
+
+    // Placed on a slot.
+    bool IsEnable() const { return _isEnable; }
+    // The placed beat is muted; meaningful only while placed.
+    bool IsMuted() const { return _isMuted; }
+    // True unless the beat waits for a rewarded video. Setting it (to any value) stores the
+    // unlock of a video beat; nothing ever locks a beat again.
+    bool IsUnlock() const;
+    void SetIsUnlock(bool value);
+
+    void UpdateUI();
+    void Enable();
+    void Disable();
+    void OnItemClick();
+    void MoveTo(engine::Vec3 position);
+    void MoveToOriginal(Callback onCompleted);
+    void CheckSound();
+    void Mute();
+    void UnMute();
+    void UpdateUIMute();
+    void PlayAlone();
+    void SwapItem();
+
+    engine::Vec3 OriginalPosition() const { return _orginalPos; }
+    engine::Canvas* CardCanvas() const { return _canvas.Get(); }
+
+private:
+    engine::Handle<engine::Image> _frameImage;
+    engine::AssetRef<engine::Sprite> _frameDisableSprite, _frameEnableSprite;
+    engine::Handle<engine::Image> _image;
+    engine::AssetRef<engine::Sprite> _disableSprite, _enableSprite;
+    engine::Handle<engine::GameObject> _lockObj;
+    engine::Handle<engine::GameObject> _adsObj;
+    bool _isEnable = false;
+    bool _isMuted = false;
+    engine::Vec3 _orginalPos;
+    engine::Handle<engine::Canvas> _canvas;
+};

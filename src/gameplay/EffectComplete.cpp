@@ -1,0 +1,17 @@
+#include "gameplay/EffectComplete.h"
+
+void EffectComplete::VisitFields(engine::FieldVisitor& v) {
+    v("listParticles", listParticles);
+    v("fxLeft", fxLeft);
+    v("fxRight", fxRight);
+    v("largeScreenPos", largeScreenPos);
+}
+
+void EffectComplete::PlayEffect() {
+    for (auto& p : listParticles)
+        if (p) p->Play();
+}
+
+LR_REGISTER_COMPONENT(EffectComplete, Behaviour, [](engine::OpBinder<EffectComplete>& o) {
+    o("PlayEffect", &EffectComplete::PlayEffect);
+});

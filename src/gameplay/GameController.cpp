@@ -1,0 +1,101 @@
+#include "gameplay/GameController.h"
+
+#include "foundation/SectionSettings.h"
+#include "foundation/TaskUtil.h"
+#include "gameplay/Level.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "screens/UIController.h"
+#include "services/Bridge.h"
+#include "screens/LoadingScreen.h"
+
+using namespace engine;
+
+void GameController::VisitFields(FieldVisitor& v) {
+    v("_gameState", _gameState);
+    v("_parent", _parent);
+    v("_canvasScaler", _canvasScaler);
+    v("UICamera", UICamera);
+    v("PoolManager", PoolManager);
+    v("_unlockAllLevel", _unlockAllLevel);
+    v.Runtime("LevelPath", std::string(LevelPath));
+    v.Runtime("Levels", Levels);
+    v.Runtime("CurrentLevelObject", CurrentLevelObject);
+    v.Runtime("CurrentLevel", CurrentLevel);
+    v.Runtime("CurrentLevelID", CurrentLevelID);
+}
+
+void GameController::Awake() {
+    Device::Vibration().Init();
+    InitLevel();
+    CurrentLevelID = SectionSettings::LastLevel();
+}
+
+void GameController::InitLevel() {
+    Levels.clear();
+    if (_unlockAllLevel) SectionSettings::SetLastLevel(SectionSettings::TotalLevel);
+    for (int i = 0; i < SectionSettings::TotalLevel; ++i) {
+        LevelData data(i);
+        if (_unlockAllLevel) data.SetState(LevelState::Pass);
+        Levels.push_back(data);
+    }
+    if (SectionSettings::FirstOpen() && !_unlockAllLevel) Levels[0].SetState(LevelState::Unlock);
+}
+
+void GameController::Start() {
+    Input::multiTouchEnabled = false;
+    Time::targetFrameRate = 60;
+    const float aspect = CurrentScreenAspect();
+    if (auto* scaler = _canvasScaler.Get()) {
+        if (aspect < 0.5f) scaler->matchWidthOrHeight = 0;
+        else if (aspect > 0.5f) scaler->matchWidthOrHeight = 1;
+    }
+    if (auto* ui = UIController::Instance(); ui && ui->LoadingPopup)
+        ui->LoadingPopup->Run([] { UIController::Instance()->OnStartGame(); });
+}
+
+float GameController::Round(float value, int digits) { return TaskUtil::Round(value, digits); }
+
+float GameController::CurrentScreenAspect() {
+    Camera* cam = UICamera.Get();
+    const float aspect = cam ? cam->aspect() : Camera::screenPixels.x / Camera::screenPixels.y;
+    return Round(aspect, 2);
+}
+
+void GameController::LoadLevel(int id) {
+    int n = id;
+    if (n > SectionSettings::TotalLevel) n = SectionSettings::TotalLevel;
+    if (n < 2) n = 1;
+    const std::string path = std::string(LevelPath) + std::to_string(n);
+    DestroyLevel();
+    InstantiateResult r = Templates::Instantiate(path, _parent.Get());
+    if (!r.root) {
+        Log::Error("GameController: level template '" + path + "' could not be loaded");
+        return;
+    }
+    r.root->SetName("Level_" + std::to_string(n));
+    CurrentLevelObject = r.root;
+    CurrentLevel = r.root->GetComponent<Level>();
+    CurrentLevelID = n;
+    if (auto* bridge = TORVALE::Bridge::Instance()) bridge->SendEventLoadLevel(n);
+}
+
+void GameController::DestroyLevel() {
+    const bool had = static_cast<bool>(CurrentLevelObject);
+    if (GameObject* o = CurrentLevelObject.Get()) GameObject::Destroy(o);
+    CurrentLevelObject = nullptr;
+    CurrentLevel = nullptr;
+    Assets::UnloadUnusedAssets();
+    // Destruction lands at the end of the frame; release the level's clips and skeletons after it.
+    if (had && gameObject()->activeInHierarchy()) StartCoroutine(UnloadWhenDestroyed());
+}
+
+Routine GameController::UnloadWhenDestroyed() {
+    co_await NextFrame{};
+    Assets::UnloadUnusedAssets();
+}
+
+LR_REGISTER_COMPONENT(GameController, Behaviour);

@@ -1,0 +1,3 @@
+#include "gameplay/ImageCapturing.h"
+
+LR_REGISTER_COMPONENT(ImageCapturing, Behaviour);

@@ -1,0 +1,7 @@
+// Marker on an object used for image capture; carries no behaviour.
+#pragma once
+#include "platform/core/Fields.h"
+
+class ImageCapturing : public engine::Behaviour {
+    LR_COMPONENT(ImageCapturing)
+};

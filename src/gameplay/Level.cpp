@@ -1,0 +1,159 @@
+#include "gameplay/Level.h"
+
+#include "audio/SoundManager.h"
+#include "foundation/SectionSettings.h"
+#include "gameplay/BeatItemGameplay.h"
+#include "gameplay/BeatItemView.h"
+#include "gameplay/GameController.h"
+#include "gameplay/InputManager.h"
+#include "platform/Device.h"
+#include "platform/input/Input.h"
+#include "screens/GamePlay.h"
+#include "screens/UIController.h"
+#include "screens/NoInternetPopup.h"
+
+using namespace engine;
+
+namespace {
+bool NoInternetPopupOpen() {
+    auto* popup = UIController::Instance()->NoInternetPopup.Get();
+    return popup && popup->IsOpen;
+}
+}  // namespace
+
+void Level::VisitFields(FieldVisitor& v) {
+    v("_inputManager", _inputManager);
+    v("_beatItemViews", _beatItemViews);
+    v("_beatItemGameplays", _beatItemGameplays);
+    v.Runtime("CurrentAloneItem", CurrentAloneItem);
+    v.Runtime("_isMousePressed", _isMousePressed);
+    v.Runtime("_beatItemView", _beatItemView);
+}
+
+void Level::Start() {
+    std::vector<Handle<AudioSource>> sources;
+    for (auto& b : _beatItemViews) {
+        if (!b) continue;
+        if (auto* src = b->BeatData.AudioSource.Get()) src->SetVolume(0);
+        sources.push_back(b->BeatData.AudioSource);
+        b->UpdateUI();
+    }
+    for (auto& s : _beatItemGameplays)
+        if (s) s->UpdateUI();
+    SoundManager::Instance()->AssignLevelAudioSources(sources);
+}
+
+void Level::Update() {
+    if (Input::GetMouseButtonDown(0) && !_isMousePressed && !NoInternetPopupOpen()) {
+        _beatItemView = _inputManager ? _inputManager->GetTouchObject<BeatItemView>() : nullptr;
+        if (auto* card = _beatItemView.Get(); card && card->IsUnlock() && !card->IsEnable()) _isMousePressed = true;
+        return;
+    }
+    if (Input::GetMouseButton(0) && _isMousePressed) {
+        if (auto* card = _beatItemView.Get()) card->MoveTo(_inputManager->MousePosToWorld());
+        return;
+    }
+    if (Input::GetMouseButtonUp(0) && _isMousePressed) Drop(true);
+}
+
+void Level::Drop(bool vibrate) {
+    BeatItemView* card = _beatItemView.Get();
+    if (!card) {
+        _isMousePressed = false;
+        return;
+    }
+    BeatItemGameplay* slot = _inputManager ? _inputManager->GetTouchObject<BeatItemGameplay>() : nullptr;
+    if (slot && !slot->BeatItemView) {
+        card->Enable();
+        slot->Enable(card);
+        if (vibrate) VibrationPop();
+        Level* current = GameController::Instance()->CurrentLevel.Get();
+        if (current && current->IsFirstTrack(slot))
+            if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
+    }
+    Handle<Level> self(this);
+    Handle<BeatItemView> cardHandle(card);
+    // The drag ends when the card has landed back: one tween update after the release.
+    card->MoveToOriginal([self, cardHandle] {
+        if (auto* c = cardHandle.Get()) c->UpdateUI();
+        if (auto* l = self.Get()) {
+            l->_beatItemView = nullptr;
+            l->_isMousePressed = false;
+        }
+    });
+}
+
+void Level::MouseUpWhenShowPopup() {
+    if (_isMousePressed && _beatItemView) Drop(false);
+}
+
+void Level::DisableAllSound() {
+    for (auto& b : _beatItemViews)
+        if (b && b->IsEnable()) b->Disable();
+    for (auto& s : _beatItemGameplays)
+        if (s && s->BeatItemView) s->Disable();
+    if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->StopReload();
+}
+
+void Level::MuteAllSound() {
+    for (auto& b : _beatItemViews)
+        if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(true);
+}
+
+void Level::UnMuteAllSound() {
+    for (auto& b : _beatItemViews)
+        if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(false);
+}
+
+bool Level::IsFirstTrack(BeatItemGameplay* slot) {
+    for (auto& s : _beatItemGameplays) {
+        if (!s || s.Get() == slot) continue;
+        auto* b = s->BeatItemView.Get();
+        if (b && b->IsEnable() && !b->IsMuted()) return false;
+    }
+    return true;
+}
+
+void Level::PlayAllEnableSound() {
+    for (auto& b : _beatItemViews)
+        if (b) b->CheckSound();
+}
+
+void Level::PlayAlone(BeatItemView* view) {
+    if (!view) return;
+    if (CurrentAloneItem.Get() != view) {
+        for (auto& b : _beatItemViews)
+            if (b && b->IsEnable() && b.Get() != view) b->Mute();
+        CurrentAloneItem = view;
+        view->UnMute();
+    } else {
+        const bool wasMuted = view->IsMuted();
+        view->UnMute();
+        if (!wasMuted) {
+            for (auto& b : _beatItemViews)
+                if (b && b->IsEnable()) b->UnMute();
+            CurrentAloneItem = nullptr;
+        }
+    }
+    for (auto& s : _beatItemGameplays)
+        if (s && s->BeatItemView) s->UpdateUIPlayAlone();
+}
+
+void Level::SwapItem() {
+    for (auto& b : _beatItemViews)
+        if (b) b->SwapItem();
+}
+
+void Level::VibrationPop() {
+    if (!SectionSettings::VibrationEnable()) return;
+    IVibration& v = Device::Vibration();
+    if (v.IsPhoneOrTablet()) v.Vibrate(50);
+}
+
+LR_REGISTER_COMPONENT(Level, Behaviour, [](OpBinder<Level>& o) {
+    o("DisableAllSound", &Level::DisableAllSound);
+    o("MuteAllSound", &Level::MuteAllSound);
+    o("UnMuteAllSound", &Level::UnMuteAllSound);
+    o("PlayAllEnableSound", &Level::PlayAllEnableSound);
+    o("MouseUpWhenShowPopup", &Level::MouseUpWhenShowPopup);
+});

@@ -1,0 +1,51 @@
+// The mixing level at the root of a level template: the tray of beat cards, the stage slots, the
+// drag from tray to slot, solo and the bulk operations.
+#pragma once
+#include <vector>
+
+#include "platform/core/Fields.h"
+
+class BeatItemView;
+class BeatItemGameplay;
+class InputManager;
+
+class Level : public engine::Behaviour {
+    LR_COMPONENT(Level)
+public:
+    engine::Handle<BeatItemView> CurrentAloneItem;  // the beat played alone, or none
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+
+    const std::vector<engine::Handle<BeatItemView>>& BeatItemViews() const { return _beatItemViews; }
+    const std::vector<engine::Handle<BeatItemGameplay>>& BeatItemGameplays() const { return _beatItemGameplays; }
+    bool IsDragging() const { return _isMousePressed; }
+
+    // Ends a drag in progress as a drop at the pointer, without vibration (the no-internet popup).
+    void MouseUpWhenShowPopup();
+    // Removes every placed beat and stops the loop.
+    void DisableAllSound();
+    // The engine mute flag of every tray beat's source (while the room screen covers the level).
+    void MuteAllSound();
+    void UnMuteAllSound();
+    // No slot other than `slot` holds an enabled, unmuted beat.
+    bool IsFirstTrack(BeatItemGameplay* slot);
+    // Brings every beat's volume in line with its state; never restarts a track.
+    void PlayAllEnableSound();
+    // Enters or leaves solo.
+    void PlayAlone(BeatItemView* view);
+
+    // 50 ms when vibration is on and the device is a phone or tablet.
+    static void VibrationPop();
+
+private:
+    void Drop(bool vibrate);
+    void SwapItem();
+
+    engine::Handle<InputManager> _inputManager;
+    std::vector<engine::Handle<BeatItemView>> _beatItemViews;
+    std::vector<engine::Handle<BeatItemGameplay>> _beatItemGameplays;
+    bool _isMousePressed = false;
+    engine::Handle<BeatItemView> _beatItemView;
+};

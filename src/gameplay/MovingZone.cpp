@@ -1,0 +1,3 @@
+#include "gameplay/MovingZone.h"
+
+LR_REGISTER_COMPONENT(MovingZone, Behaviour);

@@ -1,0 +1,3 @@
+#include "gameplay/RoomController.h"
+
+LR_REGISTER_COMPONENT(RoomController, Behaviour);

@@ -1,0 +1,7 @@
+// Marker on a room's controlling object; carries no behaviour.
+#pragma once
+#include "platform/core/Fields.h"
+
+class RoomController : public engine::Behaviour {
+    LR_COMPONENT(RoomController)
+};

@@ -1,0 +1,116 @@
+#include "screens/GamePlay.h"
+
+#include "audio/SoundManager.h"
+#include "gameplay/GameController.h"
+#include "gameplay/Level.h"
+#include "platform/audio/AudioMixer.h"
+#include "screens/UIController.h"
+#include "screens/ListLevel.h"
+#include "rooms/RoomPopup.h"
+
+using namespace engine;
+
+void GamePlay::VisitFields(FieldVisitor& v) {
+    v("_reloadImage", _reloadImage);
+    v.Runtime("_reloadTween", static_cast<bool>(_reloadTween));
+    v.Runtime("IsOpen", IsOpen);
+    v.Runtime("loopStartSample", _loopStartSample);
+    v.Runtime("completedLoops", _loopsDone);
+}
+
+void GamePlay::OnOpen() {
+    GameController::Instance()->ChangeState(GameState::GamePlay);
+    gameObject()->SetActive(true);
+    IsOpen = true;
+    SoundManager::Instance()->StopBackgroundSound();
+}
+
+void GamePlay::OnClose() {
+    IsOpen = false;
+    GameController::Instance()->ChangeState(GameState::UI);
+    StopReload();
+    gameObject()->SetActive(false);
+}
+
+void GamePlay::RunReload() {
+    _reloadTween.Kill(false);
+    Image* image = _reloadImage.Get();
+    if (image) {
+        image->fillAmount = 0;
+        image->gameObject()->SetActive(true);
+    }
+    Handle<Image> img = _reloadImage;
+    Handle<GamePlay> self(this);
+    _reloadTween = Tweens::To(std::function<float()>([img] { return img ? img->fillAmount : 0.0f; }),
+                              std::function<void(float)>([img](float f) { if (auto* i = img.Get()) i->fillAmount = f; }),
+                              1.0f, kLoopSeconds)
+                       .SetEase(Ease::Linear)
+                       .SetLoops(-1, LoopType::Restart)
+                       .SetTarget(gameObject()->Id())
+                       .OnUpdate([self] { if (auto* g = self.Get()) g->SyncToAudioClock(); });
+    // Every track starts on this frame's sample; the loop's boundaries are counted from it.
+    SoundManager::Instance()->PlayLevelAudioSources();
+    _loopStartSample = AudioMixer::Get().CurrentFrameSample();
+    _loopsDone = 0;
+    if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound();
+}
+
+void GamePlay::SyncToAudioClock() {
+    const int64_t elapsed = AudioMixer::Get().CurrentFrameSample() - _loopStartSample;
+    if (elapsed < 0) return;
+    const int64_t loops = elapsed / kLoopSamples;
+    if (auto* img = _reloadImage.Get())
+        img->fillAmount = static_cast<float>(elapsed % kLoopSamples) / static_cast<float>(kLoopSamples);
+    if (loops > _loopsDone) {
+        _loopsDone = loops;  // boundaries missed by a long frame count once: the step is idempotent
+        OnReloadLoopComplete();
+    }
+}
+
+void GamePlay::OnReloadLoopComplete() {
+    Image* image = _reloadImage.Get();
+    if (!image || !image->gameObject()->activeInHierarchy()) return;
+    if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound();
+}
+
+void GamePlay::StopReload() {
+    _reloadTween.Kill(false);
+    _reloadTween = {};
+    if (auto* image = _reloadImage.Get()) {
+        image->fillAmount = 0;
+        image->gameObject()->SetActive(false);
+    }
+    SoundManager::Instance()->StopLevelAudioSources();
+}
+
+void GamePlay::OnClickSelectLevel() {
+    GameController* gc = GameController::Instance();
+    if (gc->IsState(GameState::UI)) return;  // a change of screen is already under way
+    gc->ChangeState(GameState::UI);
+    Handle<GamePlay> self(this);
+    UIController::Instance()->StartFadeScreen([self] {
+        if (auto* g = self.Get()) g->OnClose();
+        if (auto* list = UIController::Instance()->SelectLevel.Get()) list->OnOpen();
+        GameController::Instance()->DestroyLevel();
+    });
+}
+
+void GamePlay::OnDisableAllButtonClick() {
+    GameController* gc = GameController::Instance();
+    if (gc->IsState(GameState::UI)) return;
+    if (Level* level = gc->CurrentLevel.Get()) level->DisableAllSound();
+}
+
+void GamePlay::OnClickBtnRoom() {
+    if (auto* room = UIController::Instance()->RoomPopup.Get()) room->OnOpen(true);
+}
+
+LR_REGISTER_COMPONENT(GamePlay, Behaviour, [](OpBinder<GamePlay>& o) {
+    o("OnOpen", &GamePlay::OnOpen);
+    o("OnClose", &GamePlay::OnClose);
+    o("RunReload", &GamePlay::RunReload);
+    o("StopReload", &GamePlay::StopReload);
+    o("OnClickSelectLevel", &GamePlay::OnClickSelectLevel);
+    o("OnDisableAllButtonClick", &GamePlay::OnDisableAllButtonClick);
+    o("OnClickBtnRoom", &GamePlay::OnClickBtnRoom);
+});
