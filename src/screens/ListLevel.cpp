@@ -1,0 +1,172 @@
+#include "screens/ListLevel.h"
+
+#include "audio/SoundManager.h"
+#include "foundation/SectionSettings.h"
+#include "foundation/TaskUtil.h"
+#include "platform/Log.h"
+#include "platform/core/Tween.h"
+#include "screens/UIController.h"
+#include "services/Bridge.h"
+#if __has_include("rooms/RoomPopup.h")
+#include "rooms/Room.h"  // RoomPopup.h uses the complete type
+#include "rooms/RoomPopup.h"
+#define LR_HAVE_ROOM_POPUP 1
+#endif
+#if __has_include("platform/ui/TweenAnimation.h")
+#include "platform/ui/TweenAnimation.h"
+#define LR_HAVE_TWEEN_ANIMATION 1
+#endif
+
+namespace TORVALE {}
+using namespace TORVALE;  // Bridge, wherever its namespace settles
+using namespace engine;
+
+void ListLevel::VisitFields(FieldVisitor& v) {
+    v("_container", _container);
+    v("_listSettingButton", _listSettingButton);
+    v("_soundImage", _soundImage);
+    v("_soundEnableSprite", _soundEnableSprite);
+    v("_soundDisableSprite", _soundDisableSprite);
+    v("_vibrationImage", _vibrationImage);
+    v("_vibrationEnableSprite", _vibrationEnableSprite);
+    v("_vibrationDisableSprite", _vibrationDisableSprite);
+    v.Runtime("showing", showing);
+    v.Runtime("settingGroupShowing", settingGroupShowing);
+    v.Runtime("isPlaySettingAnim", isPlaySettingAnim);
+}
+
+void ListLevel::OnOpen() {
+    if (auto* c = _container.Get()) {
+        c->SetActive(true);
+        c->transform()->SetLocalPosition({0, 0, 0});
+    }
+    showing = true;
+    SoundManager* sm = SoundManager::Instance();
+    sm->PlayBackgroundSound(sm->listMusicSelectLevel);
+    ResetZoomSetting();
+}
+
+void ListLevel::OnClose() {
+    showing = false;
+    if (auto* c = _container.Get()) c->SetActive(false);
+}
+
+void ListLevel::OnBeginDrag() { SoundManager::Instance()->PlayNextPageLevel(); }
+
+void ListLevel::OnClickBackToMainMenu() {
+    Handle<ListLevel> self(this);
+    UIController::Instance()->StartFadeScreen([self] {
+#ifdef LR_HAVE_ROOM_POPUP
+        if (auto* room = UIController::Instance()->RoomPopup.Get()) room->OnOpen(false);
+#endif
+        if (auto* list = self.Get()) list->OnClose();
+    });
+}
+
+void ListLevel::OnSettingButtonClick() {
+    if (isPlaySettingAnim) return;
+    SoundManager* sm = SoundManager::Instance();
+    sm->PlayAudioClip(sm->settingButton);
+    if (settingGroupShowing) ZoomInSetting();
+    else ZoomOutSetting();
+}
+
+void ListLevel::RestartSettingAnimations(const char* id) {
+    for (auto& t : _listSettingButton) {
+        Transform* tr = t.Get();
+        if (!tr) continue;
+#ifdef LR_HAVE_TWEEN_ANIMATION
+        TweenAnimation::RestartById(tr->gameObject(), id);
+#else
+        // Until authored animations exist: the same pop out and fold back in code.
+        const bool out = std::string(id) == "Out";
+        Tweens::Kill(tr->gameObject()->Id(), false);
+        tr->SetLocalScale(out ? Vec3{0, 0, 0} : Vec3{1, 1, 1});
+        Tweens::DOScale(tr, out ? 1.0f : 0.0f, 0.3f).SetEase(out ? Ease::OutBack : Ease::InBack);
+#endif
+    }
+}
+
+void ListLevel::ZoomOutSetting() {
+    settingGroupShowing = true;
+    isPlaySettingAnim = true;
+    RestartSettingAnimations("Out");
+    Handle<ListLevel> self(this);
+    TaskUtil::Delay(this, [self] {
+        if (auto* l = self.Get()) l->isPlaySettingAnim = false;
+    }, kSettingAnimLockSeconds);
+}
+
+void ListLevel::ZoomInSetting() {
+    settingGroupShowing = false;
+    isPlaySettingAnim = true;
+    RestartSettingAnimations("In");
+    Handle<ListLevel> self(this);
+    TaskUtil::Delay(this, [self] {
+        if (auto* l = self.Get()) l->isPlaySettingAnim = false;
+    }, kSettingAnimLockSeconds);
+}
+
+void ListLevel::ResetZoomSetting() {
+    settingGroupShowing = false;
+    isPlaySettingAnim = false;
+    for (auto& t : _listSettingButton) {
+        Transform* tr = t.Get();
+        if (!tr) continue;
+        Tweens::Kill(tr->gameObject()->Id(), false);
+        tr->SetLocalScale({0, 0, 0});
+    }
+}
+
+void ListLevel::OnSoundButtonClick() {
+    SoundManager* sm = SoundManager::Instance();
+    sm->soundEnable = !sm->soundEnable;
+    SectionSettings::SetSoundEnable(sm->soundEnable);
+    UpdateSoundState();
+    if (sm->soundEnable) sm->PlayBackgroundSound(sm->listMusicSelectLevel);
+    else sm->StopBackgroundSound();
+}
+
+void ListLevel::OnVibrationButtonClick() {
+    SectionSettings::SetVibrationEnable(!SectionSettings::VibrationEnable());
+    UpdateVibrationState();
+}
+
+void ListLevel::UpdateSoundState() {
+    if (auto* img = _soundImage.Get())
+        img->SetSprite(SoundManager::Instance()->soundEnable ? _soundEnableSprite : _soundDisableSprite);
+}
+
+void ListLevel::UpdateVibrationState() {
+    if (auto* img = _vibrationImage.Get())
+        img->SetSprite(SectionSettings::VibrationEnable() ? _vibrationEnableSprite : _vibrationDisableSprite);
+}
+
+namespace {
+// The service facade grows its page openers separately from this screen.
+template <class B>
+void OpenPrivacyPage(B* bridge) {
+    if constexpr (requires { bridge->PrivacyPolicy(); }) bridge->PrivacyPolicy();
+    else Log::Warning("ListLevel: no privacy page in this build");
+}
+}  // namespace
+
+void ListLevel::OnClickPrivacy() {
+    if (auto* bridge = Bridge::Instance()) OpenPrivacyPage(bridge);
+}
+
+LR_REGISTER_COMPONENT(ListLevel, Behaviour, [](OpBinder<ListLevel>& o) {
+    o("OnOpen", &ListLevel::OnOpen);
+    o("OnClose", &ListLevel::OnClose);
+    o("OnBeginDrag", &ListLevel::OnBeginDrag);
+    o("OnClickBackToMainMenu", &ListLevel::OnClickBackToMainMenu);
+    o("OnSettingButtonClick", &ListLevel::OnSettingButtonClick);
+    o("ZoomOutSetting", &ListLevel::ZoomOutSetting);
+    o("ZoomInSetting", &ListLevel::ZoomInSetting);
+    o("ResetZoomSetting", &ListLevel::ResetZoomSetting);
+    o("OnSoundButtonClick", &ListLevel::OnSoundButtonClick);
+    o("OnVibrationButtonClick", &ListLevel::OnVibrationButtonClick);
+    o("UpdateSoundState", &ListLevel::UpdateSoundState);
+    o("UpdateVibrationState", &ListLevel::UpdateVibrationState);
+    o("OnClickPrivacy", &ListLevel::OnClickPrivacy);
+});

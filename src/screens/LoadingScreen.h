@@ -1,0 +1,32 @@
+// The launch screen: the animated title and a bar that fills over 7 seconds, after which the rest of
+// start-up runs and the screen goes away for good.
+#pragma once
+#include "foundation/Callback.h"
+#include "platform/core/Curve.h"
+#include "platform/core/Tween.h"
+#include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/Ui.h"
+
+class LoadingScreen : public engine::Behaviour {
+    LR_COMPONENT(LoadingScreen)
+public:
+    static constexpr float duration = 7.0f;  // seconds of scaled time
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Start() override;
+
+    // Fills the bar along `animationCurve`; when full, runs `onCompleteLoadingScreen` and hides the
+    // screen. Called once, by the game controller's start. With a launch level (host --level N) the
+    // bar is skipped and the game opens on that level instead.
+    void Run(Callback onCompleteLoadingScreen);
+
+    engine::Image* Slider() const { return slider.Get(); }
+    engine::GameObject* Container() const { return container.Get(); }
+
+private:
+    engine::Handle<engine::SkeletonGraphic> _tittleSkeleton;
+    engine::Handle<engine::GameObject> container;
+    engine::Handle<engine::Image> slider;
+    engine::AnimationCurve animationCurve;
+    engine::TweenHandle _fill;
+};
