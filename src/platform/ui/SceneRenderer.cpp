@@ -335,3 +335,8 @@ void SceneRenderer::InstallScreenRectProvider() {
 }
 
 }  // namespace engine
+
+namespace engine {
+// Dumps carry screen rectangles whenever the renderer is linked in.
+static detail::StaticRegistration g_screenRects([] { SceneRenderer::InstallScreenRectProvider(); });
+}  // namespace engine

@@ -208,6 +208,7 @@ public:
 // Rows of a recycling list; the game's row views derive from it.
 class ScrollerCellView : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "ScrollerCellView";  // for references to any row type
     int dataIndex = 0;
     virtual void RefreshCellView() {}
 };
