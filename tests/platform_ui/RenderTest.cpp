@@ -1,6 +1,8 @@
 // The draw pass and canvas layout, checked on headless screenshots (saved under the test temp
 // folder as platform_ui/*.png for a look).
 #include "UiTestSupport.h"
+#include "platform/core/Template.h"
+#include "platform/scene/Physics2D.h"
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
@@ -96,6 +98,25 @@ TEST_F(RenderTest, RootCanvasCoversTheScreenAndSitsOnTheCamera) {
     EXPECT_NEAR(r->y, 0, 1e-3);
     EXPECT_NEAR(r->w, 50, 1e-3);
     EXPECT_NEAR(r->h, 50, 1e-3);
+}
+
+TEST_F(RenderTest, DumpCarriesScreenRectanglesOfShownThings) {
+    MakeCamera();
+    Canvas* canvas = MakeCanvas("UI");
+    MakeImage(canvas->transform(), "Button", {100, -200}, {200, 100});
+    auto* box = Scene::Current().CreateObject("Box");
+    box->transform()->SetPosition({-2, 2, 0});
+    box->AddComponent<BoxCollider2D>()->size = {1, 2};
+    Scene::Current().CreateObject("Empty");
+    CanvasLayout::Update();
+    Json dump = Templates::DumpScene(0, 0);
+    std::map<std::string, Json> rects;
+    for (auto& o : dump["objects"]) rects[o["path"].get<std::string>()] = o["screenRect"];
+    // Canvas (100, -200) is screen (320, 380) from the bottom: 580 from the top.
+    EXPECT_EQ(rects["UI/Button"], Json::array({270, 555, 100, 50}));
+    // World (-2, 2) is screen (170, 580) from the bottom: 380 from the top; 1 x 2 units are 50 x 100 px.
+    EXPECT_EQ(rects["Box"], Json::array({145, 330, 50, 100}));
+    EXPECT_TRUE(rects["Empty"].is_null());
 }
 
 TEST_F(RenderTest, SceneOfWorldSpritesSkeletonTextFillAndFadedGroup) {
