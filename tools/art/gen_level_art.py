@@ -96,10 +96,13 @@ def icon(name, c="#ffffff"):
                 f'<path d="M31 47 L31 76 L69 76 L69 47" fill="{c}" {sw} stroke-width="6"/>'
                 f'<rect x="44" y="56" width="13" height="20" rx="3" fill="{OL}" opacity="0.55"/>')
     if name == "broom":
-        return (f'<path d="M70 18 L49 52" {sw} stroke-width="9"/>'
-                f'<path d="M40 46 L60 58 L54 82 Q40 86 22 74 Q30 60 40 46Z" fill="{c}" {sw} stroke-width="4"/>'
-                f'<path d="M33 72 L42 60 M41 78 L48 64" stroke="{OL}" stroke-opacity="0.45" stroke-width="3.5" stroke-linecap="round"/>'
-                f'<path d="M72 66 l3 -7 l3 7 l7 3 l-7 3 l-3 7 l-3 -7 l-7 -3Z" fill="{c}"/>')
+        return (f'<g transform="translate(46 50) scale(0.8) rotate(38) translate(-50 -52)">'
+                f'<path d="M50 4 L50 50" {sw} stroke-width="8"/>'
+                f'<rect x="37" y="46" width="26" height="10" rx="3" fill="{c}" {sw} stroke-width="4"/>'
+                f'<path d="M36 56 L64 56 L78 94 Q50 100 22 94Z" fill="{c}" {sw} stroke-width="5"/>'
+                f'<path d="M43 62 L36 90 M50 62 L50 93 M57 62 L64 90" stroke="{OL}" stroke-opacity="0.5" stroke-width="3.5" stroke-linecap="round"/></g>'
+                f'<path d="M76 64 l3 -8 l3 8 l8 3 l-8 3 l-3 8 l-3 -8 l-8 -3Z" fill="{c}"/>'
+                f'<circle cx="66" cy="86" r="4" fill="{c}"/>')
     if name == "play":
         return f'<path d="M38 26 L74 50 L38 74Z" fill="{c}" {sw} stroke-width="8"/>'
     if name == "close":
@@ -240,9 +243,8 @@ def frame_svg(fam, placed):
             f'<rect x="16" y="12" width="{W - 32}" height="8" rx="4" fill="#ffffff" opacity="0.35"/>'
             f'<rect x="{(W - PIC_W) / 2 - 3}" y="9" width="{PIC_W + 6}" height="{PIC_H + 6}" rx="24" fill="{OL}"/>'
             f'<rect x="{(W - PIC_W) / 2}" y="12" width="{PIC_W}" height="{PIC_H}" rx="21" fill="{light}"/>')
-    # Little rivets in the accent colour keep the frame playful.
-    for x in (22, W - 22):
-        body += f'<circle cx="{x}" cy="{H - 46}" r="5" fill="{accent}" stroke="{OL}" stroke-width="2"/>'
+    # A light accent line over the name band.
+    body += f'<rect x="40" y="{H - 76}" width="{W - 80}" height="5" rx="2.5" fill="{accent}" opacity="0.6"/>'
     return svg(W, H, body)
 
 
@@ -336,9 +338,11 @@ def slot_art():
         + "".join(f'<path d="M{150 + 128 * math.sin(math.radians(a)):.1f} {180 - 158 * math.cos(math.radians(a)):.1f} l4 -10 l4 10 l10 4 l-10 4 l-4 10 l-4 -10 l-10 -4Z" fill="#ffffff" opacity="0.9"/>'
                   for a in (-50, 40, 130, 220))))
     # Occupied: a bright ring on the floor spot under the dancer.
+    # Only the front half, so it never crosses the dancer's legs.
     put("Art/Level/Slot_Occupied.svg", svg(240, 80,
-        '<ellipse cx="120" cy="40" rx="112" ry="32" fill="none" stroke="#ffffff" stroke-width="7" opacity="0.9"/>'
-        '<ellipse cx="120" cy="40" rx="100" ry="26" fill="none" stroke="#ffffff" stroke-width="3" stroke-dasharray="10 12" opacity="0.7"/>'))
+        '<path d="M8 40 A112 32 0 0 0 232 40" fill="none" stroke="#ffffff" stroke-width="12" stroke-linecap="round" opacity="0.35"/>'
+        '<path d="M8 40 A112 32 0 0 0 232 40" fill="none" stroke="#ffffff" stroke-width="6" stroke-linecap="round"/>'
+        '<path d="M30 54 A96 24 0 0 0 210 54" fill="none" stroke="#ffffff" stroke-width="3" stroke-dasharray="8 12" stroke-linecap="round" opacity="0.8"/>'))
 
 
 def spot_svg(top, side, rim, light):
@@ -419,7 +423,7 @@ def stage_boombap():
         b += f'<g transform="translate({x},{y})">{icon_star_svg("#ffffff")}</g>'
     for x, c in [(260, "#ffd23f"), (420, "#4dabf7"), (560, "#ff5da8")]:
         b += f'<path d="M{x} 600 L{x} {640 + x % 50} " stroke="{c}" stroke-width="12" stroke-linecap="round"/>'
-    b += f'<text x="720" y="780" font-family="Quicksand, sans-serif" font-weight="bold" font-size="64" fill="#ffffff" opacity="0.75" transform="rotate(-4 720 780)">beats 4 life</text>'
+    b += f'<text x="600" y="790" font-family="Quicksand, sans-serif" font-weight="bold" font-size="58" fill="#ffffff" opacity="0.75" transform="rotate(-4 600 790)">beats 4 life</text>'
     # Sidewalk, curb and road.
     b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="url(#road)"/>'
     b += f'<rect x="0" y="{FLOOR - 6}" width="{W}" height="40" fill="#8d8799" stroke="{OL}" stroke-width="6"/>'

@@ -121,7 +121,7 @@ def beat_card():
         obj("Picture", rt((0, pic_y), (PIC_W, PIC_H)), [image(None)]),
         obj("Lock", rt((0, pic_y), (PIC_W, PIC_H)), [image("Art/Cards/Lock")], active=False),
         obj("Name", rt((0, -CARD_H / 2 + 46), (CARD_W - 24, 56)), [
-            comp("Text", text="Beat", fontSize=30, bold=True, alignment="MiddleCenter",
+            comp("Text", text="Beat", fontSize=29, bold=True, alignment="MiddleCenter",
                  color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         obj("Ads", rt((CARD_W / 2 - 40, CARD_H / 2 - 26), (96, 74)), [image("Art/Cards/Video")], active=False),
         {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False)]},
