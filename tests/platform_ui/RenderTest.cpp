@@ -216,6 +216,50 @@ TEST_F(RenderTest, CanvasesDrawBySortingOrderOverTheWorld) {
     EXPECT_TRUE(Near(PixelAt(shot, 270, 560), kBlue));          // world square, above the images
 }
 
+TEST_F(RenderTest, ImageShapesAndSkeletonGraphic) {
+    MakeCamera();
+    Canvas* canvas = MakeCanvas("UI");
+    // A 4:1 pill in a square keeps its shape: 400 units wide, 100 high, centred.
+    Image* pill = MakeImage(canvas->transform(), "Pill", {-250, 500}, {400, 400}, Color::White(), "Art/Test/wide_viewbox");
+    pill->preserveAspect = true;
+    // 30 % horizontal fill from the right.
+    Image* bar = MakeImage(canvas->transform(), "Bar", {250, 500}, {400, 100}, Color::White(), "Art/Test/square_green");
+    bar->type = Image::Type::Filled;
+    bar->fillMethod = Image::FillMethod::Horizontal;
+    bar->fillOrigin = 1;
+    bar->fillAmount = 0.3f;
+    // The animated title of the loading screen is a skeleton inside a canvas.
+    auto asset = std::make_shared<SkeletonDataAsset>();
+    asset->skeletonJson = "Skeletons/Beats/L1_B02";
+    asset->skin = "L1_B02";
+    auto* titleGo = Scene::Current().CreateObject("Title", canvas->transform(), true);
+    titleGo->rectTransform()->anchoredPosition = {0, -600};
+    auto* title = titleGo->AddComponent<SkeletonGraphic>();
+    title->pixelsPerUnit = 250;
+    title->SetSkeletonDataAsset(AssetRef<SkeletonDataAsset>{"", asset});
+    title->Initialize(true);
+    title->AnimationState()->SetAnimation(0, "idle-1", true);
+    title->core.Advance(0.5f);
+    titleGo->AddComponent<CanvasGroup>()->alpha = 0.5f;
+
+    RasterImage shot = Render("shapes.png");
+    Rgb pillBlue{59, 123, 255};
+    EXPECT_TRUE(Near(PixelAt(shot, 145, 730), pillBlue));   // centre of the pill (canvas -250, 500)
+    EXPECT_TRUE(Near(PixelAt(shot, 145, 770), kWhite));     // above it, inside the square rect
+    EXPECT_TRUE(Near(PixelAt(shot, 490, 730), kGreen));     // right end of the bar
+    EXPECT_TRUE(Near(PixelAt(shot, 420, 730), kWhite));     // beyond 30 % from the right
+    // The half-faded dancer: inked, but nothing fully dark.
+    int inked = 0, dark = 0;
+    for (int y = 180; y < 420; ++y)
+        for (int x = 170; x < 370; ++x) {
+            Rgb p = PixelAt(shot, x, y);
+            inked += p.r + p.g + p.b < 700;
+            dark += p.r + p.g + p.b < 200;
+        }
+    EXPECT_GT(inked, 2000);
+    EXPECT_EQ(dark, 0);
+}
+
 TEST_F(RenderTest, RawImageShowsPixelsAndFollowsTheirVersion) {
     MakeCamera();
     Canvas* canvas = MakeCanvas("UI");
