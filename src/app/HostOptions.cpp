@@ -38,6 +38,7 @@ const char* HostOptions::Usage() {
 std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& args, std::string* error) {
     HostOptions o;
     engine::HostConfig& c = o.config;
+    c.headless = false;  // a window unless asked otherwise
     auto fail = [&](const std::string& message) -> std::optional<HostOptions> {
         if (error) *error = message;
         return std::nullopt;

@@ -118,4 +118,32 @@ TEST_F(HostBinaryTest, SecondsLimitAHeadlessRunWithoutQuit) {
     EXPECT_TRUE(fs::exists(dir / "first.json"));
 }
 
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const fs::path& p) {
+    std::string b = ReadFile(p);
+    if (b.size() < 24) return {0, 0};
+    auto be = [&](size_t at) {
+        return (uint8_t(b[at]) << 24) | (uint8_t(b[at + 1]) << 16) | (uint8_t(b[at + 2]) << 8) | uint8_t(b[at + 3]);
+    };
+    return {int(be(16)), int(be(20))};
+}
+
+TEST_F(HostBinaryTest, ScreenSizeFollowsModeAndSizeOption) {
+    Write(dir / "s.txt", "at 0.1 screenshot shot.png\nat 0.2 quit\n");
+    struct Case {
+        const char* args;
+        std::pair<int, int> size;
+    } cases[] = {
+        {"--headless", {1080, 1920}},
+        {"", {540, 960}},  // a window (SDL's dummy video driver here)
+        {"--headless --size 300x200", {300, 200}},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "shot.png");
+        RunResult r = Run(dir, std::string(c.args) + " --data-dir data --script s.txt");
+        ASSERT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(PngSize(dir / "shot.png"), c.size) << c.args;
+    }
+}
+
 }  // namespace

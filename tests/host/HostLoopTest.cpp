@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Physics2D.h"
+#include "platform/ui/Ui.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -42,9 +43,18 @@ public:
     }
 };
 
+// Counts the clicks the event system routes to its object.
+class HostClickProbe : public Behaviour, public IPointerClickHandler {
+    LR_COMPONENT(HostClickProbe)
+public:
+    static inline std::vector<int64_t> clicks;
+    void OnPointerClick(const PointerEventData&) override { clicks.push_back(Time::frameCount); }
+};
+
 }  // namespace
 
 LR_REGISTER_COMPONENT(HostInputProbe, Behaviour, [](OpBinder<HostInputProbe>&) {});
+LR_REGISTER_COMPONENT(HostClickProbe, Behaviour, [](OpBinder<HostClickProbe>&) {});
 
 namespace {
 
@@ -56,6 +66,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         HostInputProbe::seen.clear();
+        HostClickProbe::clicks.clear();
         sink = Log::AddSink([this](Log::Level level, std::string_view m) {
             std::lock_guard lock(mutex);
             if (level == Log::Level::Error) errors.emplace_back(m);
@@ -152,6 +163,29 @@ TEST_F(HostLoopTest, DragObjectMovesOverItsDurationAndReleasesOnTheTarget) {
     }
     // The tap queued behind the drag starts once the pointer is free.
     EXPECT_EQ(downs[1].frame, 62);
+}
+
+TEST_F(HostLoopTest, TapObjectClicksAButtonOnTheCanvas) {
+    Start("at 0.5 tap-object Canvas/Button\nat 0.5 dump ui.json\nat 1 quit\n");
+    Scene& scene = Scene::Current();
+    GameObject* canvas = scene.CreateObject("Canvas", nullptr, true);
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+    GameObject* button = scene.CreateObject("Button", canvas->transform(), true);
+    button->rectTransform()->sizeDelta = {200, 100};
+    button->rectTransform()->anchoredPosition = {0, 300};
+    button->AddComponent<Image>();
+    button->AddComponent<HostClickProbe>();
+    fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    host->Run();
+    fs::current_path(cwd);
+    EXPECT_EQ(HostClickProbe::clicks, std::vector<int64_t>{31});  // pressed in 30, released in 31
+    std::ifstream in(dir / "ui.json");
+    Json dump = Json::parse(in);
+    for (auto& o : dump["objects"]) {
+        if (o["path"] == "Canvas/Button") EXPECT_EQ(o["screenRect"], Json::array({440, 610, 200, 100}));
+    }
 }
 
 TEST_F(HostLoopTest, KeyIsDownForOneFrame) {

@@ -20,13 +20,14 @@
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/host/LaunchOptions.h"
-#include "platform/host/ScreenRects.h"
-#include "platform/host/UiBridge.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Physics2D.h"
 #include "platform/services/Services.h"
+#include "platform/ui/CanvasLayout.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/SceneRenderer.h"
 
 namespace engine {
 namespace {
@@ -39,8 +40,6 @@ std::string KeyName(SDL_Keycode key) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
-
-bool fallbackRectInstalled = false;
 
 }  // namespace
 
@@ -130,16 +129,13 @@ bool HostLoop::Begin(std::string* error) {
     if (render_->IsOpen()) {
         width_ = render_->Width();
         height_ = render_->Height();
+        textures_ = std::make_unique<TextureCache>(*render_);
+        text_ = std::make_unique<TextRenderer>(*render_);
+        sceneRenderer_ = std::make_unique<SceneRenderer>(*textures_, *text_);
     }
     Camera::screenPixels = {static_cast<float>(width_), static_cast<float>(height_)};
-    if (!Templates::screenRectProvider || fallbackRectInstalled) {
-        Templates::screenRectProvider = [](GameObject* o) -> Json {
-            auto r = ComputeScreenRect(o, Camera::screenPixels);
-            if (!r) return nullptr;
-            return Json::array({r->x, r->y, r->width, r->height});
-        };
-        fallbackRectInstalled = true;
-    }
+    SceneRenderer::InstallScreenRectProvider();
+    EventSystem::Reset();
 
     AudioMixer& mixer = AudioMixer::Get();
     if (!config_.headless && !mixer.IsDeviceOpen() && !mixer.OpenDevice())
@@ -167,13 +163,14 @@ void HostLoop::End() {
     AudioMixer& mixer = AudioMixer::Get();
     mixer.StopRecording();
     if (!config_.headless) mixer.CloseDevice();
+    sceneRenderer_.reset();
+    text_.reset();
+    textures_.reset();
     if (render_) render_->Close();
     render_.reset();
     if (config_.openPrefs) Prefs::Close();
-    if (fallbackRectInstalled) {
-        Templates::screenRectProvider = nullptr;
-        fallbackRectInstalled = false;
-    }
+    Templates::screenRectProvider = nullptr;
+    EventSystem::Reset();
     if (config_.headless) {
         WallClock::SetProvider(nullptr);
         WallClock::SetUtcOffsetOverride(std::nullopt);
@@ -212,8 +209,8 @@ void HostLoop::RunFrame(double dt) {
         if (!config_.headless) PumpEvents();
         if (player_.Loaded()) player_.BeginFrame(Time::unscaledTime, screen);
         if (Services* s = Services::Get()) s->Update(Time::unscaledTime);
-        UiBridge::UpdateLayout(screen);
-        UiBridge::ProcessEvents();
+        CanvasLayout::Update();
+        EventSystem::Process();
     };
     hooks.draw = [&] { Draw(); };
     Frame::Run(dt, hooks);
@@ -230,9 +227,8 @@ void HostLoop::Draw() {
         if (player_.ScreenshotDue()) player_.TakeScreenshots([](const std::string&) { return false; });
         return;
     }
-    Camera* cam = Camera::main();
-    render_->BeginFrame(cam ? cam->backgroundColor : Color{0, 0, 0, 1});
-    UiBridge::Draw(*render_);
+    render_->BeginFrame(SceneRenderer::ClearColor());
+    sceneRenderer_->Draw(*render_);
     if (player_.ScreenshotDue()) player_.TakeScreenshots([&](const std::string& path) { return render_->Screenshot(path); });
     render_->EndFrame();
 }

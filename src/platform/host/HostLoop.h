@@ -30,6 +30,9 @@
 namespace engine {
 
 class RenderDevice;
+class SceneRenderer;
+class TextRenderer;
+class TextureCache;
 
 struct HostConfig {
     bool headless = true;
@@ -100,6 +103,9 @@ private:
     HostConfig config_;
     ScriptPlayer player_;
     std::unique_ptr<RenderDevice> render_;
+    std::unique_ptr<TextureCache> textures_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
     bool begun_ = false;
     bool quit_ = false;
     bool paused_ = false;

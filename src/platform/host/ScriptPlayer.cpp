@@ -7,10 +7,10 @@
 #include "platform/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
-#include "platform/host/ScreenRects.h"
 #include "platform/input/Input.h"
 #include "platform/services/AdBreak.h"
 #include "platform/services/Services.h"
+#include "platform/ui/SceneRenderer.h"
 
 namespace engine {
 namespace {
@@ -19,6 +19,18 @@ using Kind = ScriptCommand::Kind;
 
 // Frame times are sums of 1/60 s steps: allow for their rounding.
 constexpr double kTimeSlack = 1e-9;
+
+// Script pixels (top-left origin), as the dump shows them.
+std::optional<Rect> ScreenRectOf(GameObject* o) {
+    if (Templates::screenRectProvider) {
+        Json j = Templates::screenRectProvider(o);
+        if (!j.is_array() || j.size() != 4) return std::nullopt;
+        return Rect{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    }
+    auto r = SceneRenderer::ScreenRectOf(o);
+    if (!r) return std::nullopt;
+    return Rect{r->x, r->y, r->w, r->h};
+}
 
 }  // namespace
 
