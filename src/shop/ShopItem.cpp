@@ -1,0 +1,74 @@
+#include "shop/ShopItem.h"
+
+#include "screens/UIController.h"
+#include "services/Bridge.h"
+#include "shop/RoomShopPopup.h"
+
+void ShopItem::VisitFields(engine::FieldVisitor& v) {
+    v("Data", Data);
+    v("_image", _image);
+    v("_spriteLock", _spriteLock);
+    v("_spriteUse", _spriteUse);
+    v("_spriteActive", _spriteActive);
+    v("_adsIcon", _adsIcon);
+    v("_tickIcon", _tickIcon);
+    v("_coinIcon", _coinIcon);
+    v("_bonusIcon", _bonusIcon);
+}
+
+static RoomShopPopup* VehicleShop() {
+    UIController* ui = UIController::Instance();
+    return ui ? ui->RoomShopPopup.Get() : nullptr;
+}
+
+static void Show(const engine::Handle<engine::GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void ShopItem::UpdateUI() {
+    Show(_adsIcon, false);
+    Show(_tickIcon, false);
+    Show(_coinIcon, false);
+    Show(_bonusIcon, false);
+    if (!Data || Data->Type != ShopItemType::Vehicle) return;
+    RoomShopPopup* shop = VehicleShop();
+    if (!shop) return;
+    ShopData* current = shop->CurrentVehicleData();
+    if (current && current->VehicleID == Data->VehicleID) {
+        if (_image) _image->SetSprite(_spriteUse);
+        Show(_tickIcon, true);
+    } else if (shop->IsOwned(Data->VehicleID)) {
+        if (_image) _image->SetSprite(_spriteActive);
+    } else {
+        if (_image) _image->SetSprite(_spriteLock);
+        switch (Data->UnlockType) {
+            case ShopItemUnlockType::Video: Show(_adsIcon, true); break;
+            case ShopItemUnlockType::Coin: Show(_coinIcon, true); break;
+            case ShopItemUnlockType::Bonus: Show(_bonusIcon, true); break;
+        }
+    }
+}
+
+void ShopItem::OnItemClick() {
+    if (!Data || Data->Type != ShopItemType::Vehicle) return;
+    RoomShopPopup* shop = VehicleShop();
+    if (!shop) return;
+    ShopData* current = shop->CurrentVehicleData();
+    const VehicleType vehicle = Data->VehicleID;
+    if (current && current->VehicleID == vehicle) return;
+    if (shop->IsOwned(vehicle)) {
+        shop->ChangeVehicle(vehicle);
+        return;
+    }
+    if (Data->UnlockType != ShopItemUnlockType::Video) return;  // coin and bonus vehicles have no price
+    engine::Handle<RoomShopPopup> shopRef(shop);
+    if (auto* bridge = TORVALE::Bridge::Instance())
+        bridge->ShowRewardedAd([shopRef, vehicle] {
+            if (shopRef) shopRef->ChangeVehicle(vehicle);
+        });
+}
+
+LR_REGISTER_COMPONENT(ShopItem, Behaviour, [](engine::OpBinder<ShopItem>& o) {
+    o("OnItemClick", &ShopItem::OnItemClick);
+    o("UpdateUI", &ShopItem::UpdateUI);
+});

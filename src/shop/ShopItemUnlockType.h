@@ -1,0 +1,9 @@
+// How a locked shop item is obtained.
+#pragma once
+#include <cstdint>
+
+#include "platform/core/Registry.h"
+
+enum class ShopItemUnlockType : int32_t { Coin = 0, Video = 1, Bonus = 2 };
+
+LR_ENUM_NAMES(ShopItemUnlockType, {0, "Coin"}, {1, "Video"}, {2, "Bonus"})
