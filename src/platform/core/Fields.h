@@ -87,8 +87,9 @@ public:
     }
     // Runtime state a test needs; dumped, never loaded.
     template <class T> void Runtime(const char* name, const T& value) {
-        if (Dumping()) Put(name, ToJson(value));
+        if (Dumping() && WantsRuntime()) Put(name, ToJson(value));
     }
+    virtual bool WantsRuntime() const { return true; }
 
     // Conversions, public so containers and nested records reuse them.
     template <class T> bool FromJson(const Json& j, T& out, std::string& err);
@@ -136,13 +137,16 @@ private:
 // Writes every field to JSON: references as scene paths, assets as resource paths.
 class FieldDumper : public FieldVisitor {
 public:
+    explicit FieldDumper(bool includeRuntime = true) : runtime_(includeRuntime) {}
     bool Dumping() const override { return true; }
+    bool WantsRuntime() const override { return runtime_; }
     Json& Result() { return out_; }
 
 protected:
     void Put(const char* name, Json v) override { out_[name] = std::move(v); }
 
 private:
+    bool runtime_;
     Json out_ = Json::object();
 };
 

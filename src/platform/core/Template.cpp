@@ -161,13 +161,13 @@ static Json ObjectToJson(GameObject* o) {
     j["tag"] = o->tag();
     j["layer"] = o->layer();
     j["rect"] = o->rectTransform() != nullptr;
-    FieldDumper td;
+    FieldDumper td(false);
     o->transform()->VisitFields(td);
     j["transform"] = td.Result();
     Json comps = Json::array();
     for (auto& c : o->components()) {
         if (c.get() == o->transform()) continue;
-        FieldDumper d;
+        FieldDumper d(false);  // runtime state is not a field: a copy must not load it
         c->VisitFields(d);
         Json cj{{"type", c->TypeName()}, {"fields", d.Result()}};
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) cj["enabled"] = b->enabled();
