@@ -1,22 +1,62 @@
 #include "services/Bridge.h"
 
-#include "platform/Log.h"
-#include "platform/core/Scene.h"
+#include <nlohmann/json.hpp>
 
-namespace TORVALE {
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
+#include "services/AdsManager.h"
+#include "services/CrossAdsManager.h"
+#include "services/ServicesManager.h"
+
+namespace {
+
+struct PageSettings {
+    std::string storePagePrefix;
+    std::string termsOfServiceUrl;
+    std::string privacyPolicyUrl;
+};
+
+PageSettings LoadPageSettings() {
+    PageSettings s;
+    std::string why;
+    auto asset = engine::Assets::Load<engine::JsonAsset>("Settings/Bridge", &why);
+    if (!asset || !asset->value.is_object()) {
+        engine::Log::Error("Settings/Bridge cannot be read: {}", asset ? "not a JSON object" : why);
+        return s;
+    }
+    const auto& j = asset->value;
+    s.storePagePrefix = j.value("storePagePrefix", "");
+    s.termsOfServiceUrl = j.value("termsOfServiceUrl", "");
+    s.privacyPolicyUrl = j.value("privacyPolicyUrl", "");
+    return s;
+}
+
+void Open(const std::string& url, const char* what) {
+    if (url.empty()) {
+        engine::Log::Warning("No address for the {} page", what);
+        return;
+    }
+    engine::Device::OpenURL(url);
+}
+
+}  // namespace
 
 Bridge* Bridge::Instance() {
     if (applicationIsQuitting) {
-        engine::Log::Error("[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - returning null.");
+        engine::Log::Error(
+            "[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - returning null.");
         return nullptr;
     }
     if (!instance) {
         std::lock_guard<std::mutex> lock(lockObject);
         if (!instance) {
-            Bridge* found = engine::Scene::Current().FindObjectOfType<Bridge>();
+            Bridge* found = engine::Scene::Current().FindObjectOfType<Bridge>(true);
             if (!found) found = engine::Scene::Current().CreateObject("Bridge")->AddComponent<Bridge>();
             instance = found;
-            found->gameObject()->DontDestroyOnLoad();
+            if (found->gameObject()) found->gameObject()->DontDestroyOnLoad();
         }
     }
     return instance.Get();
@@ -33,14 +73,73 @@ void Bridge::Awake() {
 
 void Bridge::OnDestroy() { applicationIsQuitting = true; }
 
-void Bridge::ShowRewardedAd(Callback onCompleted) { engine::Log::Info("Bridge: no rewarded video in this build"); }
+void Bridge::ResetForTests() {
+    instance.Reset();
+    applicationIsQuitting = false;
+}
 
-void Bridge::SendEventToFirebase(const std::string& eventName) { engine::Log::Info("Bridge: event " + eventName); }
+void Bridge::ShowRewardedAd(Callback completion) {
+    engine::Log::Debug("Show Rewarded Ad");
+    if (auto* ads = TORVALE::AdsManager::Instance()) ads->ShowRewardedAd(std::move(completion));
+}
 
-void Bridge::SendEventLoadLevel(int level) { engine::Log::Info("Load Level " + std::to_string(level)); }
+bool Bridge::IsRewardedAdReady() {
+    auto* ads = TORVALE::AdsManager::Instance();
+    return ads && ads->IsRewardedAdReady();
+}
 
-void Bridge::SendEventShowHint(int level) { engine::Log::Info("Show Hint " + std::to_string(level)); }
+void Bridge::ShowCrossAds(engine::RectTransform* container, float scale, float delayShow) {
+    if (!container) return;
+    container->SetLocalScale({scale, scale, scale});
+    // The placeholder marks the area in the layout; it must not be drawn from now on.
+    if (auto* placeholder = container->gameObject()->GetComponent<engine::Image>()) {
+        placeholder->SetEnabled(false);
+        engine::GameObject::Destroy(placeholder);
+    }
+    if (auto* cross = TORVALE::CrossAdsManager::Instance()) cross->ShowCrossAds(container, delayShow);
+}
 
-LR_REGISTER_COMPONENT(Bridge, Behaviour);
+void Bridge::HideCrossAds(engine::RectTransform*) {
+    if (auto* cross = TORVALE::CrossAdsManager::Instance()) cross->HideCrossAds();
+}
 
-}  // namespace TORVALE
+void Bridge::SendEventToFirebase(const std::string& eventName) {
+    if (auto* services = TORVALE::ServicesManager::Instance()) services->LogEventFirebase(eventName);
+}
+
+void Bridge::SendEventToAdjust(const std::string& eventToken) {
+    if (auto* services = TORVALE::ServicesManager::Instance()) services->LogEventAdjust(eventToken);
+}
+
+std::string Bridge::TwoDigitLevel(int level) {
+    std::string t = std::to_string(level);
+    return level < 10 ? "0" + t : t;
+}
+
+void Bridge::SendEventLoadLevel(int level) {
+    const std::string t = TwoDigitLevel(level);
+    engine::Log::Debug("Load Level " + t);
+    SendEventToFirebase("LevelLoaded_" + t);
+}
+
+void Bridge::SendEventShowHint(int level) {
+    const std::string t = TwoDigitLevel(level);
+    engine::Log::Debug("Hint Level " + t);
+    SendEventToFirebase("Hint_" + t);
+}
+
+std::string Bridge::StorePageUrl() {
+    return LoadPageSettings().storePagePrefix + "?id=" + engine::Device::ApplicationIdentifier();
+}
+
+void Bridge::OpenRate() { Open(StorePageUrl(), "store"); }
+
+void Bridge::TermsOfService() { Open(LoadPageSettings().termsOfServiceUrl, "terms of service"); }
+
+void Bridge::PrivacyPolicy() { Open(LoadPageSettings().privacyPolicyUrl, "privacy policy"); }
+
+LR_REGISTER_COMPONENT(Bridge, Behaviour, [](engine::OpBinder<Bridge>& o) {
+    o("OpenRate", &Bridge::OpenRate);
+    o("TermsOfService", &Bridge::TermsOfService);
+    o("PrivacyPolicy", &Bridge::PrivacyPolicy);
+});

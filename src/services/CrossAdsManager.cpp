@@ -1,0 +1,258 @@
+#include "services/CrossAdsManager.h"
+
+#include <memory>
+
+#include "foundation/SectionSettings.h"
+#include "foundation/TaskUtil.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/WebClient.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Template.h"
+#include "platform/core/Tween.h"
+#include "platform/scene/Camera.h"
+#include "platform/services/Services.h"
+
+namespace TORVALE {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t at = text.find(sep, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool IsWebAddress(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+}  // namespace
+
+void CrossAdsManager::VisitFields(engine::FieldVisitor& v) {
+    v.Runtime("input", input ? input->ToJson() : std::string());
+    v.Runtime("records", static_cast<int>(listCrossAdsInfo.size()));
+}
+
+std::string CrossAdsManager::CacheFile(int id) { return engine::Device::DataPath() + "/cache" + std::to_string(id) + ".mp4"; }
+
+int CrossAdsManager::CrossAdsTotal() const { return engine::Prefs::Get().GetInt(SectionSettings::CrossAdsTotalKey, 0); }
+
+void CrossAdsManager::SetCrossAdsTotal(int total) { engine::Prefs::Get().SetInt(SectionSettings::CrossAdsTotalKey, total); }
+
+void CrossAdsManager::Start() {
+    auto* player = GetComponent<engine::VideoPlayer>();
+    if (!player) player = gameObject()->AddComponent<engine::VideoPlayer>();
+    videoPlayer = player;
+    player->isLooping = true;
+    player->audioOutputMode = engine::VideoPlayer::AudioOutputMode::AudioSource;
+    std::string why;
+    player->targetTexture = {kViewTexture, engine::Assets::LoadData<engine::RenderTexture>(kViewTexture, &why)};
+    if (!player->targetTexture) engine::Log::Error("Cross Ads: no render texture {}: {}", kViewTexture, why);
+
+    engine::InstantiateResult canvasObj = engine::Templates::Instantiate("CrossAds/CrossAdsCanvas", transform());
+    if (!canvasObj.root) return;
+    if (auto* canvas = canvasObj.root->GetComponent<engine::Canvas>()) canvas->worldCamera = engine::Camera::main();
+    engine::InstantiateResult panelObj = engine::Templates::Instantiate("CrossAds/CrossAds", canvasObj.root->transform());
+    if (!panelObj.root) return;
+    crossAdsPanel = panelObj.root->GetComponent<CrossAdsPanel>();
+    engine::Log::Debug("Cross Ads panel is set up");
+    CrossAdsPanel* panel = crossAdsPanel.Get();
+    if (!panel) return;
+
+    textGameName = panel->textGameName;
+    viewFrame = panel->viewFrame;
+    objCrossAds = panel->objCrossAds;
+    if (auto* frame = viewFrame.Get()) {
+        viewFrameCanvasGroup = frame->GetComponent<engine::CanvasGroup>();
+        if (auto* image = frame->GetComponent<engine::Image>()) image->SetNativeSize();
+        frame->transform()->SetLocalScale({0, 0, 0});
+    }
+    if (auto* group = viewFrameCanvasGroup.Get()) group->alpha = 0;
+    HideCrossAds();
+}
+
+void CrossAdsManager::Update() { ExecuteOnMainThread.RunAll(); }
+
+void CrossAdsManager::InitCrossAds(const std::string& value) {
+    engine::Log::Debug("Init Cross Ads");
+    engine::Handle<CrossAdsManager> self(this);
+    ExecuteOnMainThread.Enqueue([self, value] {
+        if (auto* m = self.Get()) m->ParseAndDownload(value);
+    });
+}
+
+void CrossAdsManager::ParseAndDownload(const std::string& value) {
+    if (value.empty()) return;
+    for (const std::string& record : Split(value, ';')) {
+        std::vector<std::string> f = Split(record, '-');
+        int id = 0;
+        // A bad record stops the parse: what came before stays listed, but nothing is stored
+        // or downloaded in this run.
+        if (f.size() < 4 || !ParseWholeNumber(f[0], id)) {
+            engine::Log::Error("Cross Ads: cannot read the record '" + record + "'");
+            return;
+        }
+        listCrossAdsInfo.emplace_back(id, f[1], f[2], f[3]);
+    }
+    if (!listCrossAdsInfo.empty()) SetCrossAdsTotal(static_cast<int>(listCrossAdsInfo.size()));
+    for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
+        const CrossAdsInfo& info = listCrossAdsInfo[i];
+        std::optional<CrossAdsInfo> stored = LoadCrossAdsInfo(i);
+        const std::string file = CacheFile(info.id);
+        if (!stored || stored->id != info.id || !engine::Files::Exists(file)) {
+            if (engine::Files::Exists(file)) engine::Files::Delete(file);
+            StartCoroutine(DownloadVideo(info, i));
+        }
+    }
+}
+
+engine::Routine CrossAdsManager::DownloadVideo(CrossAdsInfo info, int index) {
+    if (info.videoUrl.empty()) co_return;
+    auto* services = engine::Services::Get();
+    if (!services) co_return;
+    struct Outcome {
+        bool done = false;
+        engine::WebResult result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    engine::WebOptions options;
+    options.maxBytes = kMaxVideoBytes;
+    options.timeoutSeconds = 60;
+    ++downloadsInFlight_;
+    services->Web().Get(info.videoUrl, [outcome](const engine::WebResult& r) {
+        outcome->result = r;
+        outcome->done = true;
+    }, options);
+    engine::Log::Debug("Downloading..." + info.videoUrl);
+    co_await engine::WaitUntil{[outcome] { return outcome->done; }};
+    --downloadsInFlight_;
+
+    const engine::WebResult& r = outcome->result;
+    if (!r.Ok()) {
+        engine::Log::Debug("Download Error: " + r.error);
+        co_return;
+    }
+    const std::string file = CacheFile(info.id);
+    if (!engine::Files::WriteAll(file, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
+        engine::Log::Error("Cross Ads: cannot write " + file);
+        co_return;
+    }
+    outcome.reset();
+    SaveCrossAdsInfo(info, index);
+    engine::Log::Debug("Completed Download!");
+}
+
+std::optional<CrossAdsInfo> CrossAdsManager::LoadCrossAdsInfo(int index) const {
+    const std::string text = engine::Prefs::Get().GetString(SectionSettings::CrossAdsInfoKey + std::to_string(index), "");
+    if (text.empty()) return std::nullopt;
+    auto info = CrossAdsInfo::FromJson(text);
+    if (!info) engine::Log::Error("Can't load Cross Ads Info");
+    return info;
+}
+
+void CrossAdsManager::SaveCrossAdsInfo(const CrossAdsInfo& info, int index) {
+    engine::Prefs& prefs = engine::Prefs::Get();
+    prefs.SetString(SectionSettings::CrossAdsInfoKey + std::to_string(index), info.ToJson());
+    prefs.Flush();
+}
+
+void CrossAdsManager::ShowCrossAds(engine::RectTransform* containter, float delay) {
+    if (!containter) return;
+    containter->SetAsLastSibling();
+    CrossAdsPanel* panel = crossAdsPanel.Get();
+    engine::GameObject* frame = viewFrame.Get();
+    if (!panel || !frame) return;
+
+    panel->OnClickCross = Callback::Bind(this, &CrossAdsManager::LoadLinkGame);
+    panel->transform()->SetParent(containter, false);
+    panel->transform()->SetLocalPosition({0, 0, 0});
+    panel->transform()->SetLocalEulerAngles({0, 0, 0});
+    engine::Tweens::Kill(frame->Id());
+    if (auto* group = viewFrameCanvasGroup.Get()) engine::Tweens::Kill(group->Id());
+    frame->transform()->SetLocalScale({0, 0, 0});
+    if (auto* group = viewFrameCanvasGroup.Get()) group->alpha = 0;
+    frame->transform()->SetLocalPosition({0, 0, 0});
+    panel->gameObject()->SetActive(true);
+
+    std::vector<CrossAdsInfo> candidates;
+    const int total = CrossAdsTotal();
+    for (int i = 0; i < total; ++i) {
+        auto info = LoadCrossAdsInfo(i);
+        if (info && engine::Files::Exists(CacheFile(info->id))) candidates.push_back(*info);
+    }
+    if (candidates.empty()) return;
+
+    input = candidates[engine::Random::Range(0, static_cast<int>(candidates.size()))];
+    const std::string file = CacheFile(input->id);
+    if (!engine::Files::Exists(file)) return;
+    if (auto* player = videoPlayer.Get()) player->url = file;
+    TaskUtil::Delay(this, Callback::Bind(this, &CrossAdsManager::ShowStep), delay);
+}
+
+void CrossAdsManager::ShowStep() {
+    if (auto* content = objCrossAds.Get()) {
+        content->SetActive(true);
+        content->transform()->SetLocalScale({1, 1, 1});
+    }
+    if (auto* frame = viewFrame.Get()) {
+        frame->SetActive(true);
+        engine::Transform* t = frame->transform();
+        engine::Handle<engine::Transform> ht(t);
+        auto scaleIn = engine::Tweens::To([ht] { return ht ? ht->localScale().x : 1.0f; },
+                                          [ht](float s) { if (ht) ht->SetLocalScale({s, s, s}); }, 1.0f, 0.35f)
+                           .SetTarget(frame->Id());
+        if (CrossAdsPanel* panel = crossAdsPanel.Get(); panel && !panel->curveIn.keys.empty()) scaleIn.SetEase(panel->curveIn);
+    }
+    if (auto* group = viewFrameCanvasGroup.Get()) {
+        engine::Handle<engine::CanvasGroup> hg(group);
+        engine::Tweens::To([hg] { return hg ? hg->alpha : 1.0f; }, [hg](float a) { if (hg) hg->alpha = a; }, 1.0f, 0.35f)
+            .SetEase(engine::Ease::InQuad)
+            .SetTarget(group->Id());
+    }
+    if (auto* player = videoPlayer.Get()) player->Play();
+    if (auto* text = textGameName.Get()) text->text = input ? input->gameName : std::string();
+}
+
+void CrossAdsManager::LoadLinkGame() {
+    if (engine::Device::GetReachability() == engine::NetworkReachability::NotReachable) {
+        if (auto* text = textGameName.Get()) text->text = "Connect Internet!";
+        return;
+    }
+    if (!input) return;
+    // The address comes from remote configuration: only web pages are opened.
+    if (!IsWebAddress(input->gameUrl)) {
+        engine::Log::Warning("Cross Ads: refusing to open '" + input->gameUrl + "' (not an http or https address)");
+        return;
+    }
+    engine::Device::OpenURL(input->gameUrl);
+}
+
+void CrossAdsManager::HideCrossAds() {
+    CrossAdsPanel* panel = crossAdsPanel.Get();
+    if (!panel) return;
+    panel->gameObject()->SetActive(false);
+    if (auto* frame = viewFrame.Get()) frame->SetActive(false);
+    if (auto* content = objCrossAds.Get()) content->SetActive(false);
+}
+
+std::optional<CrossAdsInfo> CrossAdsManager::DownloadCrossAdsInfo() {
+    if (!listCrossAdsInfo.empty())
+        input = listCrossAdsInfo[engine::Random::Range(0, static_cast<int>(listCrossAdsInfo.size()))];
+    if (!input || input->id == 0) return std::nullopt;
+    return input;
+}
+
+LR_REGISTER_COMPONENT(CrossAdsManager, Behaviour, [](engine::OpBinder<CrossAdsManager>& o) {
+    o("LoadLinkGame", &CrossAdsManager::LoadLinkGame);
+    o("HideCrossAds", &CrossAdsManager::HideCrossAds);
+});
+
+}  // namespace TORVALE
