@@ -7,7 +7,7 @@
 #include "foundation/Singleton.h"
 #include "platform/scene/AudioSource.h"
 
-class SoundManager : public Singleton<SoundManager> {
+class SoundManager : public ::Singleton<SoundManager> {
     LR_COMPONENT(SoundManager)
 public:
     std::vector<engine::AssetRef<engine::AudioClip>> listMusicSelectLevel;

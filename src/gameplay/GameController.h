@@ -13,7 +13,7 @@
 
 class Level;
 
-class GameController : public Singleton<GameController> {
+class GameController : public ::Singleton<GameController> {
     LR_COMPONENT(GameController)
 public:
     static constexpr const char* LevelPath = "Levels/Level_";

@@ -45,7 +45,7 @@ void InputManager::Update() {
         fingerUp = fingerDown.xy();
         fingerDownTime = WallClock::Now();
         OnMouseDown.Invoke();
-    } else if (Input::GetMouseButton(0)) {
+    } else if (Input::GetMouseButton(0) && !Input::GetMouseButtonUp(0)) {  // held, not in its release frame
         Vec3 p = Input::mousePosition();
         p.z = 0;
         runtimeWorldFingerDown = ScreenToWorld(p);

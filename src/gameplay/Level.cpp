@@ -49,7 +49,8 @@ void Level::Update() {
         if (auto* card = _beatItemView.Get(); card && card->IsUnlock() && !card->IsEnable()) _isMousePressed = true;
         return;
     }
-    if (Input::GetMouseButton(0) && _isMousePressed) {
+    // Input reports the button as held in its release frame too; that frame is the release.
+    if (Input::GetMouseButton(0) && !Input::GetMouseButtonUp(0) && _isMousePressed) {
         if (auto* card = _beatItemView.Get()) card->MoveTo(_inputManager->MousePosToWorld());
         return;
     }

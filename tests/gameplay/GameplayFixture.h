@@ -1,0 +1,346 @@
+// A small world for the mixing game's scenario tests: camera, game controller, sound manager, the
+// gameplay screen and the no-internet popup, and a level built from a template made in code.
+// Frames run as the headless host runs them: input, mixer frame sample, Frame::Run, 735 samples
+// rendered offline.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/SoundManager.h"
+#include "gameplay/BeatItemGameplay.h"
+#include "gameplay/BeatItemView.h"
+#include "gameplay/GameController.h"
+#include "gameplay/InputManager.h"
+#include "gameplay/Level.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Frame.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+#include "platform/input/Input.h"
+#include "screens/GamePlay.h"
+#include "screens/NoInternetPopup.h"
+#include "screens/UIController.h"
+
+namespace gameplay_test {
+
+using engine::Json;
+using engine::Vec2;
+using engine::Vec3;
+
+// A phone: the vibration pop only acts on phones and tablets.
+class PhoneVibration : public engine::IVibration {
+public:
+    void Init() override {}
+    bool IsPhoneOrTablet() const override { return true; }
+    void Vibrate(int ms) override { calls.push_back(ms); }
+    std::vector<int> calls;
+};
+
+struct LevelSpec {
+    int beats = 4;
+    int slots = 3;
+    std::vector<int> unlockByAds;  // beat indexes that wait for a video
+};
+
+inline constexpr int kFramesPerLoop = 240;  // 4 s at 60 frames per second
+inline constexpr int kSamplesPerFrame = 735;
+
+class GameplayTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto dir = fs::path(LOOPROOM_TEST_TMP) / "gameplay" / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(engine::Prefs::Open((dir / "prefs.sqlite").string()));
+        engine::Assets::AddRoot(DataDir());
+        engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
+        UseSafeDataAssetLoader();
+        ResetEngine();
+        auto phone = std::make_unique<PhoneVibration>();
+        vibration = phone.get();
+        engine::Device::SetVibration(std::move(phone));
+        engine::Device::SetReachabilityOverride(true);
+        engine::Random::Seed(7);
+        engine::Camera::screenPixels = {1080, 1920};
+    }
+    void TearDown() override {
+        ResetEngine();
+        engine::Device::SetVibration(std::make_unique<engine::DesktopVibration>());
+        engine::Device::SetReachabilityOverride(std::nullopt);
+        engine::Prefs::Close();
+    }
+    // The engine's data-asset loader hands FieldLoader a temporary ("fields" or an empty object)
+    // that is gone before the fields are read; until that is fixed the tests load data assets
+    // with the same steps, keeping the fields alive.
+    static void UseSafeDataAssetLoader() {
+        engine::Assets::RegisterLoader<engine::DataAsset>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {
+            std::string file = engine::Assets::Resolve(rp, {".json", ".asset.json"});
+            if (file.empty()) {
+                *err = "no data asset at resource path '" + rp + "'";
+                return nullptr;
+            }
+            std::ifstream in(file);
+            Json j = Json::parse(in, nullptr, false);
+            if (j.is_discarded()) {
+                *err = file + ": not JSON";
+                return nullptr;
+            }
+            std::unique_ptr<engine::DataAsset> a = engine::DataAssetRegistry::Create(j.value("type", ""));
+            if (!a) {
+                *err = file + ": unknown data asset type";
+                return nullptr;
+            }
+            a->resourcePath = rp;
+            const Json fields = j.contains("fields") ? j["fields"] : Json::object();
+            engine::FieldLoader loader(fields, engine::FieldContext{file, "", nullptr}, a->TypeName());
+            a->VisitFields(loader);
+            loader.ReportUnknown();
+            for (auto& e : loader.Errors()) engine::Log::Error(e);
+            return std::shared_ptr<engine::DataAsset>(std::move(a));
+        });
+    }
+    static std::string DataDir() {
+        return (std::filesystem::path(LOOPROOM_RESOURCES_DIR) / ".." / "tests" / "gameplay" / "data").lexically_normal().string();
+    }
+    static void ResetEngine() {
+        engine::Scene::Current().Clear();
+        engine::Tweens::Clear();
+        engine::RoutineRunner::Clear();
+        engine::Time::Reset();
+        engine::Input::Reset();
+        engine::AudioMixer::Get().Reset();
+        engine::Assets::UnloadUnusedAssets();
+    }
+
+    // ---- world ----
+
+    static Json MainTemplate(bool unlockAll = false) {
+        Json j = Json::parse(R"({
+          "name": "Main",
+          "children": [
+            {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographicSize": 9.6}}]},
+            {"name": "Game", "components": [
+              {"type": "GameController", "fields": {"UICamera": "Camera", "PoolManager": "Game", "_parent": "Levels", "_canvasScaler": "UI"}},
+              {"type": "ObjectPoolManager"}]},
+            {"name": "Levels"},
+            {"name": "Sound", "components": [{"type": "SoundManager", "fields": {"audioSource": "Sound/Fx", "backgroundSound": "Sound/Music"}}],
+             "children": [{"name": "Fx", "components": [{"type": "AudioSource"}]},
+                          {"name": "Music", "components": [{"type": "AudioSource", "fields": {"loop": true}}]}]},
+            {"name": "UI", "rect": true, "components": [{"type": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.3}}, {"type": "UIController", "fields": {"GamePlay": "UI/GamePlay", "NoInternetPopup": "UI/NoInternet"}}],
+             "children": [
+               {"name": "GamePlay", "rect": true, "components": [{"type": "GamePlay", "fields": {"_reloadImage": "UI/GamePlay/Reload"}}],
+                "children": [{"name": "Reload", "rect": true, "active": false, "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": 0}}]}]},
+               {"name": "NoInternet", "rect": true, "active": false,
+                "components": [{"type": "CanvasGroup", "fields": {"alpha": 0}}, {"type": "NoInternetPopup", "fields": {"_container": "UI/NoInternet"}}]}]}
+          ]})");
+        j["children"][1]["components"][0]["fields"]["_unlockAllLevel"] = unlockAll;
+        return j;
+    }
+
+    // World positions: cards on a row at y = -6, slots on a row at y = 3.
+    static Vec3 CardPos(int i) { return {-4.5f + 1.8f * i, -6.0f, 0}; }
+    static Vec3 SlotPos(int i) { return {-4.0f + 2.6f * i, 3.0f, 0}; }
+    static Vec3 EmptySpace() { return {0, -2, 0}; }
+    static std::string BeatAsset(int i) { return "TestBeats/" + std::string(1, static_cast<char>('A' + i)); }
+
+    static Json LevelTemplate(const LevelSpec& spec) {
+        Json tracks = Json::array(), cards = Json::array(), slots = Json::array();
+        Json views = Json::array(), gameplays = Json::array();
+        for (int i = 0; i < spec.beats; ++i) {
+            const std::string n = "Beat" + std::to_string(i), p = "Tray/" + n;
+            bool ads = std::find(spec.unlockByAds.begin(), spec.unlockByAds.end(), i) != spec.unlockByAds.end();
+            tracks.push_back({{"name", "Track" + std::to_string(i)},
+                              {"components", {{{"type", "AudioSource"}, {"fields", {{"loop", true}}}}}}});
+            Vec3 c = CardPos(i);
+            cards.push_back({{"name", n},
+                             {"transform", {{"localPosition", {c.x, c.y, 0}}}},
+                             {"components",
+                              {{{"type", "Canvas"}, {"fields", {{"overrideSorting", true}}}},
+                               {{"type", "BoxCollider2D"}, {"fields", {{"size", {1.5, 1.5}}}}},
+                               {{"type", "BeatItemView"},
+                                {"fields",
+                                 {{"BeatData", {{"LevelID", 1}, {"ID", i + 1}, {"SkeletonDataAsset", BeatAsset(i)},
+                                                {"AudioSource", "Tracks/Track" + std::to_string(i)}, {"UnlockByAds", ads}}},
+                                  {"_frameImage", p + "/Frame"},
+                                  {"_frameDisableSprite", "TestArt/frame_off"},
+                                  {"_frameEnableSprite", "TestArt/frame_on"},
+                                  {"_image", p + "/Picture"},
+                                  {"_disableSprite", "TestArt/picture_off"},
+                                  {"_enableSprite", "TestArt/picture_on"},
+                                  {"_lockObj", p + "/Lock"},
+                                  {"_adsObj", p + "/Ads"}}}}}},
+                             {"children",
+                              {{{"name", "Frame"}, {"rect", true}, {"components", {{{"type", "Image"}}}}},
+                               {{"name", "Picture"}, {"rect", true}, {"components", {{{"type", "Image"}}}}},
+                               {{"name", "Lock"}},
+                               {{"name", "Ads"}}}}});
+            views.push_back(p);
+        }
+        for (int i = 0; i < spec.slots; ++i) {
+            const std::string n = "Slot" + std::to_string(i), p = "Stage/" + n;
+            Vec3 s = SlotPos(i);
+            slots.push_back({{"name", n},
+                             {"transform", {{"localPosition", {s.x, s.y, 0}}}},
+                             {"components",
+                              {{{"type", "BoxCollider2D"}, {"fields", {{"size", {2, 2}}}}},
+                               {{"type", "BeatItemGameplay"},
+                                {"fields",
+                                 {{"_vfx", p + "/Vfx"},
+                                  {"_skeletonGraphic", p + "/Dancer"},
+                                  {"_defaultBeatAsset", "TestBeats/Empty"},
+                                  {"_enableAnim", "dance"},
+                                  {"_disableAnim", "muted"},
+                                  {"_enableObj", p + "/On"},
+                                  {"_muteButtonImage", p + "/Mute"},
+                                  {"_aloneButtonImage", p + "/Solo"}}}}}},
+                             {"children",
+                              {{{"name", "Vfx"}, {"active", false}},
+                               {{"name", "On"}, {"active", false}},
+                               {{"name", "Dancer"}, {"components", {{{"type", "SkeletonGraphic"}, {"fields", {{"skeletonDataAsset", "TestBeats/Empty"}}}}}}},
+                               {{"name", "Mute"}, {"rect", true}, {"components", {{{"type", "Image"}}}}},
+                               {{"name", "Solo"}, {"rect", true}, {"components", {{{"type", "Image"}}}}}}}});
+            gameplays.push_back(p);
+        }
+        return {{"name", "Level_1"},
+                {"components",
+                 {{{"type", "Level"}, {"fields", {{"_inputManager", ""}, {"_beatItemViews", views}, {"_beatItemGameplays", gameplays}}}},
+                  {{"type", "InputManager"}}}},
+                {"children",
+                 {{{"name", "Tracks"}, {"children", tracks}},
+                  {{"name", "Tray"}, {"children", cards}},
+                  {{"name", "Stage"}, {"children", slots}}}}};
+    }
+
+    // Builds the world and a level; the level starts in the first frame.
+    // The world without a level.
+    void BuildMain(bool unlockAll = false) {
+        auto main = engine::Templates::InstantiateJson(MainTemplate(unlockAll), "main.json");
+        ASSERT_TRUE(main.errors.empty()) << main.errors.front();
+        ui = UIController::Instance();
+        ui->LevelUnmuteSprite = TestSprite("unmute");
+        ui->LevelMuteSprite = TestSprite("mute");
+        ui->LevelPlayAloneSprite = TestSprite("alone");
+        ui->LevelPlayTogethorSprite = TestSprite("together");
+        gc = GameController::Instance();
+        gameplay = ui->GamePlay.Get();
+        ASSERT_NE(gameplay, nullptr);
+    }
+    void BuildWorld(const LevelSpec& spec = {}) {
+        BuildMain();
+        Transform* parent = engine::Scene::Current().Find("Main/Levels")->transform();
+        auto lv = engine::Templates::InstantiateJson(LevelTemplate(spec), "level.json", parent);
+        ASSERT_TRUE(lv.errors.empty()) << lv.errors.front();
+        gc->CurrentLevelObject = lv.root;
+        gc->CurrentLevel = lv.root->GetComponent<Level>();
+        level = gc->CurrentLevel.Get();
+        gameplay->OnOpen();
+        for (int i = 0; i < spec.beats; ++i) Track(i)->SetClip(SilentClip("beat" + std::to_string(i)));
+        Step();
+    }
+    using Transform = engine::Transform;
+
+    static engine::AssetRef<engine::Sprite> TestSprite(const std::string& name) {
+        auto s = std::make_shared<engine::Sprite>();
+        s->resourcePath = "Test/" + name;
+        return {s->resourcePath, s};
+    }
+    static engine::AssetRef<engine::AudioClip> ClipRef(std::shared_ptr<engine::AudioClip> c) {
+        return {"Test/" + c->Name(), c};
+    }
+    static engine::AssetRef<engine::AudioClip> SilentClip(const std::string& name) {
+        return ClipRef(engine::AudioClip::FromSamples(name, std::vector<float>(2 * 176400, 0.0f)));
+    }
+
+    BeatItemView* Beat(int i) const { return level->BeatItemViews().at(i).Get(); }
+    BeatItemGameplay* Slot(int i) const { return level->BeatItemGameplays().at(i).Get(); }
+    engine::AudioSource* Track(int i) const { return Beat(i)->BeatData.AudioSource.Get(); }
+    float Volume(int i) const { return Track(i)->volume(); }
+    engine::Image* Reload() const { return engine::Scene::Current().Find("Main/UI/GamePlay/Reload")->GetComponent<engine::Image>(); }
+    std::string SlotAnim(int i) const {
+        auto* st = Slot(i)->SkeletonGraphic()->AnimationState();
+        auto* e = st ? st->GetCurrent(0) : nullptr;
+        return e && e->Animation() ? e->Animation()->name : "";
+    }
+    float SlotAnimTime(int i) const {
+        auto* e = Slot(i)->SkeletonGraphic()->AnimationState()->GetCurrent(0);
+        return e ? e->TrackTime() : -1;
+    }
+    bool VfxShown(int i) const { return Slot(i)->gameObject()->transform()->Find("Vfx")->gameObject()->activeSelf(); }
+    std::string MuteSprite(int i) const { return ImageSprite(Slot(i), "Mute"); }
+    std::string SoloSprite(int i) const { return ImageSprite(Slot(i), "Solo"); }
+    static std::string ImageSprite(engine::Component* c, const char* child) {
+        auto* img = c->transform()->Find(child)->gameObject()->GetComponent<engine::Image>();
+        return img->sprite ? img->sprite.path : "";
+    }
+
+    // ---- frames and pointer ----
+
+    static Vec2 ToScreen(Vec3 world) { return {540 + 100 * world.x, 960 + 100 * world.y}; }
+
+    // One frame as the headless host runs it; `input` feeds the frame's pointer events.
+    void Step(const std::function<void()>& input = {}) {
+        auto& mixer = engine::AudioMixer::Get();
+        engine::Input::BeginFrame();
+        if (input) input();
+        mixer.BeginFrame(mixer.SuggestFrameSample());
+        engine::Frame::Run(1.0 / 60);
+        if (record) {
+            std::vector<float> out(2 * kSamplesPerFrame);
+            mixer.RenderOffline(out.data(), kSamplesPerFrame);
+            if (onRendered) onRendered(out);
+        } else {
+            mixer.RenderOffline(kSamplesPerFrame);
+        }
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) Step();
+    }
+
+    // Press on `from`, move there over `frames` frames, release on `to`, then one frame for the
+    // card to land back in the tray.
+    void Drag(Vec3 from, Vec3 to, int frames = 4) {
+        Step([&] { engine::Input::PointerDown(ToScreen(from)); });
+        for (int f = 1; f <= frames; ++f) {
+            Vec3 p = engine::Lerp(from, to, static_cast<float>(f) / frames);
+            Step([&] { engine::Input::PointerMove(ToScreen(p)); });
+        }
+        Step([&] { engine::Input::PointerUp(ToScreen(to)); });
+        Step();
+    }
+    void DropBeat(int beat, int slot) { Drag(CardPos(beat), SlotPos(slot)); }
+    void Tap(Vec3 at) {
+        Step([&] { engine::Input::PointerDown(ToScreen(at)); });
+        Step([&] { engine::Input::PointerUp(ToScreen(at)); });
+    }
+
+    int64_t FrameSample() const { return engine::AudioMixer::Get().CurrentFrameSample(); }
+    // Frames left until the running loop's next boundary.
+    int FramesToBoundary() const {
+        int64_t elapsed = engine::AudioMixer::Get().SamplesPlayed() - gameplay->LoopStartSample();
+        int64_t left = GamePlay::kLoopSamples - elapsed % GamePlay::kLoopSamples;
+        return static_cast<int>(left / kSamplesPerFrame);
+    }
+
+    PhoneVibration* vibration = nullptr;
+    UIController* ui = nullptr;
+    GameController* gc = nullptr;
+    GamePlay* gameplay = nullptr;
+    Level* level = nullptr;
+    bool record = false;
+    std::function<void(const std::vector<float>&)> onRendered;
+};
+
+}  // namespace gameplay_test
