@@ -168,7 +168,7 @@ def stage_slot():
 
 def slot_positions(n):
     """Feet positions below the stage's top edge: a back row and a front row."""
-    back_y, front_y = -300, -670
+    back_y, front_y = -322, -680
     if n == 6:
         return [(x, back_y) for x in (-330, 0, 330)] + [(x, front_y) for x in (-330, 0, 330)]
     return [(x, back_y) for x in (-300, 0, 300)] + [(x, front_y) for x in (-390, -130, 130, 390)]
