@@ -183,9 +183,10 @@ TEST_F(HostLoopTest, TapObjectClicksAButtonOnTheCanvas) {
     EXPECT_EQ(HostClickProbe::clicks, std::vector<int64_t>{31});  // pressed in 30, released in 31
     std::ifstream in(dir / "ui.json");
     Json dump = Json::parse(in);
-    for (auto& o : dump["objects"]) {
-        if (o["path"] == "Canvas/Button") EXPECT_EQ(o["screenRect"], Json::array({440, 610, 200, 100}));
-    }
+    Json rect;
+    for (auto& o : dump["objects"])
+        if (o["path"] == "Canvas/Button") rect = o["screenRect"];
+    EXPECT_EQ(rect, Json::array({440, 610, 200, 100}));
 }
 
 TEST_F(HostLoopTest, KeyIsDownForOneFrame) {

@@ -208,6 +208,7 @@ void HostLoop::RunFrame(double dt) {
         Input::BeginFrame();
         if (!config_.headless) PumpEvents();
         if (player_.Loaded()) player_.BeginFrame(Time::unscaledTime, screen);
+        if (inputHook_) inputHook_();
         if (Services* s = Services::Get()) s->Update(Time::unscaledTime);
         CanvasLayout::Update();
         EventSystem::Process();
@@ -222,6 +223,7 @@ void HostLoop::RunFrame(double dt) {
 }
 
 void HostLoop::Draw() {
+    if (config_.headless && !config_.drawEveryFrame && frameIndex_ > 0 && !player_.ScreenshotDue()) return;
     if (!render_ || !render_->IsOpen()) {
         // Nothing can be captured without a screen; the lines still count as failed.
         if (player_.ScreenshotDue()) player_.TakeScreenshots([](const std::string&) { return false; });

@@ -20,6 +20,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ struct HostConfig {
     bool startServices = true;       // false: leave Services alone (a test may run its own)
     bool openPrefs = true;           // false: leave the preference store alone
     std::string title = "Looproom";
+    // Headless, only frames whose pixels are read (screenshots) and the first frame are drawn:
+    // nothing else sees them and the software renderer is the dearest part of a frame.
+    bool drawEveryFrame = false;
 };
 
 class HostLoop {
@@ -74,6 +78,9 @@ public:
     void End();
 
     void SetScript(Script script) { player_.Load(std::move(script)); }
+    // Called in every frame's input step, after Input::BeginFrame and the script's lines: the place
+    // for a test to feed Input itself (input fed between frames is cleared by BeginFrame).
+    void SetInputHook(std::function<void()> hook) { inputHook_ = std::move(hook); }
     ScriptPlayer& Player() { return player_; }
 
     // One frame: the fixed step headless, the time since the last frame windowed (paced to
@@ -102,6 +109,7 @@ private:
 
     HostConfig config_;
     ScriptPlayer player_;
+    std::function<void()> inputHook_;
     std::unique_ptr<RenderDevice> render_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<TextRenderer> text_;
