@@ -233,7 +233,7 @@ def family_pattern(fam, colour, w, h, opacity=0.22):
 def frame_svg(fam, placed):
     main, dark, light, accent = FAMILY[fam]
     if placed:
-        main, dark, light, accent = grey(main, 0.6), grey(dark, 0.55), grey(light, 0.5), grey(accent, 0.6)
+        main, dark, light, accent = grey(main, 0.45), grey(dark, 0.45), grey(light, 0.4), grey(accent, 0.5)
     W, H = CARD_W, CARD_H
     gid = f"fr{fam}{int(placed)}"
     body = (f'<defs>{lingrad(gid, [(0, shade(main, 0.15)), (1, main)])}</defs>'
@@ -410,7 +410,8 @@ def stage_boombap():
     for i in range(26):
         x, y = (i * 397) % W, 30 + (i * 131) % 200
         b += f'<circle cx="{x}" cy="{y}" r="{2 + i % 3}" fill="#ffffff" opacity="0.7"/>'
-    b += '<circle cx="880" cy="110" r="56" fill="#fff3c4"/><circle cx="902" cy="96" r="50" fill="#1d1a3f" opacity="0.0"/>'
+    b += '<circle cx="300" cy="120" r="46" fill="#fff3c4" opacity="0.25"/><circle cx="300" cy="120" r="38" fill="#fff3c4"/>'
+    b += '<circle cx="286" cy="110" r="7" fill="#f0dfa0"/><circle cx="312" cy="132" r="5" fill="#f0dfa0"/>'
     # Rooftops and the wall.
     b += f'<path d="M0 250 L200 250 L200 215 L420 215 L420 250 L1080 250 L1080 {FLOOR} L0 {FLOOR}Z" fill="{OL}"/>'
     b += f'<g clip-path="url(#wallclip)"><clipPath id="wallclip"><rect x="0" y="262" width="{W}" height="{FLOOR - 262}"/></clipPath>{bricks(262, FLOOR, "#c0563e")}</g>'
@@ -421,8 +422,6 @@ def stage_boombap():
           f'<circle cx="10" cy="0" r="10" fill="#ff5d5d" stroke="{OL}" stroke-width="5"/><circle cx="75" cy="-10" r="10" fill="#4dabf7" stroke="{OL}" stroke-width="5"/><circle cx="140" cy="0" r="10" fill="#4dd67a" stroke="{OL}" stroke-width="5"/></g>')
     for x, y in [(110, 330), (980, 560), (620, 690)]:
         b += f'<g transform="translate({x},{y})">{icon_star_svg("#ffffff")}</g>'
-    for x, c in [(260, "#ffd23f"), (420, "#4dabf7"), (560, "#ff5da8")]:
-        b += f'<path d="M{x} 600 L{x} {640 + x % 50} " stroke="{c}" stroke-width="12" stroke-linecap="round"/>'
     b += f'<text x="600" y="790" font-family="Quicksand, sans-serif" font-weight="bold" font-size="58" fill="#ffffff" opacity="0.75" transform="rotate(-4 600 790)">beats 4 life</text>'
     # Sidewalk, curb and road.
     b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="url(#road)"/>'
@@ -468,6 +467,26 @@ def perspective_tiles(y0, y1, cols, rows, colours, vanish_x=540, spread=2.4, gap
     return out
 
 
+def mirror_ball(cx, cy, r, uid):
+    out = f'<path d="M{cx} 0 L{cx} {cy - r}" stroke="{OL}" stroke-width="7"/>'
+    out += f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#ballg)" stroke="{OL}" stroke-width="7"/>'
+    out += f'<clipPath id="{uid}"><circle cx="{cx}" cy="{cy}" r="{r - 4}"/></clipPath><g clip-path="url(#{uid})">'
+    step = r / 4
+    for k in range(-4, 5):
+        out += f'<path d="M{cx - r} {cy + k * step:.1f} L{cx + r} {cy + k * step:.1f}" stroke="#8f8aa3" stroke-width="2.5"/>'
+    for k in range(1, 6):
+        out += f'<ellipse cx="{cx}" cy="{cy}" rx="{k * r / 5:.1f}" ry="{r}" fill="none" stroke="#8f8aa3" stroke-width="2.5"/>'
+    for i in range(10):
+        x = cx - r * 0.7 + (i * 31) % int(r * 1.3)
+        y = cy - r * 0.7 + (i * 23) % int(r * 1.3)
+        out += f'<rect x="{x:.0f}" y="{y:.0f}" width="{step:.0f}" height="{step:.0f}" fill="{["#ffffff", "#ffe08a", "#ffb3d1", "#a8e6ff"][i % 4]}" opacity="0.85"/>'
+    out += '</g>'
+    for dx, dy, k in ((-r * 0.9, -r * 0.6, 0.8), (r * 0.95, -r * 0.2, 0.6), (r * 0.4, r * 1.05, 0.5)):
+        out += (f'<path transform="translate({cx + dx:.0f},{cy + dy:.0f}) scale({k})" '
+                'd="M0 -24 L6 -6 L24 0 L6 6 L0 24 L-6 6 L-24 0 L-6 -6Z" fill="#ffffff"/>')
+    return out
+
+
 def stage_funk():
     d = (f'<defs>{radgrad("sun", [(0, "#ffd36b"), (0.5, "#ff9a3d"), (1, "#c4452b")], 0.5, 0.15, 0.9)}'
          f'{lingrad("beam", [(0, "#fff2c4", 0.55), (1, "#fff2c4", 0)])}'
@@ -489,27 +508,15 @@ def stage_funk():
     for i in range(10):
         x = i * 120
         b += f'<path d="M{x} 0 L{x} 50 Q{x + 60} 120 {x + 120} 50 L{x + 120} 0Z" fill="#ffb627" stroke="{OL}" stroke-width="6"/>'
-    # Light beams from the mirror ball.
-    for ang in (-62, -40, -18, 18, 40, 62):
-        a = math.radians(90 + ang)
-        ex, ey = 540 + 1300 * math.cos(a), 300 + 1300 * math.sin(a)
-        px, py = -math.sin(a) * 90, math.cos(a) * 90
-        b += f'<path d="M540 300 L{ex + px:.0f} {ey + py:.0f} L{ex - px:.0f} {ey - py:.0f}Z" fill="url(#beam)" opacity="0.55"/>'
-    # Mirror ball.
-    b += f'<path d="M540 40 L540 210" stroke="{OL}" stroke-width="8"/>'
-    b += f'<circle cx="540" cy="300" r="100" fill="url(#ballg)" stroke="{OL}" stroke-width="8"/>'
-    b += '<clipPath id="ball"><circle cx="540" cy="300" r="96"/></clipPath><g clip-path="url(#ball)">'
-    for r_ in range(-4, 5):
-        y = 300 + r_ * 24
-        b += f'<path d="M430 {y} L650 {y}" stroke="#8f8aa3" stroke-width="3"/>'
-    for c_ in range(-5, 6):
-        b += f'<ellipse cx="540" cy="300" rx="{abs(c_) * 19}" ry="100" fill="none" stroke="#8f8aa3" stroke-width="3"/>'
-    for i in range(14):
-        x, y = 470 + (i * 53) % 140, 230 + (i * 37) % 140
-        b += f'<rect x="{x}" y="{y}" width="18" height="18" fill="{["#ffffff", "#ffe08a", "#ffb3d1", "#a8e6ff"][i % 4]}" opacity="0.8"/>'
-    b += '</g>'
-    for x, y, s in [(420, 220, 1.0), (680, 250, 0.8), (600, 410, 0.7), (470, 400, 0.6)]:
-        b += f'<path transform="translate({x},{y}) scale({s})" d="M0 -24 L6 -6 L24 0 L6 6 L0 24 L-6 6 L-24 0 L-6 -6Z" fill="#ffffff"/>'
+    # Two mirror balls hang in the gaps between the back row's dancers, clear of the top bar.
+    for bx, by, angs in ((390, 205, (-50, -25, 5, 30)), (690, 205, (-30, -5, 25, 50))):
+        for ang in angs:
+            a = math.radians(90 + ang)
+            ex, ey = bx + 1300 * math.cos(a), by + 1300 * math.sin(a)
+            px, py = -math.sin(a) * 80, math.cos(a) * 80
+            b += f'<path d="M{bx} {by} L{ex + px:.0f} {ey + py:.0f} L{ex - px:.0f} {ey - py:.0f}Z" fill="url(#beam)" opacity="0.5"/>'
+    for bx, by in ((390, 205), (690, 205)):
+        b += mirror_ball(bx, by, 58, f"ball{bx}")
     # Disco floor.
     b += perspective_tiles(FLOOR - 40, H, 7, 9, ["#ff7a1a", "#ffd23f", "#ff5da8", "#c45dff", "#ffb627", "#ff5d5d"], spread=2.6, gap=7)
     b += f'<rect x="0" y="{FLOOR - 40}" width="{W}" height="{H - FLOOR + 40}" fill="url(#floorfade)"/>'
@@ -528,7 +535,7 @@ def stage_house():
         x = 30 + i * 150
         b += f'<rect x="{x}" y="300" width="120" height="{FLOOR - 360}" rx="18" fill="#ffffff" opacity="0.04"/>'
     tubes = [("M90 340 L90 780", "#3dd8ff"), ("M990 340 L990 780", "#3dd8ff"),
-             ("M200 300 Q540 180 880 300", "#ff3df2"), ("M260 820 L820 820", "#a63dff")]
+             ("M180 340 Q540 250 900 340", "#ff3df2"), ("M260 820 L820 820", "#a63dff")]
     for dd, c in tubes:
         b += f'<path d="{dd}" fill="none" stroke="{c}" stroke-width="34" stroke-linecap="round" opacity="0.6" filter="url(#blur10)"/>'
         b += f'<path d="{dd}" fill="none" stroke="{c}" stroke-width="14" stroke-linecap="round"/>'
@@ -539,7 +546,7 @@ def stage_house():
             ex = 200 + k * 170 if sx == 0 else 880 - k * 170
             b += f'<path d="M{sx} 120 L{ex - 6} {FLOOR + 200} L{ex + 6} {FLOOR + 200}Z" fill="url(#{grad})" opacity="0.5"/>'
     # Neon "HOUSE" sign.
-    sign = '<text x="540" y="250" text-anchor="middle" font-family="Quicksand, sans-serif" font-weight="bold" font-size="130" '
+    sign = '<text x="540" y="282" text-anchor="middle" font-family="Quicksand, sans-serif" font-weight="bold" font-size="104" '
     b += sign + 'fill="none" stroke="#3dd8ff" stroke-width="18" opacity="0.6" filter="url(#blur10)">HOUSE</text>'
     b += sign + 'fill="#1b1238" stroke="#3dd8ff" stroke-width="8">HOUSE</text>'
     b += sign + 'fill="none" stroke="#ffffff" stroke-width="2.5">HOUSE</text>'

@@ -27,7 +27,7 @@ PIC_W, PIC_H = 206, 180
 SLOTS = {1: 6, 2: 7, 3: 7, 4: 6}
 # Beats that wait for a rewarded video: the last voice and one melody in every level.
 VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12)}
-GLOW = {1: "#ffe27a", 2: "#ffd36b", 3: "#3dd8ff", 4: "#ffd89a"}
+GLOW = {1: "#ffe27a", 2: "#ffffff", 3: "#3dd8ff", 4: "#ffd89a"}
 TOP_BAR = 200      # height of the gameplay screen's top bar
 STAGE_H = 790      # from under the top bar down to the tray
 TRAY_TOP = 930     # tray height above the bottom edge
