@@ -12,10 +12,7 @@
 #include "rooms/RoomPopup.h"
 #define LR_HAVE_ROOM_POPUP 1
 #endif
-#if __has_include("platform/ui/TweenAnimation.h")
 #include "platform/ui/TweenAnimation.h"
-#define LR_HAVE_TWEEN_ANIMATION 1
-#endif
 
 namespace TORVALE {}
 using namespace TORVALE;  // Bridge, wherever its namespace settles
@@ -75,15 +72,8 @@ void ListLevel::RestartSettingAnimations(const char* id) {
     for (auto& t : _listSettingButton) {
         Transform* tr = t.Get();
         if (!tr) continue;
-#ifdef LR_HAVE_TWEEN_ANIMATION
-        TweenAnimation::RestartById(tr->gameObject(), id);
-#else
-        // Until authored animations exist: the same pop out and fold back in code.
-        const bool out = std::string(id) == "Out";
-        Tweens::Kill(tr->gameObject()->Id(), false);
-        tr->SetLocalScale(out ? Vec3{0, 0, 0} : Vec3{1, 1, 1});
-        Tweens::DOScale(tr, out ? 1.0f : 0.0f, 0.3f).SetEase(out ? Ease::OutBack : Ease::InBack);
-#endif
+        if (TweenAnimation::RestartById(tr->gameObject(), id) == 0)
+            Log::Warning(std::string("ListLevel: '") + tr->gameObject()->name() + "' has no '" + id + "' animation");
     }
 }
 
@@ -113,7 +103,7 @@ void ListLevel::ResetZoomSetting() {
     for (auto& t : _listSettingButton) {
         Transform* tr = t.Get();
         if (!tr) continue;
-        Tweens::Kill(tr->gameObject()->Id(), false);
+        TweenAnimation::KillAll(tr->gameObject(), false);
         tr->SetLocalScale({0, 0, 0});
     }
 }

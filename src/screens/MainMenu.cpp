@@ -26,7 +26,7 @@ void MainMenu::OnOpen() {
     gameObject()->SetActive(true);
     GameController::Instance()->ChangeState(GameState::UI);
 #ifdef LR_HAVE_CROSS_ADS_EVENT
-    Handle<CrossAdsEvent> ads = _crossAds;
+    Handle<TORVALE::CrossAdsEvent> ads = _crossAds;
     TaskUtil::Delay(this, [ads] {
         if (auto* a = ads.Get()) a->ShowCrossAds();
     }, 0.5f);

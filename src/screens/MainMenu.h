@@ -6,8 +6,6 @@
 #if __has_include("services/CrossAdsEvent.h")
 #include "services/CrossAdsEvent.h"
 #define LR_HAVE_CROSS_ADS_EVENT 1
-namespace TORVALE {}
-using namespace TORVALE;  // the cross-promotion view lives in the service layer's namespace
 #endif
 
 class MainMenu : public engine::Behaviour {
@@ -26,6 +24,6 @@ private:
     engine::Handle<engine::GameObject> _btnBonus;
     engine::Handle<engine::GameObject> _btnCoinFree;
 #ifdef LR_HAVE_CROSS_ADS_EVENT
-    engine::Handle<CrossAdsEvent> _crossAds;
+    engine::Handle<TORVALE::CrossAdsEvent> _crossAds;
 #endif
 };

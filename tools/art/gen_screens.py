@@ -1,0 +1,682 @@
+"""Art and templates of the interface screens around the levels and rooms:
+
+  Art/Screens/   backgrounds and cards: loading, level list, level cards, cross-promotion row,
+                 no-internet card, rating card, coin counter
+  Art/UI/        round button faces and small sprites these screens add (sound, vibration,
+                 privacy, gift, coin, stars, rate)
+  Screens/       templates Loading, ListLevel, MainMenu, NoInternetPopup, RatePopup, FlyView
+  Scenes/Main    the one scene: camera, managers, the main canvas with every screen
+
+The button look (outline, lip, gloss, white icon) is the one of gen_level_art.py, so every screen
+shares one art direction. Templates nest the other engineers' screens when their files exist.
+
+  python3 tools/art/gen_screens.py
+"""
+import json
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from rigkit import RES, OUTLINE, svg, shade  # noqa: E402
+from gen_level_art import icon as level_icon, lingrad, radgrad, mix  # noqa: E402
+
+OL = OUTLINE
+ROOT_SRC = os.path.join(os.path.dirname(RES), "src")
+
+# Level cards: style name, main, dark, light, accent (the music's own styles, in level order).
+LEVELS = [
+    ("BOOM-BAP", "#ff6a4d", "#b8362a", "#ffd9c9", "#ffd23f"),
+    ("FUNK", "#c45dff", "#7a2fc0", "#f1dcff", "#ffb627"),
+    ("HOUSE", "#22c7a9", "#0f7f8c", "#d4f7ee", "#4dabf7"),
+    ("LO-FI", "#5b7cff", "#3446b0", "#e0e6ff", "#ff8fb1"),
+]
+
+_out = {}
+
+
+def put(rel, text):
+    _out[rel] = text
+
+
+def write_all():
+    for rel, text in sorted(_out.items()):
+        path = os.path.join(RES, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+        if old != text:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+
+def exists(res_path):
+    return os.path.exists(os.path.join(RES, res_path + ".json"))
+
+
+def has_source(rel):
+    return os.path.exists(os.path.join(ROOT_SRC, rel))
+
+
+# ---- icons (100 x 100 box) -----------------------------------------------------------------------
+
+def icon(name, c="#ffffff"):
+    sw = f'stroke="{c}" stroke-linecap="round" stroke-linejoin="round"'
+    if name in ("vibrate", "vibrate-off"):
+        body = (f'<rect x="33" y="20" width="34" height="60" rx="8" fill="{c}" {sw} stroke-width="4"/>'
+                f'<rect x="41" y="30" width="18" height="34" rx="3" fill="{OL}" opacity="0.45"/>'
+                f'<circle cx="50" cy="71" r="3.5" fill="{OL}" opacity="0.6"/>')
+        if name == "vibrate":
+            body += (f'<path d="M22 36 Q16 50 22 64 M12 30 Q4 50 12 70" fill="none" {sw} stroke-width="6"/>'
+                     f'<path d="M78 36 Q84 50 78 64 M88 30 Q96 50 88 70" fill="none" {sw} stroke-width="6"/>')
+        else:
+            body += f'<path d="M18 18 L82 82" fill="none" stroke="{OL}" stroke-width="14" stroke-linecap="round" opacity="0.55"/>' \
+                    f'<path d="M18 18 L82 82" fill="none" {sw} stroke-width="8"/>'
+        return body
+    if name == "shield":
+        return (f'<path d="M50 16 L78 27 L78 48 Q78 72 50 86 Q22 72 22 48 L22 27Z" fill="{c}" {sw} stroke-width="5"/>'
+                f'<path d="M37 51 L47 61 L64 41" fill="none" stroke="{OL}" stroke-opacity="0.7" stroke-width="8" '
+                f'stroke-linecap="round" stroke-linejoin="round"/>')
+    if name == "gift":
+        return (f'<rect x="20" y="42" width="60" height="40" rx="6" fill="{c}" {sw} stroke-width="4"/>'
+                f'<rect x="16" y="32" width="68" height="16" rx="5" fill="{c}" {sw} stroke-width="4"/>'
+                f'<rect x="45" y="32" width="10" height="50" fill="{OL}" opacity="0.45"/>'
+                f'<path d="M50 32 Q34 12 28 24 Q26 32 50 32 Q74 32 72 24 Q66 12 50 32Z" fill="none" {sw} stroke-width="6"/>')
+    if name == "coin":
+        return (f'<circle cx="50" cy="50" r="32" fill="{c}" {sw} stroke-width="5"/>'
+                f'<circle cx="50" cy="50" r="22" fill="none" stroke="{OL}" stroke-opacity="0.35" stroke-width="4"/>'
+                f'<path d="M50 36 L50 64" stroke="{OL}" stroke-opacity="0.55" stroke-width="7" stroke-linecap="round"/>')
+    if name == "list":
+        return "".join(f'<rect x="22" y="{y}" width="56" height="12" rx="6" fill="{c}"/>' for y in (26, 44, 62))
+    return level_icon(name, c)
+
+
+def button_face(colour, ico, size=140, icon_colour="#ffffff", ring="#ffffff"):
+    """The shared round button: outline, lip shadow, face, gloss and a white icon with a shadow."""
+    s = size
+    c = s / 2
+    r = s / 2 - 5
+    k = (s - 20) / 100
+    gid = "f" + colour.lstrip("#")
+    body = (f'<defs>{lingrad(gid, [(0, shade(colour, 0.18)), (1, shade(colour, -0.08))])}</defs>'
+            f'<circle cx="{c}" cy="{c + 3}" r="{r}" fill="{OL}"/>'
+            f'<circle cx="{c}" cy="{c + 3}" r="{r - 5}" fill="{shade(colour, -0.32)}"/>'
+            f'<circle cx="{c}" cy="{c - 2}" r="{r - 5}" fill="url(#{gid})"/>'
+            f'<circle cx="{c}" cy="{c - 2}" r="{r - 9}" fill="none" stroke="{ring}" stroke-opacity="0.35" stroke-width="3"/>'
+            f'<path d="M{c - r * 0.55:.1f} {c - r * 0.55:.1f} A{r * 0.72:.1f} {r * 0.72:.1f} 0 0 1 {c + r * 0.35:.1f} {c - r * 0.72:.1f}" '
+            f'fill="none" stroke="#ffffff" stroke-opacity="0.55" stroke-width="{s * 0.05:.1f}" stroke-linecap="round"/>'
+            f'<g transform="translate(10,8) scale({k:.4f})">'
+            f'<g transform="translate(0,3)" opacity="0.3">{icon(ico, OL)}</g>{icon(ico, icon_colour)}</g>')
+    return svg(s, s, body)
+
+
+def pill(w, h, colour, gid):
+    """A wide rounded button face with the same outline, lip and gloss as the round ones."""
+    r = h / 2 - 4
+    return svg(w, h,
+               f'<defs>{lingrad(gid, [(0, shade(colour, 0.2)), (1, shade(colour, -0.1))])}</defs>'
+               f'<rect x="4" y="7" width="{w - 8}" height="{h - 10}" rx="{r}" fill="{OL}"/>'
+               f'<rect x="9" y="9" width="{w - 18}" height="{h - 18}" rx="{r - 5}" fill="{shade(colour, -0.3)}"/>'
+               f'<rect x="9" y="4" width="{w - 18}" height="{h - 18}" rx="{r - 5}" fill="url(#{gid})"/>'
+               f'<path d="M{r + 6} {h * 0.22:.1f} L{w * 0.55:.1f} {h * 0.22:.1f}" stroke="#ffffff" stroke-opacity="0.5" '
+               f'stroke-width="{h * 0.08:.1f}" stroke-linecap="round"/>')
+
+
+def star_points(cx, cy, ro, ri, n=5):
+    return " ".join(f"{cx + (ro if i % 2 == 0 else ri) * math.sin(math.radians(i * 180 / n)):.1f},"
+                    f"{cy - (ro if i % 2 == 0 else ri) * math.cos(math.radians(i * 180 / n)):.1f}" for i in range(2 * n))
+
+
+def notes(seed, count, w, h, colours, opacity=0.25, ymin=0, ymax=None):
+    """Scattered music notes and sparkles (deterministic)."""
+    ymax = h if ymax is None else ymax
+    out = ""
+    x = seed
+    for i in range(count):
+        x = (x * 1103515245 + 12345) % 2147483648
+        px = x % w
+        x = (x * 1103515245 + 12345) % 2147483648
+        py = ymin + x % max(1, ymax - ymin)
+        col = colours[i % len(colours)]
+        rot = (i * 37) % 40 - 20
+        s = 0.7 + (i % 3) * 0.35
+        if i % 3 == 2:
+            out += (f'<path transform="translate({px},{py}) scale({s:.2f})" d="M0 -16 L4 -4 L16 0 L4 4 L0 16 L-4 4 L-16 0 L-4 -4Z" '
+                    f'fill="{col}" opacity="{opacity + 0.15:.2f}"/>')
+        else:
+            out += (f'<g transform="translate({px},{py}) rotate({rot}) scale({s:.2f})" opacity="{opacity:.2f}">'
+                    f'<ellipse cx="0" cy="20" rx="13" ry="10" fill="{col}" transform="rotate(-20 0 20)"/>'
+                    f'<rect x="9" y="-22" width="6" height="42" fill="{col}"/>'
+                    + (f'<path d="M15 -22 Q34 -14 28 4 Q26 -8 15 -10Z" fill="{col}"/>' if i % 2 == 0 else
+                       f'<rect x="9" y="-22" width="40" height="8" fill="{col}"/><rect x="43" y="-22" width="6" height="38" fill="{col}"/>'
+                       f'<ellipse cx="34" cy="16" rx="13" ry="10" fill="{col}" transform="rotate(-20 34 16)"/>')
+                    + '</g>')
+    return out
+
+
+# ---- screen art --------------------------------------------------------------------------------
+
+def loading_art():
+    W, H = 1080, 1920
+    eq = ""
+    for i in range(18):
+        bh = 120 + ((i * 53) % 7) * 45 + (i % 2) * 30
+        x = 18 + i * 60
+        col = ["#ffd23f", "#ff8a5c", "#ff5da8", "#c45dff"][i % 4]
+        eq += f'<rect x="{x}" y="{H - bh}" width="44" height="{bh + 30}" rx="18" fill="{col}" opacity="0.55"/>'
+    body = (f'<defs>{lingrad("bg", [(0, "#ffc46b"), (0.45, "#ff7a7a"), (0.8, "#d45ad6"), (1, "#7b5cff")])}'
+            f'{radgrad("sun", [(0, "#fff6c9", 0.9), (1, "#fff6c9", 0)], 0.5, 0.5, 0.5)}</defs>'
+            f'<rect width="{W}" height="{H}" fill="url(#bg)"/>'
+            f'<circle cx="540" cy="700" r="520" fill="url(#sun)"/>'
+            f'<circle cx="540" cy="700" r="330" fill="none" stroke="#ffffff" stroke-opacity="0.18" stroke-width="26"/>'
+            f'<circle cx="540" cy="700" r="420" fill="none" stroke="#ffffff" stroke-opacity="0.10" stroke-width="14"/>'
+            + notes(7, 26, W, H, ["#ffffff", "#fff2a8", "#3b2d4f"], 0.22, 40, 1500)
+            + f'<g>{eq}</g>'
+            f'<rect y="{H - 90}" width="{W}" height="90" fill="{OL}" opacity="0.35"/>')
+    put("Art/Screens/Loading_Bg.svg", svg(W, H, body))
+    fw, fh = 800, 100
+    put("Art/Screens/Loading_BarFrame.svg", svg(fw, fh,
+        f'<rect x="4" y="8" width="{fw - 8}" height="{fh - 12}" rx="44" fill="{OL}"/>'
+        f'<rect x="4" y="4" width="{fw - 8}" height="{fh - 12}" rx="44" fill="{OL}"/>'
+        f'<rect x="18" y="16" width="{fw - 36}" height="{fh - 36}" rx="32" fill="#2a2140"/>'
+        f'<rect x="18" y="16" width="{fw - 36}" height="{fh - 36}" rx="32" fill="none" stroke="#ffffff" stroke-opacity="0.15" stroke-width="3"/>'))
+    bw, bh = 764, 64
+    put("Art/Screens/Loading_BarFill.svg", svg(bw, bh,
+        f'<defs>{lingrad("fill", [(0, "#ffe45c"), (0.5, "#ff8a3d"), (1, "#ff5da8")], 0, 0, 1, 0)}</defs>'
+        f'<rect x="0" y="0" width="{bw}" height="{bh}" rx="32" fill="url(#fill)"/>'
+        f'<rect x="22" y="10" width="{bw - 44}" height="12" rx="6" fill="#ffffff" opacity="0.45"/>'))
+
+
+def list_art():
+    W, H = 1080, 1920
+    records = ""
+    for (x, y, r, col) in [(120, 420, 150, "#ff6a8a"), (980, 900, 190, "#ffd23f"), (90, 1500, 170, "#22c7a9"),
+                           (960, 1780, 140, "#4dabf7")]:
+        records += (f'<g opacity="0.22"><circle cx="{x}" cy="{y}" r="{r}" fill="#140f2a"/>'
+                    + "".join(f'<circle cx="{x}" cy="{y}" r="{r * f:.0f}" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="3"/>'
+                              for f in (0.85, 0.7, 0.55))
+                    + f'<circle cx="{x}" cy="{y}" r="{r * 0.3:.0f}" fill="{col}"/></g>')
+    body = (f'<defs>{lingrad("bg", [(0, "#3a2a78"), (0.55, "#5b3a9a"), (1, "#ff7a9c")])}</defs>'
+            f'<rect width="{W}" height="{H}" fill="url(#bg)"/>'
+            + "".join(f'<rect x="{-200 + i * 180}" y="-100" width="60" height="2400" fill="#ffffff" opacity="0.035" '
+                      f'transform="rotate(18 540 960)"/>' for i in range(10))
+            + records + notes(11, 22, W, H, ["#ffffff", "#ffd23f"], 0.18))
+    put("Art/Screens/List_Bg.svg", svg(W, H, body))
+    # Header ribbon behind the title.
+    put("Art/Screens/Ribbon.svg", svg(760, 150,
+        f'<defs>{lingrad("rb", [(0, "#ffd23f"), (1, "#ffb627")])}</defs>'
+        f'<path d="M10 48 L90 40 L90 130 L10 138 L40 92Z" fill="{shade("#ff8a3d", -0.2)}" stroke="{OL}" stroke-width="6" stroke-linejoin="round"/>'
+        f'<path d="M750 48 L670 40 L670 130 L750 138 L720 92Z" fill="{shade("#ff8a3d", -0.2)}" stroke="{OL}" stroke-width="6" stroke-linejoin="round"/>'
+        f'<rect x="70" y="16" width="620" height="110" rx="26" fill="{OL}"/>'
+        f'<rect x="76" y="12" width="608" height="100" rx="22" fill="url(#rb)"/>'
+        f'<rect x="100" y="24" width="400" height="12" rx="6" fill="#ffffff" opacity="0.5"/>'))
+    for n, (name, main, dark, light, acc) in enumerate(LEVELS, 1):
+        put(f"Art/Screens/Level_Card_{n}.svg", level_card(n, main, dark, light, acc))
+    put("Art/Screens/CrossAds_Row.svg", svg(920, 420,
+        f'<rect x="6" y="12" width="908" height="402" rx="40" fill="{OL}"/>'
+        f'<rect x="6" y="6" width="908" height="400" rx="40" fill="{OL}"/>'
+        f'<rect x="18" y="18" width="884" height="376" rx="30" fill="#241b3d"/>'
+        f'<rect x="18" y="18" width="884" height="376" rx="30" fill="none" stroke="#ffffff" stroke-opacity="0.12" stroke-width="4"/>'
+        + notes(3, 8, 880, 380, ["#ffffff"], 0.10)))
+
+
+def level_card(n, main, dark, light, acc):
+    W, H = 440, 560
+    gid, pid = f"c{n}", f"p{n}"
+    motif = ""
+    cx, cy = W / 2, 250
+    # a vinyl record with the level's colour on its label, and a motif per style around it
+    vinyl = (f'<circle cx="{cx}" cy="{cy + 6}" r="132" fill="{OL}" opacity="0.5"/>'
+             f'<circle cx="{cx}" cy="{cy}" r="130" fill="#1b1530" stroke="{OL}" stroke-width="6"/>'
+             + "".join(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="none" stroke="#ffffff" stroke-opacity="0.14" stroke-width="3"/>'
+                       for r in (112, 96, 80))
+             + f'<path d="M{cx - 90} {cy - 70} A115 115 0 0 1 {cx + 20} {cy - 112}" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="8" stroke-linecap="round"/>'
+             f'<circle cx="{cx}" cy="{cy}" r="54" fill="{acc}" stroke="{OL}" stroke-width="5"/>'
+             f'<circle cx="{cx}" cy="{cy}" r="10" fill="{OL}"/>')
+    if n == 1:  # boom-bap: spray drips and a crown
+        motif = (f'<path d="M{cx - 50} {cy - 150} l20 -34 l30 22 l30 -22 l20 34 Z" fill="{acc}" stroke="{OL}" stroke-width="5" stroke-linejoin="round"/>'
+                 + "".join(f'<rect x="{x}" y="60" width="14" height="{hh}" rx="7" fill="{light}" opacity="0.35"/>'
+                           for x, hh in ((40, 70), (70, 110), (360, 90), (390, 60))))
+    elif n == 2:  # funk: disco sparkles
+        motif = "".join(f'<polygon points="{star_points(x, y, r, r * 0.4, 4)}" fill="{c}" stroke="{OL}" stroke-width="3"/>'
+                        for x, y, r, c in ((70, 90, 26, "#ffffff"), (375, 120, 20, acc), (60, 360, 18, acc), (385, 350, 28, "#ffffff")))
+    elif n == 3:  # house: a waveform band
+        pts = " ".join(f"{x},{cy + 150 + 18 * math.sin(x / 18.0) * (1 if (x // 40) % 2 else 0.5):.1f}" for x in range(30, 411, 10))
+        motif = (f'<polyline points="{pts}" fill="none" stroke="{light}" stroke-opacity="0.55" stroke-width="6" stroke-linecap="round"/>'
+                 + "".join(f'<rect x="{x}" y="{70 - (i % 3) * 12}" width="14" height="{40 + (i % 3) * 24}" rx="7" fill="{acc}" opacity="0.6"/>'
+                           for i, x in enumerate((40, 62, 84, 340, 362, 384))))
+    else:  # lo-fi: moon and soft clouds
+        motif = (f'<path d="M385 80 A42 42 0 1 1 340 130 A34 34 0 1 0 385 80Z" fill="#fff2a8" stroke="{OL}" stroke-width="4"/>'
+                 f'<g fill="#ffffff" opacity="0.35"><ellipse cx="80" cy="110" rx="50" ry="20"/><ellipse cx="110" cy="96" rx="30" ry="20"/>'
+                 f'<ellipse cx="360" cy="380" rx="44" ry="16"/></g>')
+    body = (f'<defs>{lingrad(gid, [(0, shade(main, 0.2)), (1, dark)])}'
+            f'{radgrad(pid, [(0, "#ffffff", 0.35), (1, "#ffffff", 0)], 0.5, 0.35, 0.6)}</defs>'
+            f'<rect x="6" y="14" width="{W - 12}" height="{H - 16}" rx="46" fill="{OL}"/>'
+            f'<rect x="6" y="6" width="{W - 12}" height="{H - 16}" rx="46" fill="{OL}"/>'
+            f'<rect x="16" y="14" width="{W - 32}" height="{H - 34}" rx="38" fill="url(#{gid})"/>'
+            f'<rect x="16" y="14" width="{W - 32}" height="{H - 34}" rx="38" fill="url(#{pid})"/>'
+            + motif + vinyl +
+            # name band at the bottom (the style name is a Text over it)
+            f'<rect x="16" y="{H - 150}" width="{W - 32}" height="130" rx="0" fill="{OL}" opacity="0.35"/>'
+            f'<rect x="16" y="{H - 150}" width="{W - 32}" height="6" fill="#ffffff" opacity="0.25"/>'
+            f'<rect x="26" y="24" width="{W - 52}" height="{H - 54}" rx="30" fill="none" stroke="#ffffff" stroke-opacity="0.3" stroke-width="4"/>')
+    return svg(W, H, body)
+
+
+def popup_art():
+    # No internet: a friendly card with an unplugged cloud.
+    W, H = 880, 1000
+    cloud = ('<path d="M250 470 Q200 470 200 420 Q200 370 255 365 Q265 300 335 300 Q380 300 405 335 '
+             'Q430 310 470 315 Q530 322 540 385 Q600 385 600 430 Q600 470 555 470Z"')
+    wifi = "".join(f'<path d="M{440 - r} {650 - r * 0.35:.0f} Q440 {650 - r * 1.25:.0f} {440 + r} {650 - r * 0.35:.0f}" fill="none" '
+                   f'stroke="#c9c2dc" stroke-width="22" stroke-linecap="round"/>' for r in (70, 130, 190))
+    body = (f'<defs>{lingrad("nc", [(0, "#fffaf2"), (1, "#ffe7d6")])}</defs>'
+            f'<rect x="8" y="20" width="{W - 16}" height="{H - 24}" rx="70" fill="{OL}"/>'
+            f'<rect x="8" y="8" width="{W - 16}" height="{H - 24}" rx="70" fill="{OL}"/>'
+            f'<rect x="22" y="20" width="{W - 44}" height="{H - 50}" rx="58" fill="url(#nc)"/>'
+            f'<circle cx="440" cy="400" r="250" fill="#ffd9e8"/>'
+            + wifi +
+            f'<circle cx="440" cy="650" r="26" fill="#c9c2dc"/>'
+            f'<g transform="translate(-10,-40)">{cloud} fill="#ffffff" stroke="{OL}" stroke-width="10" stroke-linejoin="round"/>'
+            f'<path d="M330 405 q15 -14 30 0 M450 405 q15 -14 30 0" fill="none" stroke="{OL}" stroke-width="9" stroke-linecap="round"/>'
+            f'<path d="M380 445 q25 -18 50 0" fill="none" stroke="{OL}" stroke-width="9" stroke-linecap="round"/>'
+            f'<ellipse cx="318" cy="428" rx="16" ry="9" fill="#ff8fb1" opacity="0.7"/><ellipse cx="492" cy="428" rx="16" ry="9" fill="#ff8fb1" opacity="0.7"/></g>'
+            f'<path d="M640 250 l24 -10 M655 290 l28 4 M630 215 l8 -24" stroke="{OL}" stroke-width="8" stroke-linecap="round"/>'
+            f'<path d="M560 560 q60 20 80 -30 q14 -34 50 -20" fill="none" stroke="{OL}" stroke-width="10" stroke-linecap="round"/>'
+            f'<rect x="686" y="498" width="44" height="34" rx="8" fill="#ffb627" stroke="{OL}" stroke-width="6" transform="rotate(-20 708 515)"/>')
+    put("Art/Screens/NoInternet_Card.svg", svg(W, H, body))
+    # Rating card.
+    W, H = 900, 820
+    body = (f'<defs>{lingrad("rc", [(0, "#fffaf2"), (1, "#ffe9f3")])}{lingrad("rt", [(0, "#ff8fb1"), (1, "#ff5da8")])}</defs>'
+            f'<rect x="8" y="22" width="{W - 16}" height="{H - 26}" rx="64" fill="{OL}"/>'
+            f'<rect x="8" y="8" width="{W - 16}" height="{H - 26}" rx="64" fill="{OL}"/>'
+            f'<rect x="22" y="20" width="{W - 44}" height="{H - 52}" rx="52" fill="url(#rc)"/>'
+            f'<path d="M22 200 L22 80 Q22 20 82 20 L818 20 Q878 20 878 80 L878 200Z" fill="url(#rt)"/>'
+            f'<rect x="60" y="44" width="420" height="14" rx="7" fill="#ffffff" opacity="0.45"/>'
+            + notes(5, 6, 860, 160, ["#ffffff"], 0.35, 30, 180))
+    put("Art/Screens/Rate_Card.svg", svg(W, H, body))
+    for name, fill, line in (("Star_On", "#ffd23f", OL), ("Star_Off", "#d9d3e6", "#8f87a8")):
+        s = 150
+        body = (f'<polygon points="{star_points(75, 82, 66, 30)}" fill="{OL if name == "Star_On" else "#8f87a8"}" opacity="0.5"/>'
+                f'<polygon points="{star_points(75, 76, 64, 29)}" fill="{fill}" stroke="{line}" stroke-width="7" stroke-linejoin="round"/>')
+        if name == "Star_On":
+            body += '<path d="M52 58 L66 44" stroke="#ffffff" stroke-width="9" stroke-linecap="round" opacity="0.7"/>'
+        put(f"Art/UI/{name}.svg", svg(s, s, body))
+    put("Art/UI/Btn_Rate.svg", pill(460, 150, "#4dd67a", "pr"))
+    put("Art/UI/Btn_Wide_Blue.svg", pill(460, 150, "#4dabf7", "pb"))
+    put("Art/UI/Btn_Wide_Orange.svg", pill(460, 150, "#ff8a3d", "po"))
+
+
+def small_ui_art():
+    faces = {
+        "Btn_Sound_On": ("#22c7a9", "speaker"),
+        "Btn_Sound_Off": ("#8f8aa3", "speaker-off"),
+        "Btn_Vibrate_On": ("#ff8a3d", "vibrate"),
+        "Btn_Vibrate_Off": ("#8f8aa3", "vibrate-off"),
+        "Btn_Privacy": ("#4dabf7", "shield"),
+        "Btn_Gift": ("#ff5da8", "gift"),
+        "Btn_Coin": ("#ffb627", "coin"),
+        "Btn_Levels": ("#7b5cff", "list"),
+    }
+    for name, (col, ico) in faces.items():
+        put(f"Art/UI/{name}.svg", button_face(col, ico))
+    # The coin that flies into the counter, and the counter's pill.
+    put("Art/UI/Coin.svg", svg(96, 96,
+        f'<defs>{lingrad("cg", [(0, "#ffe45c"), (1, "#ffb627")])}</defs>'
+        f'<circle cx="48" cy="51" r="42" fill="{OL}"/><circle cx="48" cy="51" r="36" fill="#d98b16"/>'
+        f'<circle cx="48" cy="46" r="36" fill="url(#cg)"/>'
+        f'<circle cx="48" cy="46" r="26" fill="none" stroke="#d98b16" stroke-width="5"/>'
+        f'<path d="M48 32 L48 60" stroke="#d98b16" stroke-width="8" stroke-linecap="round"/>'
+        f'<path d="M26 34 A28 28 0 0 1 52 18" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="6" stroke-linecap="round"/>'))
+    put("Art/Screens/Coin_Counter.svg", svg(320, 110,
+        f'<rect x="4" y="10" width="312" height="96" rx="48" fill="{OL}"/>'
+        f'<rect x="4" y="4" width="312" height="96" rx="48" fill="{OL}"/>'
+        f'<rect x="14" y="12" width="292" height="78" rx="39" fill="#2a2140"/>'
+        f'<rect x="40" y="22" width="200" height="10" rx="5" fill="#ffffff" opacity="0.15"/>'))
+
+
+# ---- templates ---------------------------------------------------------------------------------
+
+def rt(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), scale=None):
+    t = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
+         "sizeDelta": list(size), "pivot": list(pivot)}
+    if scale is not None:
+        t["localScale"] = list(scale)
+    return t
+
+
+STRETCH = dict(amin=(0, 0), amax=(1, 1), size=(0, 0))
+
+
+def obj(name, transform=None, components=None, children=None, active=True, rect=True):
+    o = {"name": name, "rect": rect}
+    if not active:
+        o["active"] = False
+    if transform is not None:
+        o["transform"] = transform
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(type_, **fields):
+    return {"type": type_, "fields": fields}
+
+
+def image(sprite=None, color=None, raycast=False, **extra):
+    f = {"raycastTarget": raycast}
+    if sprite:
+        f["sprite"] = sprite
+    if color:
+        f["color"] = color
+    f.update(extra)
+    return comp("Image", **f)
+
+
+def text(t, size, color="#ffffff", outline=OL + "ff", align="MiddleCenter", bold=True):
+    f = {"text": t, "fontSize": size, "color": color, "alignment": align, "bold": bold, "raycastTarget": False}
+    if outline:
+        f["outlineColor"] = outline
+    return comp("Text", **f)
+
+
+def bind(target, component, method, arg=None):
+    b = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(*bindings, sound=True):
+    f = {"onClick": list(bindings)}
+    if not sound:
+        f["isSound"] = False
+    return comp("BaseButton", **f)
+
+
+def round_button(name, sprite, pos, on_click, amin=(0.5, 0.5), size=150, active=True, extra=None, children=None):
+    comps = [image(sprite, raycast=True, preserveAspect=True), button(*on_click)] + (extra or [])
+    return obj(name, rt(amin, pos=pos, size=(size, size)), comps, children, active)
+
+
+def tween_anims(shown=1.0):
+    return [comp("TweenAnimation", id="Out", animationType="Scale", endValue=[shown, shown, shown], duration=0.3,
+                 ease="OutBack", autoPlay=False),
+            comp("TweenAnimation", id="In", animationType="Scale", endValue=[0, 0, 0], duration=0.25,
+                 ease="InBack", autoPlay=False)]
+
+
+def loading_template():
+    title = (obj("Title", rt((0.5, 0.5), pos=(0, 330), size=(900, 200)),
+                 [comp("SkeletonGraphic", skeletonDataAsset="Screens/Data/Title", startingAnimation="idle",
+                       startingLoop=True, pixelsPerUnit=108, raycastTarget=False)])
+             if os.path.exists(os.path.join(RES, "Skeletons/Title.json")) else
+             obj("Title", rt((0.5, 0.5), pos=(0, 330), size=(1000, 260)),
+                 [text("LOOPROOM", 190, "#ffffff"),
+                  comp("TweenAnimation", id="Bounce", animationType="Scale", endValue=[1.06, 1.06, 1], duration=0.6,
+                       ease="InOutSine", loops=-1, loopType="Yoyo", autoPlay=True)]))
+    return obj("Loading", rt(**STRETCH),
+               [comp("LoadingScreen", container="", slider="Bar/Fill", _tittleSkeleton="Title" if title["components"][0]["type"] == "SkeletonGraphic" else "",
+                     animationCurve=[{"time": 0, "value": 0, "inTangent": 0, "outTangent": 2.2},
+                                     {"time": 0.45, "value": 0.62, "inTangent": 0.7, "outTangent": 0.7},
+                                     {"time": 0.8, "value": 0.86, "inTangent": 0.5, "outTangent": 0.5},
+                                     {"time": 1, "value": 1, "inTangent": 1.1, "outTangent": 0}])],
+               [obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
+                title,
+                obj("Tagline", rt((0.5, 0.5), pos=(0, 150), size=(900, 90)),
+                    [text("drop the beat, find your groove", 54, "#ffffff", OL + "ff")]),
+                obj("Bar", rt((0.5, 0), pos=(0, 330), size=(800, 100)),
+                    [image("Art/Screens/Loading_BarFrame")],
+                    [obj("Fill", rt((0.5, 0.5), pos=(0, 4), size=(764, 64)),
+                         [image("Art/Screens/Loading_BarFill", type="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0)])]),
+                obj("Label", rt((0.5, 0), pos=(0, 450), size=(800, 80)), [text("LOADING...", 56, "#ffffff")])])
+
+
+def level_card_obj(n, pos):
+    name, main, dark, light, acc = LEVELS[n - 1]
+    return obj(f"Level{n}", rt((0.5, 0.5), pos=pos, size=(440, 560)),
+               [image(f"Art/Screens/Level_Card_{n}", raycast=True),
+                comp("LevelCellView", ID=n),
+                button(bind("", "LevelCellView", "OnLevelButtonClick"))],
+               [obj("Number", rt((0.5, 1), pos=(0, -56), size=(300, 70)),
+                    [text(f"LEVEL {n}", 44, "#ffffff", OL + "ff")]),
+                obj("Style", rt((0.5, 0), pos=(0, 85), size=(400, 100)),
+                    [text(name, 64, "#ffffff", OL + "ff")]),
+                obj("Play", rt((1, 0), pos=(-58, 170), size=(96, 96)),
+                    [image("Art/UI/Btn_Play", preserveAspect=True)])])
+
+
+CROSS_ROW = "Container/List/Viewport/Content/CrossAdsRow"
+
+
+def list_level_template():
+    cross_row_has_class = has_source("services/CrossAdsCellView.h")
+    cross_children = [obj("Frame", rt(**STRETCH), [image("Art/Screens/CrossAds_Row")]),
+                      obj("Label", rt((0.5, 1), pos=(0, -50), size=(800, 60)),
+                          [text("MORE GAMES", 46, "#ffd23f", OL + "ff")]),
+                      obj("Container", rt((0.5, 0.5), pos=(0, -30), size=(840, 280)),
+                          [image(color="#00000000")] + ([comp("CrossAdsEvent", container=CROSS_ROW + "/Container", scale=1)]
+                                                        if cross_row_has_class else []))]
+    cross_comps = [comp("CrossAdsCellView", crossAds=CROSS_ROW + "/Container")] if cross_row_has_class else []
+    rows = [obj("Row1", rt((0.5, 1), pos=(0, 0), size=(1000, 600), pivot=(0.5, 1)),
+                [comp("LevelRowCellView", rowCellViews=["Level1", "Level2"])],
+                [level_card_obj(1, (-240, 0)), level_card_obj(2, (240, 0))]),
+            obj("Row2", rt((0.5, 1), pos=(0, -600), size=(1000, 600), pivot=(0.5, 1)),
+                [comp("LevelRowCellView", rowCellViews=["Level3", "Level4"])],
+                [level_card_obj(3, (-240, 0)), level_card_obj(4, (240, 0))]),
+            obj("CrossAdsRow", rt((0.5, 1), pos=(0, -1200), size=(920, 440), pivot=(0.5, 1)),
+                cross_comps, cross_children)]
+    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -270), size=(160, 560), pivot=(0.5, 1)), None, [
+        obj("Sound", rt((0.5, 1), pos=(0, -90), size=(150, 150), scale=(0, 0, 1)),
+            [image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
+             button(bind("", "ListLevel", "OnSoundButtonClick"))] + tween_anims()),
+        obj("Vibration", rt((0.5, 1), pos=(0, -260), size=(150, 150), scale=(0, 0, 1)),
+            [image("Art/UI/Btn_Vibrate_On", raycast=True, preserveAspect=True),
+             button(bind("", "ListLevel", "OnVibrationButtonClick"))] + tween_anims()),
+        obj("Privacy", rt((0.5, 1), pos=(0, -430), size=(150, 150), scale=(0, 0, 1)),
+            [image("Art/UI/Btn_Privacy", raycast=True, preserveAspect=True),
+             button(bind("", "ListLevel", "OnClickPrivacy"))] + tween_anims()),
+    ])
+    base = "Container/Top/SettingGroup/"
+    return obj("ListLevel", rt(**STRETCH),
+               [comp("ListLevel", _container="Container",
+                     _listSettingButton=[base + "Sound", base + "Vibration", base + "Privacy"],
+                     _soundImage=base + "Sound", _soundEnableSprite="Art/UI/Btn_Sound_On",
+                     _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
+                     _vibrationEnableSprite="Art/UI/Btn_Vibrate_On", _vibrationDisableSprite="Art/UI/Btn_Vibrate_Off")],
+               [obj("Container", rt(**STRETCH), None, [
+                   obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)]),
+                   obj("List", rt((0, 0), (1, 1), pos=(0, -140), size=(0, -280)),
+                       [comp("ScrollRect", content="List/Viewport/Content", viewport="List/Viewport", vertical=True,
+                             horizontal=False, movementType="Elastic",
+                             onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
+                        comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
+                       [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
+                            [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 1730), pivot=(0.5, 1)), None, rows)])]),
+                   obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)), None, [
+                       round_button("Back", "Art/UI/Btn_Back", (110, -130), [bind("", "ListLevel", "OnClickBackToMainMenu")],
+                                    amin=(0, 1)),
+                       obj("Title", rt((0.5, 1), pos=(0, -130), size=(700, 140)), [image("Art/Screens/Ribbon", preserveAspect=True)],
+                           [obj("Label", rt((0.5, 0.5), pos=(0, 10), size=(600, 100)), [text("PICK A BEAT", 64, "#ffffff", OL + "ff")])]),
+                       round_button("Settings", "Art/UI/Btn_Settings", (-110, -130), [bind("", "ListLevel", "OnSettingButtonClick")],
+                                    amin=(1, 1), extra=None),
+                       settings_group,
+                   ]),
+               ])])
+
+
+def main_menu_template():
+    with_ads = has_source("services/CrossAdsEvent.h")
+    cross = obj("CrossAds", rt((0.5, 0), pos=(0, 250), size=(880, 300)),
+                [image("Art/Screens/CrossAds_Row", preserveAspect=False)]
+                + ([comp("CrossAdsEvent", container="CrossAds/Slot", scale=0.9)] if with_ads else []),
+                [obj("Label", rt((0.5, 1), pos=(0, -44), size=(700, 60)), [text("MORE GAMES", 42, "#ffd23f", OL + "ff")]),
+                 obj("Slot", rt((0.5, 0.5), pos=(0, -30), size=(800, 200)), [image(color="#00000000")])])
+    fields = {"_btnBonus": "Buttons/Bonus", "_btnCoinFree": "Buttons/FreeCoin"}
+    if with_ads:
+        fields["_crossAds"] = "CrossAds"
+    return obj("MainMenu", rt(**STRETCH), [comp("MainMenu", **fields)], [
+        obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
+        obj("Title", rt((0.5, 0.5), pos=(0, 520), size=(900, 200)),
+            [comp("SkeletonGraphic", skeletonDataAsset="Screens/Data/Title", startingAnimation="idle",
+                  startingLoop=True, pixelsPerUnit=108, raycastTarget=False)]),
+        obj("Buttons", rt((0.5, 0.5), pos=(0, -60), size=(900, 700)), None, [
+            obj("Play", rt((0.5, 0.5), pos=(0, 160), size=(300, 300)),
+                [image("Art/UI/Btn_Play", raycast=True, preserveAspect=True), button(bind("", "MainMenu", "OnClickPlay"))]),
+            round_button("Room", "Art/UI/Btn_Room", (-260, -140), [bind("", "MainMenu", "OnClickBtnRoom")], size=170),
+            round_button("Bonus", "Art/UI/Btn_Gift", (0, -200), [], size=170),
+            round_button("FreeCoin", "Art/UI/Btn_Coin", (260, -140), [], size=170),
+        ]),
+        cross,
+    ])
+
+
+def no_internet_template():
+    return obj("NoInternetPopup", rt(**STRETCH),
+               [comp("NoInternetPopup", _container=""), comp("CanvasGroup", alpha=0)],
+               [obj("Dim", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)]),
+                obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(880, 1000)), [image("Art/Screens/NoInternet_Card")], [
+                    obj("Title", rt((0.5, 0), pos=(0, 250), size=(780, 90)),
+                        [text("No internet connection", 60, "#3b2d4f", None)]),
+                    obj("Body", rt((0.5, 0), pos=(0, 150), size=(740, 110)),
+                        [text("The music will be right back. Check your Wi-Fi or mobile data.", 40, "#6b5f80", None, bold=False)]),
+                ])], active=False)
+
+
+def rate_template():
+    stars = []
+    for i in range(5):
+        stars.append(obj(f"Star{i + 1}", rt((0.5, 0.5), pos=(-300 + i * 150, 10), size=(140, 140)),
+                         [image("Art/UI/Star_Off", raycast=True, preserveAspect=True),
+                          button(bind("", "RatePopup", "OnStarClicked", {"ref": f"Body/Stars/Star{i + 1}", "component": "Image"}))]))
+    return obj("RatePopup", rt(**STRETCH), [comp("RatePopup", _container="Body", _btnX="Body/Close",
+                                                 _starButtons=[f"Body/Stars/Star{i + 1}" for i in range(5)],
+                                                 _starOn="Art/UI/Star_On", _starOff="Art/UI/Star_Off", _btnRate="Body/Rate")],
+               [obj("Body", rt((0.5, 0.5), pos=(0, 40), size=(900, 820), scale=(0, 0, 1)),
+                    [image("Art/Screens/Rate_Card", raycast=True)], [
+                   obj("Title", rt((0.5, 1), pos=(0, -105), size=(760, 100)), [text("ENJOYING LOOPROOM?", 58, "#ffffff", OL + "ff")]),
+                   obj("Question", rt((0.5, 1), pos=(0, -250), size=(760, 90)),
+                       [text("Tap a star to rate the mix!", 44, "#3b2d4f", None, bold=False)]),
+                   obj("Stars", rt((0.5, 0.5), pos=(0, 0), size=(800, 160)), None, stars),
+                   obj("Rate", rt((0.5, 0), pos=(0, 130), size=(400, 130), scale=(0, 0, 1)),
+                       [image("Art/UI/Btn_Rate", raycast=True, preserveAspect=True), button(bind("", "RatePopup", "OnRateButtonClick"))],
+                       [obj("Label", rt(**STRETCH), [text("RATE", 60, "#ffffff", OL + "ff")])]),
+                   obj("Close", rt((1, 1), pos=(-40, -30), size=(120, 120), scale=(0, 0, 1)),
+                       [image("Art/UI/Btn_Close", raycast=True, preserveAspect=True), button(bind("", "RatePopup", "OnClose"))]),
+               ])], active=False)
+
+
+def fly_view_template():
+    return obj("FlyView", rt(**STRETCH), [comp("FlyViewManager", coinFlyObj="Coin", storeSth="Counter/Amount",
+                                               targetTrans="Counter/Icon", flyObjParent="Flying", storeObjParent="Counter")], [
+        obj("Counter", rt((0.5, 1), pos=(0, -330), size=(320, 110)), [image("Art/Screens/Coin_Counter")], [
+            obj("Icon", rt((0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
+            obj("Amount", rt((0.5, 0.5), pos=(40, 2), size=(200, 80)), [text("0", 52, "#ffd23f", OL + "ff")]),
+        ], active=False),
+        obj("Flying", rt(**STRETCH)),
+        obj("Coin", rt((0.5, 0.5), size=(80, 80)), [image("Art/UI/Coin", preserveAspect=True), comp("ObjFly")], active=False),
+    ])
+
+
+def title_asset():
+    return {"type": "SkeletonDataAsset", "fields": {"skeletonJson": "Skeletons/Title", "skin": "default", "scale": 1}}
+
+
+# ---- the scene ---------------------------------------------------------------------------------
+
+def nested(template, name, active=None, placeholder_components=None):
+    """A nested screen when its template exists, else a named empty stand-in."""
+    if exists(template):
+        o = {"template": template, "name": name}
+        if active is not None:
+            o["overrides"] = {"": {"active": active}}
+        return o
+    return obj(name, rt(**STRETCH), placeholder_components, active=False if active is False else True)
+
+
+def main_scene():
+    music = "Audio/Select/select_1"
+    managers_children = [
+        obj("Pool", None, [comp("ObjectPoolManager")], rect=False),
+        obj("Music", None, [comp("AudioSource", loop=True, volume=1, playOnAwake=False)], rect=False),
+        obj("Effects", None, [comp("AudioSource", loop=False, volume=1, playOnAwake=False)], rect=False),
+        obj("PageTurn", None, [comp("AudioSource", clip="Audio/Sfx/page_turn", loop=False, volume=1, playOnAwake=False)], rect=False),
+    ]
+    # The service layer after the game's managers, so its creation steps follow theirs.
+    services = ({"template": "Services/Services", "name": "Services"} if exists("Services/Services") else
+                obj("Services (placeholder: ads, analytics, cross promotion)", None, None, rect=False))
+
+    ui_fields = {
+        "GamePlay": "Canvas/GamePlay", "MainMenu": "Canvas/MainMenu", "SelectLevel": "Canvas/ListLevel",
+        "NoInternetPopup": "Canvas/NoInternetPopup", "LoadingPopup": "Canvas/Loading",
+        "FlyViewManager": "Canvas/FlyView", "_panelPopup": "Canvas/PanelPopup", "_fadeScreen": "Canvas/FadeScreen",
+        "LevelUnmuteSprite": "Art/UI/Slot_Unmute", "LevelMuteSprite": "Art/UI/Slot_Mute",
+        "LevelPlayAloneSprite": "Art/UI/Slot_Alone", "LevelPlayTogethorSprite": "Art/UI/Slot_Together",
+    }
+    if exists("Screens/RoomPopup"):
+        ui_fields["RoomPopup"] = "Canvas/RoomPopup"
+    if exists("Screens/RoomShopPopup"):
+        ui_fields["RoomShopPopup"] = "Canvas/RoomShopPopup"
+    managers = obj("Managers", None, [
+        comp("GameController", _parent="Canvas/LevelRoot", UICamera="Main Camera", _canvasScaler="Canvas",
+             PoolManager="Managers/Pool"),
+        comp("UIController", **ui_fields),
+        comp("SoundManager", listMusicSelectLevel=["Audio/Select/select_1", "Audio/Select/select_2"],
+             listMusicRoom=["Audio/Room/room_1", "Audio/Room/room_2"], audioSource="Managers/Effects",
+             backgroundSound="Managers/Music", nextPageLevelAudioSource="Managers/PageTurn",
+             mainButton="Audio/Sfx/button_click", settingButton="Audio/Sfx/setting_click", haveSound=True),
+        comp("RateController", ratePopup="Canvas/RatePopup"),
+    ], managers_children, rect=False)
+    del music
+
+    canvas_children = [
+        obj("LevelRoot", rt(**STRETCH)),
+        nested("Screens/GamePlay", "GamePlay", active=False),
+        {"template": "Screens/ListLevel", "name": "ListLevel",
+         "overrides": {"Container": {"active": False}}},
+        nested("Screens/RoomPopup", "RoomPopup", active=False),
+        nested("Screens/RoomShopPopup", "RoomShopPopup", active=False),
+        {"template": "Screens/MainMenu", "name": "MainMenu"},
+        obj("PanelPopup", rt(**STRETCH), [image(color="#14102400", raycast=True)], active=False),
+        {"template": "Screens/RatePopup", "name": "RatePopup"},
+        {"template": "Screens/NoInternetPopup", "name": "NoInternetPopup"},
+        {"template": "Screens/FlyView", "name": "FlyView"},
+        {"template": "Screens/Loading", "name": "Loading"},
+        obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
+    ]
+    return obj("Main", None, None, [
+        obj("Main Camera", {"localPosition": [0, 0, -10]},
+            [comp("Camera", orthographicSize=9.6, isMain=True, backgroundColor="#1b1430")], rect=False),
+        managers,
+        services,
+        obj("Canvas", rt(**STRETCH), [comp("Canvas", sortingOrder=0), comp("CanvasScaler", referenceResolution=[1080, 1920],
+                                                                            matchWidthOrHeight=1)], canvas_children),
+    ], rect=False)
+
+
+def templates():
+    def put_json(rel, data):
+        put(rel, json.dumps(data, indent=1) + "\n")
+    put_json("Screens/Data/Title.json", title_asset())
+    put_json("Screens/Loading.json", loading_template())
+    put_json("Screens/ListLevel.json", list_level_template())
+    put_json("Screens/MainMenu.json", main_menu_template())
+    put_json("Screens/NoInternetPopup.json", no_internet_template())
+    put_json("Screens/RatePopup.json", rate_template())
+    put_json("Screens/FlyView.json", fly_view_template())
+    put_json("Scenes/Main.json", main_scene())
+
+
+def main():
+    loading_art()
+    list_art()
+    popup_art()
+    small_ui_art()
+    templates()
+    write_all()
+    print(f"{len(_out)} files")
+
+
+if __name__ == "__main__":
+    main()
