@@ -129,7 +129,8 @@ void Assets::RegisterCoreLoaders() {
         }
         a->resourcePath = rp;
         FieldContext ctx{file, "", nullptr};
-        FieldLoader loader(j.contains("fields") ? j["fields"] : nlohmann::json::object(), ctx, a->TypeName());
+        const nlohmann::json fields = j.contains("fields") ? j["fields"] : nlohmann::json::object();
+        FieldLoader loader(fields, ctx, a->TypeName());  // keeps a reference: fields must outlive it
         a->VisitFields(loader);
         loader.ReportUnknown();
         for (auto& e : loader.Errors()) Log::Error(e);
