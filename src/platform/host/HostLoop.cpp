@@ -125,7 +125,11 @@ bool HostLoop::Begin(std::string* error) {
     rc.width = config_.width;
     rc.height = config_.height;
     rc.title = config_.title;
-    if (!render_->Open(rc)) Log::Error("No screen: the game runs without drawing");
+    if (!render_->Open(rc)) {
+        // A window nobody sees could not even be closed: refuse, rather than run blind.
+        if (!config_.headless) return fail("no window could be opened (no display? --headless runs without one)");
+        Log::Error("No screen: the game runs without drawing");
+    }
     if (render_->IsOpen()) {
         width_ = render_->Width();
         height_ = render_->Height();

@@ -71,7 +71,8 @@ public:
 
     // Sets up log, resource roots, data folder, preferences, seed, clocks, network, services,
     // screen and audio, then loads the main scene. False with `error` set when an option's file
-    // cannot be used (log, --services, recording); a missing main scene is only logged.
+    // cannot be used (log, data folder, --services, recording) or no window opens; a missing main
+    // scene is only logged (the frames stay empty).
     // Resets the engine clocks and input: call it before building a scene of one's own.
     bool Begin(std::string* error);
     // Clears the scene, then stops services, recording and devices. Safe to call twice.
