@@ -89,15 +89,25 @@ TEST_P(FullStage, EveryUnlockedBeatCanBeDraggedOntoItsOwnSlot) {
         t += 1;
     }
     // Past the next 4-second boundary every placed beat is audible and dancing.
-    const double end = t + 5;
-    script << "at " << end - 0.5 << " screenshot " << dir << "/Level_" << n << "_full.png\n";
-    script << "at " << end << " quit\n";
+    const double full = t + 4.5;
+    script << "at " << full << " screenshot " << dir << "/Level_" << n << "_full.png\n";
+    // Then the slots' own controls, through the interface: mute the first, remove the second.
+    const std::string first = levelPath + "/Stage/" + expected.front().second->gameObject()->name();
+    const std::string second = levelPath + "/Stage/" + expected[1].second->gameObject()->name();
+    script << "at " << full + 0.5 << " tap-object " << first << "/Occupied/Mute\n";
+    script << "at " << full + 1.0 << " tap-object " << second << "\n";
+    script << "at " << full + 1.5 << " quit\n";
     auto parsed = Script::Parse(script.str(), "fill the stage", &error);
     ASSERT_TRUE(parsed) << error;
     host.SetScript(*parsed);
     EXPECT_EQ(host.Run(), 0);
 
     ASSERT_EQ(expected.size(), level->BeatItemGameplays().size()) << "fewer unlocked beats than slots";
+    // The two taps after the screenshot.
+    EXPECT_TRUE(expected[0].first->IsMuted()) << "the mute button did not reach its slot";
+    EXPECT_EQ(expected[1].second->BeatItemView.Get(), nullptr) << "a tap on the slot did not remove its beat";
+    EXPECT_FALSE(expected[1].first->IsEnable());
+    expected.erase(expected.begin(), expected.begin() + 2);
     for (auto& [card, target] : expected) {
         SCOPED_TRACE(card->gameObject()->name() + " -> " + target->gameObject()->name());
         EXPECT_EQ(target->BeatItemView.Get(), card);

@@ -46,6 +46,24 @@ std::string Describe(const Rect& r) {
            std::to_string(r.height) + "]";
 }
 
+// World rectangle of an interface element (its rect transform through its world transform).
+Rect WorldRect(RectTransform* rt) {
+    Affine2 m = rt->LocalToWorld();
+    Rect lr = rt->rect();
+    Vec2 a = m.Apply({lr.x, lr.y}), b = m.Apply({lr.x + lr.width, lr.y + lr.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// Every element of an object's tree that takes pointer hits, shown now or later.
+std::vector<std::pair<std::string, Rect>> HitAreas(GameObject* o) {
+    std::vector<Image*> images;
+    o->GetComponentsInChildren<Image>(images, true);
+    std::vector<std::pair<std::string, Rect>> out;
+    for (Image* img : images)
+        if (img->raycastTarget) out.emplace_back(img->gameObject()->Path(), WorldRect(img->rectTransform()));
+    return out;
+}
+
 std::shared_ptr<SkeletonData> SkeletonOf(const AssetRef<SkeletonDataAsset>& a) {
     return a ? a->GetSkeletonData() : nullptr;
 }
@@ -200,12 +218,19 @@ TEST_P(EveryLevel, LayoutKeepsEveryTargetReachable) {
     std::vector<Image*> hud;
     top->gameObject()->GetComponentsInChildren<Image>(hud, true);
     for (Image* img : hud) {
-        Affine2 m = img->transform()->LocalToWorld();
-        Rect lr = img->rectTransform()->rect();
-        Vec2 a = m.Apply({lr.x, lr.y}), b = m.Apply({lr.x + lr.width, lr.y + lr.height});
-        Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        Rect r = WorldRect(img->rectTransform());
         for (auto& [path, s] : slots) EXPECT_FALSE(Overlap(r, s)) << img->gameObject()->Path() << " covers " << path;
     }
+
+    // A tap goes to the topmost element under the finger: no card's or slot's hit area may reach
+    // over another's (a front slot over the mute button of the slot behind it, say).
+    std::vector<std::vector<std::pair<std::string, Rect>>> owners;
+    for (const auto& h : level->BeatItemViews()) owners.push_back(HitAreas(h->gameObject()));
+    for (const auto& h : level->BeatItemGameplays()) owners.push_back(HitAreas(h->gameObject()));
+    for (size_t i = 0; i < owners.size(); ++i)
+        for (size_t j = i + 1; j < owners.size(); ++j)
+            for (auto& [pa, ra] : owners[i])
+                for (auto& [pb, rb] : owners[j]) EXPECT_FALSE(Overlap(ra, rb)) << pa << " reaches over " << pb;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Values(1, 2, 3, 4));

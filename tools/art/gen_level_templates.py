@@ -139,14 +139,15 @@ def stage_slot():
     at = (0.5, FEET)
     button_x, button_y, button = 92, -28, 70
     root = obj("StageSlot", rt(size=(SLOT_W, SLOT_H), pivot=at), [
-        # Hit area of the slot's own click (removes the placed beat); drawn fully transparent.
-        comp("Image", sprite=None, color="#ffffff00", raycastTarget=True),
         comp("BoxCollider2D", size=[220, 340], offset=[0, 150]),
         comp("Button", onClick=click("", "BeatItemGameplay", "OnItemClick")),
         comp("BeatItemGameplay", _vfx="Glow", _skeletonGraphic="Dancer", _defaultBeatAsset="Beats/Default",
              _enableAnim="dance", _disableAnim="muted", _enableObj="Occupied",
              _muteButtonImage="Occupied/Mute", _aloneButtonImage="Occupied/Solo"),
     ], [
+        # Hit area of the slot's own click (removes the placed beat), drawn fully transparent. It
+        # covers the dancer only, so it never reaches over the buttons of the row behind.
+        obj("Hit", rt((0, 135), (220, 290), at), [comp("Image", sprite=None, color="#ffffff00", raycastTarget=True)]),
         obj("Spot", rt((0, 0), (240, 110), at, (0.5, 64 / 110)), [image("Art/Level/L1_Spot")]),
         obj("Glow", rt((0, 150), (300, 360), at), [image("Art/Level/Slot_Glow", color="#ffe27a")], active=False),
         obj("Dancer", rt((0, 4), (200, 300), at, (0.5, 0)), [
