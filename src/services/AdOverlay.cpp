@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/services/AdBreak.h"
+#include "services/ServiceSupport.h"
 
 namespace TORVALE {
 
@@ -37,6 +38,7 @@ void AdOverlay::VisitFields(engine::FieldVisitor& v) {
 
 void AdOverlay::Awake() {
     engine::AdBreak::SetHooks([] { QuietGame(true); }, [] { QuietGame(false); });
+    if (auto* video = _video.Get()) video->texture = {kViewTexture, LoadRenderTexture(kViewTexture)};
     if (auto* c = _content.Get()) c->SetActive(false);
 }
 

@@ -10,6 +10,7 @@ namespace TORVALE {
 class AdOverlay : public engine::Behaviour {
     LR_COMPONENT(AdOverlay)
 public:
+    static constexpr const char* kViewTexture = "Services/AdOverlayView";
     engine::Handle<engine::GameObject> _content;     // everything of the break; off between breaks
     engine::Handle<engine::Text> _networkName;
     engine::Handle<engine::Text> _countdown;

@@ -53,9 +53,7 @@ void CrossAdsManager::Start() {
     videoPlayer = player;
     player->isLooping = true;
     player->audioOutputMode = engine::VideoPlayer::AudioOutputMode::AudioSource;
-    std::string why;
-    player->targetTexture = {kViewTexture, engine::Assets::LoadData<engine::RenderTexture>(kViewTexture, &why)};
-    if (!player->targetTexture) engine::Log::Error("Cross Ads: no render texture {}: {}", kViewTexture, why);
+    player->targetTexture = {kViewTexture, LoadRenderTexture(kViewTexture)};
 
     engine::InstantiateResult canvasObj = engine::Templates::Instantiate("CrossAds/CrossAdsCanvas", transform());
     if (!canvasObj.root) return;
@@ -67,6 +65,8 @@ void CrossAdsManager::Start() {
     CrossAdsPanel* panel = crossAdsPanel.Get();
     if (!panel) return;
 
+    if (auto* view = panel->gameObject()->GetComponentInChildren<engine::RawImage>(true))
+        view->texture = player->targetTexture;
     textGameName = panel->textGameName;
     viewFrame = panel->viewFrame;
     objCrossAds = panel->objCrossAds;
@@ -109,43 +109,38 @@ void CrossAdsManager::ParseAndDownload(const std::string& value) {
         const std::string file = CacheFile(info.id);
         if (!stored || stored->id != info.id || !engine::Files::Exists(file)) {
             if (engine::Files::Exists(file)) engine::Files::Delete(file);
-            StartCoroutine(DownloadVideo(info, i));
+            DownloadVideo(info, i);
         }
     }
 }
 
-engine::Routine CrossAdsManager::DownloadVideo(CrossAdsInfo info, int index) {
-    if (info.videoUrl.empty()) co_return;
+void CrossAdsManager::DownloadVideo(const CrossAdsInfo& info, int index) {
+    if (info.videoUrl.empty()) return;
     auto* services = engine::Services::Get();
-    if (!services) co_return;
-    struct Outcome {
-        bool done = false;
-        engine::WebResult result;
-    };
-    auto outcome = std::make_shared<Outcome>();
+    if (!services) return;
     engine::WebOptions options;
     options.maxBytes = kMaxVideoBytes;
     options.timeoutSeconds = 60;
     ++downloadsInFlight_;
-    services->Web().Get(info.videoUrl, [outcome](const engine::WebResult& r) {
-        outcome->result = r;
-        outcome->done = true;
+    // The answer arrives on the main thread in a later frame; nothing happens if the manager is gone.
+    engine::Handle<CrossAdsManager> self(this);
+    services->Web().Get(info.videoUrl, [self, info, index](const engine::WebResult& r) {
+        if (auto* m = self.Get()) m->DownloadFinished(info, index, r);
     }, options);
     engine::Log::Debug("Downloading..." + info.videoUrl);
-    co_await engine::WaitUntil{[outcome] { return outcome->done; }};
-    --downloadsInFlight_;
+}
 
-    const engine::WebResult& r = outcome->result;
+void CrossAdsManager::DownloadFinished(const CrossAdsInfo& info, int index, const engine::WebResult& r) {
+    --downloadsInFlight_;
     if (!r.Ok()) {
         engine::Log::Debug("Download Error: " + r.error);
-        co_return;
+        return;
     }
     const std::string file = CacheFile(info.id);
     if (!engine::Files::WriteAll(file, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
         engine::Log::Error("Cross Ads: cannot write " + file);
-        co_return;
+        return;
     }
-    outcome.reset();
     SaveCrossAdsInfo(info, index);
     engine::Log::Debug("Completed Download!");
 }

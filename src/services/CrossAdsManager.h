@@ -16,6 +16,10 @@
 #include "services/CrossAdsPanel.h"
 #include "services/ServiceSupport.h"
 
+namespace engine {
+struct WebResult;
+}
+
 namespace TORVALE {
 
 class CrossAdsManager : public Singleton<CrossAdsManager> {
@@ -55,7 +59,9 @@ public:
 
 private:
     void ParseAndDownload(const std::string& value);
-    engine::Routine DownloadVideo(CrossAdsInfo info, int index);
+    // Several run at once; each stores its record only once its video is written.
+    void DownloadVideo(const CrossAdsInfo& info, int index);
+    void DownloadFinished(const CrossAdsInfo& info, int index, const engine::WebResult& result);
     void ShowStep();
     int downloadsInFlight_ = 0;
 };

@@ -38,18 +38,20 @@ public:
     void ShowTestSuite();
     void LaunchTestSuite();
 
-protected:
-    virtual engine::SimulatedAdNetwork* Network() const;
-
-private:
-    // The network holds one rewarded slot per app: the app key names it.
-    const std::string& RewardedUnit() const { return appKey; }
-    void OnSdkInitialized();
-    void InitializeRewardedAds();
+    // Network notifications, run on the main thread from ExecuteOnMainThread.
     void OnRewardedAdLoaded(const engine::AdInfo& ad);
     void OnRewardedAdLoadFailed(const engine::AdError& error);
     void OnRewardedAdReceivedReward();
     void OnImpressionData(const engine::ImpressionData& impression);
+
+protected:
+    virtual engine::SimulatedAdNetwork* Network() const;
+
+private:
+    void OnSdkInitialized();
+    void InitializeRewardedAds();
+    // The network holds one rewarded slot per app: the app key names it.
+    const std::string& RewardedUnit() const { return appKey; }
     bool started_ = false;
 };
 

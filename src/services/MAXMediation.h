@@ -36,17 +36,18 @@ public:
     virtual void LoadRewardedAd();
     void ShowMediationDebugger();
 
+    // Network notifications, run on the main thread from ExecuteOnMainThread.
+    void OnRewardedAdLoaded(const engine::AdInfo& ad);
+    void OnRewardedAdLoadFailed(const std::string& adUnit, const engine::AdError& error);
+    void OnRewardedAdReceivedReward();
+    void OnRewardedAdRevenuePaid(const engine::ImpressionData& impression);
+
 protected:
-    // The network behind this adapter; null when the services are not running.
     virtual engine::SimulatedAdNetwork* Network() const;
 
 private:
     void OnSdkInitialized();
     void InitializeRewardedAds();
-    void OnRewardedAdLoaded(const engine::AdInfo& ad);
-    void OnRewardedAdLoadFailed(const std::string& adUnit, const engine::AdError& error);
-    void OnRewardedAdReceivedReward();
-    void OnRewardedAdRevenuePaid(const engine::ImpressionData& impression);
 };
 
 }  // namespace TORVALE

@@ -1,7 +1,13 @@
 #include "services/ServiceSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
+
+#include "platform/Log.h"
+#include "platform/core/Assets.h"
+#include "platform/ui/Ui.h"
 
 namespace TORVALE {
 
@@ -22,6 +28,27 @@ bool ParseWholeNumber(const std::string& text, int& out) {
     if (value < INT_MIN || value > INT_MAX) return false;
     out = static_cast<int>(value);
     return true;
+}
+
+std::shared_ptr<engine::RenderTexture> LoadRenderTexture(const std::string& resourcePath) {
+    static std::map<std::string, std::weak_ptr<engine::RenderTexture>> shared;
+    if (auto existing = shared[resourcePath].lock()) return existing;
+    std::string why;
+    auto asset = engine::Assets::Load<engine::JsonAsset>(resourcePath, &why);
+    if (!asset) {
+        engine::Log::Error("Render texture '{}' cannot be read: {}", resourcePath, why);
+        return nullptr;
+    }
+    auto texture = std::make_shared<engine::RenderTexture>();
+    texture->resourcePath = resourcePath;
+    const auto& fields = asset->value.contains("fields") ? asset->value["fields"] : asset->value;
+    if (fields.is_object()) {
+        texture->width = std::max(1, fields.value("width", texture->width));
+        texture->height = std::max(1, fields.value("height", texture->height));
+    }
+    texture->rgba.assign(static_cast<size_t>(texture->width) * texture->height * 4, 0);
+    shared[resourcePath] = texture;
+    return texture;
 }
 
 }  // namespace TORVALE

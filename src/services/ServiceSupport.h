@@ -14,6 +14,10 @@
 
 #include "platform/core/Object.h"
 
+namespace engine {
+class RenderTexture;
+}
+
 namespace TORVALE {
 
 // First-in-first-out actions for the owner's per-frame step. Any thread may enqueue; the lock is
@@ -76,5 +80,11 @@ inline double RetryDelaySeconds(int attempt) { return std::pow(2.0, attempt < 6 
 // A whole number as remote values and promotion ids are written: optional spaces around an
 // optional sign and decimal digits, within int. False for anything else ("", "15.5", "x").
 bool ParseWholeNumber(const std::string& text, int& out);
+
+// A render texture of the size its data asset file names ({"type": "RenderTexture", "fields":
+// {"width": W, "height": H}}), read as plain JSON: the engine's data-asset loader keeps a
+// reference to a temporary copy of "fields" and reads freed memory. Shared by every caller
+// with the same path.
+std::shared_ptr<engine::RenderTexture> LoadRenderTexture(const std::string& resourcePath);
 
 }  // namespace TORVALE
