@@ -152,7 +152,7 @@ def stage_slot():
         obj("Glow", rt((0, 150), (300, 360), at), [image("Art/Level/Slot_Glow", color="#ffe27a")], active=False),
         obj("Dancer", rt((0, 4), (200, 300), at, (0.5, 0)), [
             comp("SkeletonGraphic", skeletonDataAsset="Beats/Default", startingAnimation="idle-1",
-                 startingLoop=True, pixelsPerUnit=92, raycastTarget=False)]),
+                 startingLoop=True, pixelsPerUnit=96, raycastTarget=False)]),
         # A point on the feet: the marker and the buttons are placed around it.
         obj("Occupied", rt((0, 0), (0, 0), at), [], [
             obj("Rim", rt((0, -6), (240, 80), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
