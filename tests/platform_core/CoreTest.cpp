@@ -274,3 +274,22 @@ TEST_F(CoreTest, DumpListsObjectsWithFieldsAndRuntimeState) {
     EXPECT_EQ(probe["fields"]["other"], "Root/Child");
     EXPECT_EQ(probe["fields"]["updates"], 2);
 }
+
+TEST_F(CoreTest, EndOfFrameWaitEndsInTheSameFrame) {
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Probe* p = r.root->GetComponent<Probe>();
+    int64_t resumedFrame = -1;
+    auto body = [](int64_t* f) -> Routine {
+        co_await EndOfFrame{};
+        *f = Time::frameCount;
+    };
+    Step();
+    int64_t startFrame = 0;
+    FrameHooks hooks;
+    hooks.beforeUpdate = [&] {
+        startFrame = Time::frameCount;
+        p->StartCoroutine(body(&resumedFrame));
+    };
+    Frame::Run(1.0 / 60, hooks);
+    EXPECT_EQ(resumedFrame, startFrame);
+}

@@ -110,6 +110,40 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const float*
     return std::make_shared<AudioClip>(std::move(name), std::move(stereo));
 }
 
+AudioClip::~AudioClip() {
+    if (decode_.valid()) decode_.wait();  // the worker writes into this clip
+}
+
+void AudioClip::WaitSlow() const {
+    if (decode_.valid()) decode_.wait();
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, std::string* error) {
+    {
+        SF_INFO info{};
+        SNDFILE* probe = sf_open(path.c_str(), SFM_READ, &info);
+        if (!probe) {
+            if (error) *error = path + ": " + sf_strerror(nullptr);
+            return nullptr;
+        }
+        sf_close(probe);
+    }
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::filesystem::path(path).stem().string();
+    clip->ready_.store(false, std::memory_order_release);
+    AudioClip* raw = clip.get();
+    clip->decode_ = std::async(std::launch::async, [raw, path] {
+        std::string err;
+        auto decoded = Load(path, &err);
+        if (decoded) {
+            raw->samples_ = std::move(decoded->samples_);
+            raw->frames_ = decoded->frames_;
+        }
+        raw->ready_.store(true, std::memory_order_release);
+    }).share();
+    return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
         if (error) *error = path + ": " + why;

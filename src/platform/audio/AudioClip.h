@@ -1,6 +1,8 @@
 // Decoded audio, ready to mix: 32-bit float, interleaved stereo, 44 100 frames per second.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +26,28 @@ public:
     // From interleaved stereo at 44 100 Hz, taken over without a copy.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleavedStereo);
 
-    int64_t Frames() const { return frames_; }
-    double Length() const { return static_cast<double>(frames_) / kAudioSampleRate; }  // seconds
+    // Opens the file now and decodes it on a worker thread, so loading a scene with long music
+    // does not wait for Vorbis. Every accessor waits for the decode; a failed decode is an empty
+    // clip, logged. Returns nullptr at once when the file cannot be opened.
+    static std::shared_ptr<AudioClip> LoadInBackground(const std::string& path, std::string* error);
+
+    int64_t Frames() const { Wait(); return frames_; }
+    double Length() const { return static_cast<double>(Frames()) / kAudioSampleRate; }  // seconds
     const std::string& Name() const { return name_; }
     // Frames() * 2 floats, left then right; owned by the clip.
-    const float* Data() const { return samples_.data(); }
+    const float* Data() const { Wait(); return samples_.data(); }
 
     AudioClip(std::string name, std::vector<float> interleavedStereo);
+    ~AudioClip();
 
 private:
+    AudioClip() = default;
+    void Wait() const {
+        if (!ready_.load(std::memory_order_acquire)) WaitSlow();
+    }
+    void WaitSlow() const;
+    std::atomic<bool> ready_{true};
+    std::shared_future<void> decode_;
     std::string name_;
     std::vector<float> samples_;
     int64_t frames_ = 0;

@@ -120,7 +120,8 @@ bool RoutineRunner::Step(Entry& e, bool endOfFrame) {
     Routine::Handle h = e.root;
     while (h.promise().wait == Routine::Wait::Child && h.promise().child) h = h.promise().child;
     auto& p = h.promise();
-    if (p.suspendedFrame >= Time::frameCount) return true;  // never twice in one frame
+    // Never twice in one frame; a wait for the end of the frame ends in the frame it began.
+    if (p.wait != Routine::Wait::EndOfFrame && p.suspendedFrame >= Time::frameCount) return true;
     bool ready = false;
     switch (p.wait) {
         case Routine::Wait::EndOfFrame: ready = endOfFrame; break;

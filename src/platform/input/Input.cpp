@@ -19,6 +19,7 @@ void Input::BeginFrame() {
     if (pendingRelease_) {  // a press and release in one host step: release on the next frame
         pendingRelease_ = false;
         up_ = true;
+        held_ = false;
     }
     keysDown_.clear();
 }
@@ -39,8 +40,12 @@ void Input::PointerMove(Vec2 screen) {
 
 void Input::PointerUp(Vec2 screen) {
     position_ = screen;
-    if (down_) pendingRelease_ = true;  // keep the press visible for this frame
-    else up_ = true;
+    if (down_) {
+        pendingRelease_ = true;  // keep the press visible for this frame
+    } else {
+        up_ = true;
+        held_ = false;  // as usual, a button is not held in the frame it goes up
+    }
 }
 
 void Input::KeyDown(const std::string& key) {

@@ -68,7 +68,7 @@ static detail::StaticRegistration g_clipLoader([] {
             *err = "no audio clip at resource path '" + rp + "'";
             return nullptr;
         }
-        return AudioClip::Load(file, err);
+        return AudioClip::LoadInBackground(file, err);
     });
 });
 
