@@ -201,3 +201,7 @@ engine::Routine RoomItem::PetMoveRoutine(Vec3 target, Callback onCompleted) {
 bool RoomItem::IsPetMoving() const { return engine::RoutineRunner::IsRunning(coMoving_); }
 
 LR_REGISTER_COMPONENT(RoomItem, Behaviour);
+
+// Room art is sprite renderers in templates; the engine draws them but does not list them as a
+// template component yet. Registering again later is harmless.
+LR_REGISTER_COMPONENT(engine::SpriteRenderer, Renderer);
