@@ -129,7 +129,9 @@ void Bridge::SendEventShowHint(int level) {
 }
 
 std::string Bridge::StorePageUrl() {
-    return LoadPageSettings().storePagePrefix + "?id=" + engine::Device::ApplicationIdentifier();
+    const std::string prefix = LoadPageSettings().storePagePrefix;
+    const std::string id = engine::Device::ApplicationIdentifier();
+    return prefix.empty() || id.empty() ? std::string() : prefix + "?id=" + id;
 }
 
 void Bridge::OpenRate() { Open(StorePageUrl(), "store"); }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ServicesWorld.h"
+#include "services/TestMode.h"
 
 namespace {
 
@@ -157,6 +158,38 @@ TEST_F(Adapters, AdmobRevenueIsMicrosInItsCurrency) {
     EXPECT_DOUBLE_EQ(revenue["revenue"].get<double>(), 1.5);
     EXPECT_EQ(revenue["currency"], "EUR");
     EXPECT_EQ(attribution.back()["params"]["currency"], "EUR");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace svc_test;
+
+class TestModePanel : public ServicesWorld {};
+
+TEST_F(TestModePanel, OpensEachNetworksDebugTool) {
+    StartRun(nlohmann::json::object(), false);
+    engine::InstantiateResult r = engine::Templates::Instantiate("Services/Services");
+    ASSERT_NE(r.root, nullptr);
+    // Test mode is an editor switch: set it before the start step, as the layout would.
+    Ads()->testMode = true;
+    RunFor(1);
+    auto* panel = engine::Scene::Current().Find("Services/AdsManager/TestMode");
+    ASSERT_NE(panel, nullptr);
+    auto* testMode = panel->GetComponent<TORVALE::TestMode>();
+    ASSERT_TRUE(testMode->container->activeSelf());
+    LogCapture log;
+    testMode->btnShowMAXMediationDebugger->Press();
+    testMode->btnShowIronSourceTestSuite->Press();
+    testMode->btnShowAdmobAdInspector->Press();
+    RunFor(0.1);
+    EXPECT_TRUE(log.Contains("max: mediation debugger opened"));
+    EXPECT_TRUE(log.Contains("ironSource: test suite opened"));
+    EXPECT_TRUE(log.Contains("Ad Inspector opened successfully."));
+    testMode->OnClose();
+    Step();
+    EXPECT_EQ(engine::Scene::Current().Find("Services/AdsManager/TestMode"), nullptr);
 }
 
 }  // namespace
