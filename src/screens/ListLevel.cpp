@@ -14,8 +14,6 @@
 #endif
 #include "platform/ui/TweenAnimation.h"
 
-namespace TORVALE {}
-using namespace TORVALE;  // Bridge, wherever its namespace settles
 using namespace engine;
 
 void ListLevel::VisitFields(FieldVisitor& v) {
@@ -132,17 +130,8 @@ void ListLevel::UpdateVibrationState() {
         img->SetSprite(SectionSettings::VibrationEnable() ? _vibrationEnableSprite : _vibrationDisableSprite);
 }
 
-namespace {
-// The service facade grows its page openers separately from this screen.
-template <class B>
-void OpenPrivacyPage(B* bridge) {
-    if constexpr (requires { bridge->PrivacyPolicy(); }) bridge->PrivacyPolicy();
-    else Log::Warning("ListLevel: no privacy page in this build");
-}
-}  // namespace
-
 void ListLevel::OnClickPrivacy() {
-    if (auto* bridge = Bridge::Instance()) OpenPrivacyPage(bridge);
+    if (auto* bridge = Bridge::Instance()) bridge->PrivacyPolicy();
 }
 
 LR_REGISTER_COMPONENT(ListLevel, Behaviour, [](OpBinder<ListLevel>& o) {

@@ -7,8 +7,6 @@
 #include "screens/UIController.h"
 #include "services/Bridge.h"
 
-namespace TORVALE {}
-using namespace TORVALE;  // Bridge, wherever its namespace settles
 using namespace engine;
 
 void RatePopup::VisitFields(FieldVisitor& v) {
@@ -70,18 +68,10 @@ void RatePopup::OnStarClicked(Image* star) {
     }
 }
 
-namespace {
-template <class B>
-void OpenStorePage(B* bridge) {
-    if constexpr (requires { bridge->OpenRate(); }) bridge->OpenRate();
-    else Log::Warning("RatePopup: no store page in this build");
-}
-}  // namespace
-
 void RatePopup::OnRateButtonClick() {
     Log::Error("Rate");
     RateController::SetHasRate(true);
-    if (auto* bridge = Bridge::Instance()) OpenStorePage(bridge);
+    if (auto* bridge = Bridge::Instance()) bridge->OpenRate();
     OnClose();
 }
 
