@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/core/Fields.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
