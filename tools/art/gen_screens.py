@@ -82,9 +82,9 @@ def icon(name, c="#ffffff"):
                 f'<rect x="45" y="32" width="10" height="50" fill="{OL}" opacity="0.45"/>'
                 f'<path d="M50 32 Q34 12 28 24 Q26 32 50 32 Q74 32 72 24 Q66 12 50 32Z" fill="none" {sw} stroke-width="6"/>')
     if name == "coin":
-        return (f'<circle cx="50" cy="50" r="32" fill="{c}" {sw} stroke-width="5"/>'
-                f'<circle cx="50" cy="50" r="22" fill="none" stroke="{OL}" stroke-opacity="0.35" stroke-width="4"/>'
-                f'<path d="M50 36 L50 64" stroke="{OL}" stroke-opacity="0.55" stroke-width="7" stroke-linecap="round"/>')
+        return (f'<circle cx="50" cy="50" r="30" fill="{c}" {sw} stroke-width="5"/>'
+                f'<circle cx="50" cy="50" r="21" fill="none" stroke="{OL}" stroke-opacity="0.3" stroke-width="3"/>'
+                f'<polygon points="{star_points(50, 51, 14, 6)}" fill="{OL}" opacity="0.5"/>')
     if name == "list":
         return "".join(f'<rect x="22" y="{y}" width="56" height="12" rx="6" fill="{c}"/>' for y in (26, 44, 62))
     return level_icon(name, c)
@@ -232,8 +232,9 @@ def level_card(n, main, dark, light, acc):
              + f'<path d="M{cx - 90} {cy - 70} A115 115 0 0 1 {cx + 20} {cy - 112}" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="8" stroke-linecap="round"/>'
              f'<circle cx="{cx}" cy="{cy}" r="54" fill="{acc}" stroke="{OL}" stroke-width="5"/>'
              f'<circle cx="{cx}" cy="{cy}" r="10" fill="{OL}"/>')
-    if n == 1:  # boom-bap: spray drips and a crown
-        motif = (f'<path d="M{cx - 50} {cy - 150} l20 -34 l30 22 l30 -22 l20 34 Z" fill="{acc}" stroke="{OL}" stroke-width="5" stroke-linejoin="round"/>'
+    if n == 1:  # boom-bap: spray drips and a little crown on the label's side
+        motif = (f'<path d="M{cx + 92} {cy - 96} l12 -26 l20 16 l20 -16 l12 26 Z" fill="{acc}" stroke="{OL}" stroke-width="4" '
+                 f'stroke-linejoin="round" transform="rotate(18 {cx + 124} {cy - 110})"/>'
                  + "".join(f'<rect x="{x}" y="60" width="14" height="{hh}" rx="7" fill="{light}" opacity="0.35"/>'
                            for x, hh in ((40, 70), (70, 110), (360, 90), (390, 60))))
     elif n == 2:  # funk: disco sparkles
@@ -418,10 +419,7 @@ def loading_template():
                        ease="InOutSine", loops=-1, loopType="Yoyo", autoPlay=True)]))
     return obj("Loading", rt(**STRETCH),
                [comp("LoadingScreen", container="", slider="Bar/Fill", _tittleSkeleton="Title" if title["components"][0]["type"] == "SkeletonGraphic" else "",
-                     animationCurve=[{"time": 0, "value": 0, "inTangent": 0, "outTangent": 2.2},
-                                     {"time": 0.45, "value": 0.62, "inTangent": 0.7, "outTangent": 0.7},
-                                     {"time": 0.8, "value": 0.86, "inTangent": 0.5, "outTangent": 0.5},
-                                     {"time": 1, "value": 1, "inTangent": 1.1, "outTangent": 0}])],
+                     animationCurve=[[0, 0, 0, 2.2], [0.45, 0.62, 0.7, 0.7], [0.8, 0.86, 0.5, 0.5], [1, 1, 1.1, 0]])],
                [obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
                 title,
                 obj("Tagline", rt((0.5, 0.5), pos=(0, 150), size=(900, 90)),
@@ -433,12 +431,13 @@ def loading_template():
                 obj("Label", rt((0.5, 0), pos=(0, 450), size=(800, 80)), [text("LOADING...", 56, "#ffffff")])])
 
 
-def level_card_obj(n, pos):
+def level_card_obj(n, pos, row):
     name, main, dark, light, acc = LEVELS[n - 1]
+    path = f"{CONTENT}/{row}/Level{n}"
     return obj(f"Level{n}", rt((0.5, 0.5), pos=pos, size=(440, 560)),
                [image(f"Art/Screens/Level_Card_{n}", raycast=True),
                 comp("LevelCellView", ID=n),
-                button(bind("", "LevelCellView", "OnLevelButtonClick"))],
+                button(bind(path, "LevelCellView", "OnLevelButtonClick"))],
                [obj("Number", rt((0.5, 1), pos=(0, -56), size=(300, 70)),
                     [text(f"LEVEL {n}", 44, "#ffffff", OL + "ff")]),
                 obj("Style", rt((0.5, 0), pos=(0, 85), size=(400, 100)),
@@ -447,7 +446,8 @@ def level_card_obj(n, pos):
                     [image("Art/UI/Btn_Play", preserveAspect=True)])])
 
 
-CROSS_ROW = "Container/List/Viewport/Content/CrossAdsRow"
+CONTENT = "Container/List/Viewport/Content"
+CROSS_ROW = CONTENT + "/CrossAdsRow"
 
 
 def list_level_template():
@@ -460,11 +460,11 @@ def list_level_template():
                                                         if cross_row_has_class else []))]
     cross_comps = [comp("CrossAdsCellView", crossAds=CROSS_ROW + "/Container")] if cross_row_has_class else []
     rows = [obj("Row1", rt((0.5, 1), pos=(0, 0), size=(1000, 600), pivot=(0.5, 1)),
-                [comp("LevelRowCellView", rowCellViews=["Level1", "Level2"])],
-                [level_card_obj(1, (-240, 0)), level_card_obj(2, (240, 0))]),
+                [comp("LevelRowCellView", rowCellViews=[CONTENT + "/Row1/Level1", CONTENT + "/Row1/Level2"])],
+                [level_card_obj(1, (-240, 0), "Row1"), level_card_obj(2, (240, 0), "Row1")]),
             obj("Row2", rt((0.5, 1), pos=(0, -600), size=(1000, 600), pivot=(0.5, 1)),
-                [comp("LevelRowCellView", rowCellViews=["Level3", "Level4"])],
-                [level_card_obj(3, (-240, 0)), level_card_obj(4, (240, 0))]),
+                [comp("LevelRowCellView", rowCellViews=[CONTENT + "/Row2/Level3", CONTENT + "/Row2/Level4"])],
+                [level_card_obj(3, (-240, 0), "Row2"), level_card_obj(4, (240, 0), "Row2")]),
             obj("CrossAdsRow", rt((0.5, 1), pos=(0, -1200), size=(920, 440), pivot=(0.5, 1)),
                 cross_comps, cross_children)]
     settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -270), size=(160, 560), pivot=(0.5, 1)), None, [
@@ -488,7 +488,7 @@ def list_level_template():
                [obj("Container", rt(**STRETCH), None, [
                    obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)]),
                    obj("List", rt((0, 0), (1, 1), pos=(0, -140), size=(0, -280)),
-                       [comp("ScrollRect", content="List/Viewport/Content", viewport="List/Viewport", vertical=True,
+                       [comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
                              horizontal=False, movementType="Elastic",
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
                         comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
