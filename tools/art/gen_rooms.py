@@ -7,9 +7,10 @@
   Room/Room_1..3      room templates (living room, bathroom, bedroom)
   Screens/RoomPopup, Screens/RoomShopPopup, Screens/ShopPopup, Screens/ShopUnlockPopup
 
-World units: 100 reference px a unit; the main camera (size 9.6) looks at the origin. The floor
-line is at y = -1; the player walks in the band y -3.4 .. -1.2, between the room screen's top bar
-and its cell panel.
+World units: 100 reference px a unit; the main camera (size 9.6) looks at the origin. Rooms are
+laid out with the floor line at y = -1 and raised by LIFT, so on screen the floor line is at 0.3
+and the player walks in the band y -2.1 .. 0.1, between the room screen's top bar and its play
+button and cell panel; the middle of the room screen's canvas stays transparent.
 
   python3 tools/art/gen_rooms.py
 """
@@ -103,7 +104,7 @@ class Art:
 
 # ---- walls and floors -------------------------------------------------------------------------------
 WALL_W, WALL_H = 1140, 1120   # world x -5.7..5.7, y -1.2..10
-FLOOR_W, FLOOR_H = 1140, 900  # world y -10..-1
+FLOOR_W, FLOOR_H = 1140, 1100  # world y -12..-1 before the lift
 
 
 def wallpaper(base, accent, pattern):
@@ -454,7 +455,9 @@ def marker_badge(kind):
     if kind == "video":
         body += rrect(18, 26, 32, 24, 6, "#ffffff", stroke="none") + '<path d="M50 32 l12 -7 v26 l-12 -7Z" fill="#ffffff"/>'
     elif kind == "coin":
-        body += f'<circle cx="40" cy="38" r="16" fill="#ffe58a" stroke="{OL}" stroke-width="4"/><path d="M40 29 v18" stroke="{OL}" stroke-width="5" stroke-linecap="round"/>'
+        pts = " ".join(f"{40 + (10 if i % 2 == 0 else 4.5) * math.sin(i * math.pi / 5):.1f},"
+                       f"{38 - (10 if i % 2 == 0 else 4.5) * math.cos(i * math.pi / 5):.1f}" for i in range(10))
+        body += f'<circle cx="40" cy="38" r="18" fill="#ffe58a" stroke="{OL}" stroke-width="4"/><polygon points="{pts}" fill="#ffb627" stroke="{OL}" stroke-width="2.5" stroke-linejoin="round"/>'
     elif kind == "bonus":
         body += rrect(22, 34, 36, 24, 5, "#ffffff", stroke="none") + rrect(18, 26, 44, 12, 5, "#ffe0ff", stroke="none")
         body += f'<path d="M40 26 V58" stroke="{colours[kind]}" stroke-width="6"/><path d="M40 26 q-14 -14 -16 -2 q4 6 16 2 q14 -14 16 -2 q-4 6 -16 2" fill="none" stroke="#ffffff" stroke-width="4"/>'
@@ -671,8 +674,13 @@ def room_specs():
     return rooms
 
 
-def xform(pos, z=0.0, scale=None):
-    t = {"localPosition": [round(pos[0], 3), round(pos[1], 3), z]}
+# Every room is laid out with its floor line at y = -1, then raised by this much so the walking band
+# sits clear of the play button and the cell panel.
+LIFT = 1.3
+
+
+def xform(pos, z=0.0, scale=None, lift=True):
+    t = {"localPosition": [round(pos[0], 3), round(pos[1] + (LIFT if lift else 0), 3), z]}
     if scale:
         t["localScale"] = list(scale)
     return t
@@ -710,7 +718,7 @@ def build_room(room):
         static.append(wobj("Wall", xform((0, 4.4)), [comp("SpriteRenderer", sprite=f"Art/Rooms/{rname}/Wall",
                                                           sortingLayerName="Background", sortingOrder=0)]))
     put(f"Art/Rooms/{rname}/Floor.svg", room["floor"].text())
-    static.append(wobj("Floor", xform((0, -5.5)), [comp("SpriteRenderer", sprite=f"Art/Rooms/{rname}/Floor",
+    static.append(wobj("Floor", xform((0, -6.5)), [comp("SpriteRenderer", sprite=f"Art/Rooms/{rname}/Floor",
                                                           sortingLayerName="Background", sortingOrder=1)]))
     for name, art, pos, order in room.get("extras", []):
         put(f"Art/Rooms/{rname}/{name}.svg", art.text())
@@ -760,27 +768,27 @@ def build_room(room):
                 fields.update(isSwapSprite=True, spriteRenderer=path, onSprite=sp, offSprite=sp + "_on")
             if kind.startswith("focus"):
                 fx, fy, face = g["focus"]
-                kids.append(wobj("FocusPos", xform((fx - g["pos"][0], fy - g["pos"][1]), scale=[face, 1, 1])))
+                kids.append(wobj("FocusPos", xform((fx - g["pos"][0], fy - g["pos"][1]), scale=[face, 1, 1], lift=False)))
                 fields.update(isFocusAnim=True, focusAnim=g["anim"], focusPos=f"{path}/FocusPos")
                 if g.get("change_order"):
                     fields["isChangeOrder"] = True
             if kind in ("focus_swap", "lamp") and g.get("glow"):
                 gp = f"Art/Rooms/{rname}/{group}_Glow"
                 put(gp + ".svg", g["glow"].text())
-                kids.append(wobj("Glow", xform((0, 0.2 if kind == "focus_swap" else 1.0)),
+                kids.append(wobj("Glow", xform((0, 0.2 if kind == "focus_swap" else 1.0), lift=False),
                                  [comp("SpriteRenderer", sprite=gp, sortingOrder=g["order"] - 1)], active=False))
                 fields.update(isShowHide=True, objsShowHideTap=[f"{path}/Glow"])
             if kind == "showhide":
                 wp = f"Art/Rooms/{rname}/Water"
                 put(wp + ".svg", water_stream().text())
                 wx, wy = g["water"]
-                kids.append(wobj("Water", xform((wx, wy)), [comp("SpriteRenderer", sprite=wp, sortingOrder=g["order"] + 1)],
+                kids.append(wobj("Water", xform((wx, wy), lift=False), [comp("SpriteRenderer", sprite=wp, sortingOrder=g["order"] + 1)],
                                  active=False))
                 fields.update(isShowHide=True, objsShowHideTap=[f"{path}/Water"])
             if kind == "focus_water":
                 wp = f"Art/Rooms/{rname}/ShowerWater"
                 put(wp + ".svg", shower_water().text())
-                kids.append(wobj("Water", xform((0.3, 0.4)), [comp("SpriteRenderer", sprite=wp, sortingOrder=PLAYER_ORDER + 1)],
+                kids.append(wobj("Water", xform((0.3, 0.4), lift=False), [comp("SpriteRenderer", sprite=wp, sortingOrder=PLAYER_ORDER + 1)],
                                  active=False))
                 fields.update(isShowHide=True, objsShowHideTap=[f"{path}/Water"])
             comps.append(comp("RoomItem", **fields))
@@ -863,7 +871,7 @@ UI = "Art/Rooms/UI/"
 def ui_art():
     put(UI + "TopBar.svg", panel(1080, 250, "#ffb86b", r=0, alpha=0.96))
     put(UI + "BottomPanel.svg", panel(1080, 560, "#fff4e0", r=60, alpha=0.97))
-    put(UI + "TitlePlate.svg", panel(560, 120, "#ffffff", r=60, alpha=1.0))
+    put(UI + "TitlePlate.svg", panel(440, 112, "#ffffff", r=56, alpha=1.0))
     put(UI + "Btn_Left.svg", round_face("#6ea8ff", glyph("left")))
     put(UI + "Btn_Right.svg", round_face("#6ea8ff", glyph("right")))
     put(UI + "Btn_Close.svg", round_face("#ff7a59", glyph("close")))
@@ -963,18 +971,18 @@ def room_popup(rooms):
             pages.append(uobj(g["group"], rt(**STRETCH), children=cells, active=(i == 0)))
         room_tabs.append(uobj(f"Room{room['id']}Tab", rt(**STRETCH), children=[
             uobj("Tabs", rt(amin=(0.5, 1), pos=(0, -110), size=(1040, 130)), [comp("ToggleGroup")], tabs),
-            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 185), size=(1040, 230)), children=pages)],
+            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 215), size=(1040, 230)), children=pages)],
             active=(room["id"] == 1)))
     top = uobj("TopBar", rt(amin=(0, 1), amax=(1, 1), pos=(0, -125), size=(0, 250)), [image(UI + "TopBar", raycast=True)], [
         uobj("Close", rt(amin=(0, 0.5), pos=(95, -8), size=(140, 140)),
              [image(UI + "Btn_Levels", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnClickClose"))]),
         uobj("Shop", rt(amin=(1, 0.5), pos=(-95, -8), size=(140, 140)),
              [image(UI + "Btn_Shop", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "ClickShop"))]),
-        uobj("TitlePlate", rt(pos=(0, -8), size=(560, 120)), [image(UI + "TitlePlate")], [
-            uobj("Title", rt(**STRETCH), [text("LIVING ROOM", 58, color="#ff7a59", outline="#00000000")])]),
-        uobj("Left", rt(pos=(-355, -8), size=(112, 112)),
+        uobj("TitlePlate", rt(pos=(0, -8), size=(440, 112)), [image(UI + "TitlePlate")], [
+            uobj("Title", rt(**STRETCH), [text("LIVING ROOM", 50, color="#ff7a59", outline="#00000000")])]),
+        uobj("Left", rt(pos=(-285, -8), size=(104, 104)),
              [image(UI + "Btn_Left", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnLeftButtonClick"))]),
-        uobj("Right", rt(pos=(355, -8), size=(112, 112)),
+        uobj("Right", rt(pos=(285, -8), size=(104, 104)),
              [image(UI + "Btn_Right", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnRightButtonClick"))]),
     ])
     panel_obj = uobj("Panel", rt(amin=(0, 0), amax=(1, 0), pos=(0, 270), size=(0, 560)),
@@ -998,8 +1006,8 @@ VEHICLES = [("Normal", "NORMAL"), ("Skateboard", "SKATE"), ("Scooter", "SCOOTER"
 
 
 def shop_cell(name, label, pos, data):
-    markers = [uobj("Icon", rt(pos=(0, 12), size=(190, 190)), [image(f"Shop/Icon/{name}", preserveAspect=True)]),
-               uobj("Label", rt(pos=(0, -96), size=(240, 56)), [text(label, 40)]),
+    markers = [uobj("Icon", rt(pos=(0, 26), size=(170, 170)), [image(f"Shop/Icon/{name}", preserveAspect=True)]),
+               uobj("Label", rt(pos=(0, -78), size=(220, 50)), [text(label, 36)]),
                uobj("Ads", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Video")], active=False),
                uobj("Tick", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Current")], active=False),
                uobj("Coin", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Coin")], active=False),
