@@ -220,7 +220,7 @@ TEST_F(GameFlowTest, LaunchToLevelAndBackWithSoundSwitchedOffAcrossRestarts) {
     EXPECT_FALSE(back.Active("Main/Canvas/GamePlay"));
 
     Dump off(first / "sound_off.json");
-    EXPECT_EQ(off.Field(kList, "ListLevel", "settingGroupShowing"), Json(true));
+    EXPECT_EQ(off.Field("Main/Canvas/ListLevel", "ListLevel", "settingGroupShowing"), Json(true));
     EXPECT_EQ(off.Field("Main/Managers/Music", "AudioSource", "playing"), Json(false));
     EXPECT_EQ(off.Field(kSound, "Image", "sprite"), Json("Art/UI/Btn_Sound_Off"));
     {
