@@ -69,7 +69,9 @@ float Graphic::GroupAlpha() const {
 bool Graphic::ContainsWorldPoint(Vec2 world) const {
     RectTransform* rt = rectTransform();
     if (!rt) return false;
-    Vec2 local = rt->LocalToWorld().Inverse().Apply(world);
+    Affine2 m = rt->LocalToWorld();
+    if (m.a * m.d - m.b * m.c == 0) return false;  // folded to scale 0: covers nothing
+    Vec2 local = m.Inverse().Apply(world);
     return rt->rect().Contains(local);
 }
 
