@@ -28,6 +28,7 @@
 #include "platform/ui/SceneRenderer.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
+#include "platform/services/Services.h"
 #include "platform/ui/CanvasLayout.h"
 #include "platform/ui/EventSystem.h"
 #include "rooms/Room.h"
@@ -362,6 +363,7 @@ protected:
         for (int i = 0; i < frames; ++i) {
             engine::FrameHooks hooks;
             hooks.beforeUpdate = [] {
+                if (auto* services = engine::Services::Get()) services->Update(engine::Time::unscaledTime);
                 engine::CanvasLayout::Update();
                 engine::EventSystem::Process();
             };
