@@ -4,9 +4,12 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 inline std::string FreshTestDir(const std::string& name) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(LOOPROOM_TEST_TMP) / "platform_services" / name;
+    // One folder per process: ctest runs each case in its own process, possibly side by side.
+    fs::path dir = fs::path(LOOPROOM_TEST_TMP) / "platform_services" / (name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
