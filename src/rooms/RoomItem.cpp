@@ -202,6 +202,3 @@ bool RoomItem::IsPetMoving() const { return engine::RoutineRunner::IsRunning(coM
 
 LR_REGISTER_COMPONENT(RoomItem, Behaviour);
 
-// Room art is sprite renderers in templates; the engine draws them but does not list them as a
-// template component yet. Registering again later is harmless.
-LR_REGISTER_COMPONENT(engine::SpriteRenderer, Renderer);

@@ -293,3 +293,27 @@ TEST_F(CoreTest, EndOfFrameWaitEndsInTheSameFrame) {
     Frame::Run(1.0 / 60, hooks);
     EXPECT_EQ(resumedFrame, startFrame);
 }
+
+TEST_F(CoreTest, RoutineThatStartsManyRoutinesWhileResumedKeepsRunning) {
+    // Starting routines from a resumed one grows the runner's list under it.
+    auto r = Templates::InstantiateJson(TwoLevelTree(), "tree.json");
+    Probe* p = r.root->GetComponent<Probe>();
+    int started = 0, finished = 0;
+    auto leaf = [](int* f) -> Routine {
+        co_await NextFrame{};
+        ++*f;
+    };
+    auto spawner = [leaf](Probe* owner, int* s, int* f) -> Routine {
+        co_await NextFrame{};
+        for (int i = 0; i < 200; ++i) {
+            owner->StartCoroutine(leaf(f));
+            ++*s;
+        }
+        co_await NextFrame{};
+        ++*f;
+    };
+    p->StartCoroutine(spawner(p, &started, &finished));
+    Step(3);
+    EXPECT_EQ(started, 200);
+    EXPECT_EQ(finished, 201);
+}

@@ -115,9 +115,10 @@ void RoutineRunner::Clear() {
     }
 }
 
-bool RoutineRunner::Step(Entry& e, bool endOfFrame) {
-    // Walk to the innermost nested routine: that is the one waiting.
-    Routine::Handle h = e.root;
+bool RoutineRunner::Step(Routine::Handle root, bool endOfFrame) {
+    // Walk to the innermost nested routine: that is the one waiting. `root` is a copy: a resumed
+    // routine may start others, which can move the entry list.
+    Routine::Handle h = root;
     while (h.promise().wait == Routine::Wait::Child && h.promise().child) h = h.promise().child;
     auto& p = h.promise();
     // Never twice in one frame; a wait for the end of the frame ends in the frame it began.
@@ -136,16 +137,16 @@ bool RoutineRunner::Step(Entry& e, bool endOfFrame) {
     p.wait = Routine::Wait::None;
     h.resume();
     // A finished nested routine hands control back to its parent in the same pass.
-    while (h.done() && h != e.root) {
-        Routine::Handle parent = e.root;
+    while (h.done() && h != root) {
+        Routine::Handle parent = root;
         while (parent.promise().child != h) parent = parent.promise().child;
         parent.resume();  // await_resume clears the link and rethrows the child's failure
         h = parent;
         while (h.promise().wait == Routine::Wait::Child && h.promise().child) h = h.promise().child;
         if (!h.done()) break;
     }
-    if (e.root.done()) {
-        if (e.root.promise().error) LogRoutineError(e.root.promise().error);
+    if (root.done()) {
+        if (root.promise().error) LogRoutineError(root.promise().error);
         return false;
     }
     return true;
@@ -160,7 +161,7 @@ void RoutineRunner::ResumePhase(bool endOfFrame) {
         if (entries[i].stopped) continue;
         bool alive;
         try {
-            alive = Step(entries[i], endOfFrame);
+            alive = Step(entries[i].root, endOfFrame);
         } catch (const std::exception& ex) {
             Log::Error(std::string("routine failed: ") + ex.what());
             alive = false;

@@ -121,7 +121,7 @@ private:
         bool stopped = false;
     };
     static void ResumePhase(bool endOfFrame);
-    static bool Step(Entry& e, bool endOfFrame);  // false when finished
+    static bool Step(Routine::Handle root, bool endOfFrame);  // false when finished
     static std::vector<Entry>& Entries();
     static inline uint32_t nextId_ = 1;
     static inline int running_ = 0;

@@ -9,6 +9,7 @@ namespace engine {
 
 class Collider2D : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "Collider2D";  // for fields that take any collider
     bool isTrigger = false;
     Vec2 offset{0, 0};
     void VisitFields(FieldVisitor& v) override;

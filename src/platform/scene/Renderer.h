@@ -6,6 +6,7 @@ namespace engine {
 
 class Renderer : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "Renderer";  // for fields that take any renderer
     int sortingOrder = 0;
     std::string sortingLayerName = "Default";
     void VisitFields(FieldVisitor& v) override {

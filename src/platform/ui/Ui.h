@@ -64,6 +64,7 @@ public:
 // Anything drawn inside a canvas.
 class Graphic : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "Graphic";  // for fields that take any graphic
     Color color = Color::White();
     bool raycastTarget = true;
     void VisitFields(FieldVisitor& v) override;
@@ -128,6 +129,7 @@ struct IEndDragHandler { virtual void OnEndDrag(const PointerEventData&) = 0; vi
 
 class Selectable : public Behaviour {
 public:
+    static constexpr const char* kTypeName = "Selectable";
     bool interactable = true;
     void VisitFields(FieldVisitor& v) override { v("interactable", interactable); }
     bool IsInteractable() const;  // also false inside a non-interactable canvas group
