@@ -189,14 +189,14 @@ TEST_F(GameFlowTest, LaunchToLevelAndBackWithSoundSwitchedOffAcrossRestarts) {
 
     Dump room(first / "room.json");
     EXPECT_FALSE(room.Active("Main/Canvas/Loading"));
-    EXPECT_TRUE(room.Active("Main/Canvas/RoomPopup"));
+    EXPECT_TRUE(room.Active("Main/RoomPopup"));
     const Json music = room.Field("Main/Managers/Music", "AudioSource", "clip");
     ASSERT_TRUE(music.is_string());
     EXPECT_EQ(music.get<std::string>().rfind("Audio/Room/", 0), 0u) << music;
 
     Dump list(first / "list.json");
     EXPECT_TRUE(list.Active(kList));
-    EXPECT_FALSE(list.Active("Main/Canvas/RoomPopup"));
+    EXPECT_FALSE(list.Active("Main/RoomPopup"));
 
     Dump covering(first / "fade_covering.json");
     EXPECT_TRUE(covering.Active("Main/Canvas/FadeScreen"));

@@ -615,7 +615,7 @@ def main_scene():
         "LevelPlayAloneSprite": "Art/UI/Slot_Alone", "LevelPlayTogethorSprite": "Art/UI/Slot_Together",
     }
     if exists("Screens/RoomPopup"):
-        ui_fields["RoomPopup"] = "Canvas/RoomPopup"
+        ui_fields["RoomPopup"] = "RoomPopup"
     if exists("Screens/RoomShopPopup"):
         ui_fields["RoomShopPopup"] = "Canvas/RoomShopPopup"
     managers = obj("Managers", None, [
@@ -635,7 +635,6 @@ def main_scene():
         nested("Screens/GamePlay", "GamePlay", active=False),
         {"template": "Screens/ListLevel", "name": "ListLevel",
          "overrides": {"Container": {"active": False}}},
-        nested("Screens/RoomPopup", "RoomPopup", active=False),
         nested("Screens/RoomShopPopup", "RoomShopPopup", active=False),
         {"template": "Screens/MainMenu", "name": "MainMenu"},
         obj("PanelPopup", rt(**STRETCH), [image(color="#14102400", raycast=True)], active=False),
@@ -650,6 +649,9 @@ def main_scene():
             [comp("Camera", orthographicSize=9.6, isMain=True, backgroundColor="#1b1430")], rect=False),
         managers,
         services,
+        # The room is a world scene under its own canvas (drawn beneath the main canvas), so it sits
+        # at the root: inside the main canvas it would take the canvas scale.
+        nested("Screens/RoomPopup", "RoomPopup", active=False),
         obj("Canvas", rt(**STRETCH), [comp("Canvas", sortingOrder=0), comp("CanvasScaler", referenceResolution=[1080, 1920],
                                                                             matchWidthOrHeight=1)], canvas_children),
     ], rect=False)
