@@ -11,17 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingAllocator.h"
 
 using namespace engine;
 
@@ -101,13 +91,13 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         if (i % 10 == 0) s->StartCoroutine(Ticker(&n));
     }
     for (int i = 0; i < 10; ++i) Frame::Run(1.0 / 60);
-    long before = g_allocs.load();
+    long before = static_cast<long>(bench::AllocationCount());
     long frames = 0;
     for (auto _ : state) {
         Frame::Run(1.0 / 60);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(g_allocs.load() - before) / double(frames);
+    state.counters["allocs_per_frame"] = double(static_cast<long>(bench::AllocationCount()) - before) / double(frames);
     Reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations);

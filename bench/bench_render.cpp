@@ -14,20 +14,8 @@
 #include "platform/render/TextRenderer.h"
 #include "platform/render/TextureCache.h"
 
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
+#include "support/CountingAllocator.h"
 
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -127,10 +115,10 @@ void BM_Frame200Quads(benchmark::State& state) {
         text.EndFrame();
     };
     for (int f = 0; f < 3; ++f) frame(f);  // warm: buffers grown, strings rendered
-    uint64_t before = gAllocations.load();
+    uint64_t before = bench::AllocationCount();
     int f = 0;
     for (auto _ : state) frame(f++);
-    state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(std::max(1, f));
+    state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(std::max(1, f));
     state.counters["draw_calls"] = device.Draw().Stats().drawCalls;
 }
 
@@ -149,10 +137,10 @@ void BM_Prepare200Quads(benchmark::State& state) {
         r.Flush();
     };
     frame(0);
-    uint64_t before = gAllocations.load();
+    uint64_t before = bench::AllocationCount();
     int f = 0;
     for (auto _ : state) frame(f++);
-    state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(std::max(1, f));
+    state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(std::max(1, f));
 }
 
 }  // namespace

@@ -22,22 +22,8 @@
 #include "platform/ui/SceneRenderer.h"
 #include "platform/ui/Ui.h"
 
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
+#include "support/CountingAllocator.h"
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // malloc-backed new, free-backed delete
-
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -140,9 +126,9 @@ void BM_UiFrame(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) s.Frame();  // rasterise the art and the labels once
     uint64_t allocs = 0, frames = 0;
     for (auto _ : state) {
-        uint64_t before = gAllocations.load();
+        uint64_t before = bench::AllocationCount();
         s.Frame();
-        allocs += gAllocations.load() - before;
+        allocs += bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["elements"] = s.elements;
@@ -158,10 +144,10 @@ void BM_UiDrawList(benchmark::State& state) {
     list.Build(CanvasLayout::ViewCamera());
     uint64_t allocs = 0, frames = 0;
     for (auto _ : state) {
-        uint64_t before = gAllocations.load();
+        uint64_t before = bench::AllocationCount();
         CanvasLayout::Update();
         list.Build(CanvasLayout::ViewCamera());
-        allocs += gAllocations.load() - before;
+        allocs += bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["items"] = double(list.World().size() + list.Ui().size());
@@ -177,9 +163,9 @@ void BM_UiPrepare(benchmark::State& state) {
     uint64_t allocs = 0, frames = 0;
     for (auto _ : state) {
         s.device.BeginFrame(SceneRenderer::ClearColor());
-        uint64_t before = gAllocations.load();
+        uint64_t before = bench::AllocationCount();
         s.renderer->Draw(s.device);
-        allocs += gAllocations.load() - before;
+        allocs += bench::AllocationCount() - before;
         ++frames;
         state.PauseTiming();
         s.device.EndFrame();
@@ -198,9 +184,9 @@ void BM_UiRaycast(benchmark::State& state) {
     EventSystem::RaycastAll({540, 1000}, hits);
     uint64_t allocs = 0, casts = 0;
     for (auto _ : state) {
-        uint64_t before = gAllocations.load();
+        uint64_t before = bench::AllocationCount();
         EventSystem::RaycastAll({540, 1000}, hits);
-        allocs += gAllocations.load() - before;
+        allocs += bench::AllocationCount() - before;
         ++casts;
         benchmark::DoNotOptimize(hits.data());
     }

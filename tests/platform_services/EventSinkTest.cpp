@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "TestDirs.h"
 #include "platform/WebClient.h"
 #include "platform/services/Analytics.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "platform/WebClient.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/ServiceScheduler.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <thread>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "TestDirs.h"
 #include "platform/services/Services.h"
 

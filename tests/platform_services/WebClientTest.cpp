@@ -3,7 +3,7 @@
 #include <optional>
 #include <random>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "platform/WebClient.h"
 
 using engine::WebClient;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <map>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "ServicesWorld.h"
 #include "platform/ui/Ui.h"
 

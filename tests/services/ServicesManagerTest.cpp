@@ -2,7 +2,7 @@
 // configuration from a local server and what it changes, messaging, days of play.
 #include <gtest/gtest.h>
 
-#include "LocalHttpServer.h"
+#include "../support/LocalHttpServer.h"
 #include "ServicesWorld.h"
 
 namespace {
