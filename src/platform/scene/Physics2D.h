@@ -1,5 +1,5 @@
-// 2D colliders and point queries. Colliders take their shape from their fields and their place
-// from the object's world transform at query time.
+// 2D colliders and point queries, held in a Box2D world. Colliders take their shape from their
+// fields and their place from the object's world transform, synced before every query and step.
 #pragma once
 #include <vector>
 
@@ -7,9 +7,12 @@
 
 namespace engine {
 
+struct ColliderBody;  // the collider's Box2D body, private to Physics2D.cpp
+
 class Collider2D : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Collider2D";  // for fields that take any collider
+    ~Collider2D() override;
     bool isTrigger = false;
     Vec2 offset{0, 0};
     void VisitFields(FieldVisitor& v) override;
@@ -21,8 +24,14 @@ public:
     void OnDisable() override;
     uint64_t order() const { return order_; }  // creation order: the stable query order
 
+protected:
+    bool TestWorldPoint(Vec2 world) const;  // the shared point test behind OverlapPoint
+
 private:
+    friend class Physics2D;
+    friend struct ColliderBody;
     uint64_t order_ = 0;
+    ColliderBody* body_ = nullptr;  // present while enabled
 };
 
 class BoxCollider2D : public Collider2D {
@@ -79,6 +88,7 @@ private:
     friend class Collider2D;
     static void Add(Collider2D* c);
     static void Remove(Collider2D* c);
+    static void SyncAll();  // brings every body to its transform and fields
 };
 
 }  // namespace engine
