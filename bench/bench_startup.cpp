@@ -2,9 +2,19 @@
 //   BM_ProcessToFirstFrame: the looproom binary started for one frame and its exit (an upper bound:
 //                           process start, start-up, main scene, one drawn frame, shutdown).
 //   BM_BeginAndFirstFrame:  in-process HostLoop::Begin (services, prefs, screen, main scene) + Step.
+//   BM_ExecToFirstDrawnFrame: this binary started again as a child (same game libraries), which runs
+//                           Begin and the first (drawn) frame and reports the monotonic clock back;
+//                           timed from just before fork to that report: exec, loading and
+//                           relocating the libraries, static registration, start-up, first frame.
+//                           The child leaves with _exit, so work left for the exit (joining the
+//                           music decode workers, tearing the scene down) is not counted.
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -71,6 +81,73 @@ void BM_BeginAndFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BeginAndFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+constexpr const char* kChildFlag = "--first-frame-child";
+
+double MonotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// The child: start-up and one drawn frame, then the clock to the pipe `fd`.
+int FirstFrameChild(int fd, const char* dataDir) {
+    engine::Log::SetLevel(engine::Log::Level::Warning);
+    engine::HostConfig cfg;
+    cfg.headless = true;
+    cfg.dataDir = dataDir;
+    engine::HostLoop host(cfg);
+    std::string error;
+    if (!host.Begin(&error)) _exit(2);
+    host.Step();
+    const double t = MonotonicSeconds();
+    if (write(fd, &t, sizeof t) != static_cast<ssize_t>(sizeof t)) _exit(3);
+    _exit(0);
+}
+
+void BM_ExecToFirstDrawnFrame(benchmark::State& state) {
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path data = Dir() / "exec_data";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(data);
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        state.ResumeTiming();
+        const double start = MonotonicSeconds();
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const std::string fd = std::to_string(fds[1]);
+            execl(self.c_str(), self.c_str(), kChildFlag, fd.c_str(), data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        double reached = 0;
+        const bool got = read(fds[0], &reached, sizeof reached) == static_cast<ssize_t>(sizeof reached);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!got) {
+            state.SkipWithError("the child did not reach its first frame");
+            return;
+        }
+        state.SetIterationTime(reached - start);
+    }
+}
+BENCHMARK(BM_ExecToFirstDrawnFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], kChildFlag) == 0) return FirstFrameChild(std::atoi(argv[2]), argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
