@@ -250,6 +250,10 @@ struct ColliderBody {
 void Physics2D::SyncAll() {
     for (Collider2D* c : List())
         if (c->body_) c->body_->Sync(c);
+    // The broad phase keeps a list of moved proxies that only pair-finding empties; the world is
+    // never stepped, so empty it here or it grows with every move (pairs of static bodies make no
+    // contacts, so this is cheap).
+    const_cast<b2ContactManager&>(World().GetContactManager()).FindNewContacts();
 }
 
 static Collider2D* ColliderOf(const b2Fixture* f) {
