@@ -216,6 +216,25 @@ TEST_F(RenderTest, CanvasesDrawBySortingOrderOverTheWorld) {
     EXPECT_TRUE(Near(PixelAt(shot, 270, 560), kBlue));          // world square, above the images
 }
 
+TEST_F(RenderTest, NestedCanvasAtItsParentsOrderStaysUnderLaterSiblings) {
+    MakeCamera();
+    Canvas* root = MakeCanvas("Root", 0);
+    // A card with a canvas of its own, at rest (its parent's order) and raised (as while dragged).
+    auto* resting = MakeCanvas("RestingCard", 0, root->transform());
+    resting->overrideSorting = true;
+    MakeImage(resting->transform(), "Red", {0, 0}, {200, 200}, {0.88f, 0, 0, 1});
+    auto* raised = MakeCanvas("RaisedCard", 1, root->transform());
+    raised->overrideSorting = true;
+    MakeImage(raised->transform(), "Blue", {200, 0}, {200, 200}, {0, 0, 0.88f, 1});
+    // A popup made after both cards.
+    MakeImage(root->transform(), "Popup", {100, 0}, {200, 200}, Color::White(), "Art/Test/square_green");
+
+    RasterImage shot = Render("nested_canvas_order.png");
+    EXPECT_TRUE(Near(PixelAt(shot, 245, 480), kRed));    // the card alone
+    EXPECT_TRUE(Near(PixelAt(shot, 295, 480), kGreen));  // the popup over the resting card
+    EXPECT_TRUE(Near(PixelAt(shot, 345, 480), kBlue));   // the raised card over the popup
+}
+
 TEST_F(RenderTest, ImageShapesAndSkeletonGraphic) {
     MakeCamera();
     Canvas* canvas = MakeCanvas("UI");

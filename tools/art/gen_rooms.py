@@ -912,7 +912,7 @@ def cell_icons(rooms):
 
 
 def pet_portrait(name):
-    c = "#ffb86b" if name == "Cat" else "#c98f5a"
+    c = "#a99bc9" if name == "Cat" else "#e9a55b"  # the rigs' fur, so the cell shows the pet the room shows
     ear = (f'<path d="M48 60 L60 18 L88 50Z M152 60 L140 18 L112 50Z" fill="{c}" stroke="{OL}" stroke-width="6" stroke-linejoin="round"/>'
            if name == "Cat" else
            f'<path d="M52 56 q-30 10 -20 70 q20 -6 30 -40Z M148 56 q30 10 20 70 q-20 -6 -30 -40Z" fill="{dark(c, 0.2)}" stroke="{OL}" stroke-width="6"/>')

@@ -452,10 +452,9 @@ CROSS_ROW = CONTENT + "/CrossAdsRow"
 
 def list_level_template():
     cross_row_has_class = has_source("services/CrossAdsCellView.h")
-    cross_children = [obj("Frame", rt(**STRETCH), [image("Art/Screens/CrossAds_Row")]),
-                      obj("Label", rt((0.5, 1), pos=(0, -50), size=(800, 60)),
-                          [text("MORE GAMES", 46, "#ffd23f", OL + "ff")]),
-                      obj("Container", rt((0.5, 0.5), pos=(0, -30), size=(840, 280)),
+    # No frame or title of its own: with no promoted video cached the row stays empty space, not an empty box;
+    # the promotion panel brings its own frame and game name.
+    cross_children = [obj("Container", rt((0.5, 0.5), pos=(0, -30), size=(840, 280)),
                           [image(color="#00000000")] + ([comp("CrossAdsEvent", container=CROSS_ROW + "/Container", scale=1)]
                                                         if cross_row_has_class else []))]
     cross_comps = [comp("CrossAdsCellView", crossAds=CROSS_ROW + "/Container")] if cross_row_has_class else []
@@ -508,11 +507,10 @@ def list_level_template():
 
 def main_menu_template():
     with_ads = has_source("services/CrossAdsEvent.h")
+    # Like the list's row: nothing of its own shows until the promotion panel moves in.
     cross = obj("CrossAds", rt((0.5, 0), pos=(0, 250), size=(880, 300)),
-                [image("Art/Screens/CrossAds_Row", preserveAspect=False)]
-                + ([comp("CrossAdsEvent", container="CrossAds/Slot", scale=0.9)] if with_ads else []),
-                [obj("Label", rt((0.5, 1), pos=(0, -44), size=(700, 60)), [text("MORE GAMES", 42, "#ffd23f", OL + "ff")]),
-                 obj("Slot", rt((0.5, 0.5), pos=(0, -30), size=(800, 200)), [image(color="#00000000")])])
+                [comp("CrossAdsEvent", container="CrossAds/Slot", scale=0.9)] if with_ads else None,
+                [obj("Slot", rt((0.5, 0.5), pos=(0, -30), size=(800, 200)), [image(color="#00000000")])])
     fields = {"_btnBonus": "Buttons/Bonus", "_btnCoinFree": "Buttons/FreeCoin"}
     if with_ads:
         fields["_crossAds"] = "CrossAds"

@@ -162,7 +162,9 @@ void DrawList::VisitUi(Transform* t, Context ctx, bool batchRoot, int order) {
     if (!batchRoot) {
         if (auto* c = go->GetComponent<Canvas>()) {
             if (!c->enabled()) return;
-            if (c->overrideSorting) {
+            // At its parent's order a nested canvas draws in its place in the hierarchy, so what comes
+            // after it (a popup over a list of such cards) still draws above it.
+            if (c->overrideSorting && c->sortingOrder != order) {
                 batches_.push_back({c, ctx, c->sortingOrder, sequence_++});
                 return;
             }
