@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,33 @@ TEST_F(PhysicsTest, ShapesFollowRotationScaleAndOffset) {
     }
     EXPECT_TRUE(poly->OverlapPoint({50.5f, 1.5f}));
     EXPECT_FALSE(poly->OverlapPoint({51.5f, 1.5f}));
+}
+
+// Turned, unevenly scaled parents shear their children's outlines and leave near-collinear
+// corners and slivers, which Box2D refuses (it asserts on them).
+TEST_F(PhysicsTest, ShearedAndDegenerateOutlinesStayUsable) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 300; ++i) {
+        Vec2 at{i * 10.0f, 0};
+        GameObject* parent = Make("P", at, unit(rng) * 360, {0.2f + unit(rng) * 3, 0.2f + unit(rng) * 3});
+        GameObject* o = Scene::Current().CreateObject("L", parent->transform());
+        o->transform()->SetLocalEulerAngles({0, 0, unit(rng) * 360});
+        float s = 0.5f + unit(rng) * 2;
+        auto* poly = o->AddComponent<PolygonCollider2D>();
+        poly->points = {{0, 0}, {s, 0}, {s, s / 2}, {s / 2, s / 2}, {s / 2, s}, {0, s}, {0, s / 2}};
+        Vec2 inside = o->transform()->LocalToWorld().Apply({s * 0.25f, s * 0.25f});
+        EXPECT_EQ(At(inside), (Names{"L"})) << i;
+    }
+    Scene::Current().Clear();
+    auto* flat = Make("Flat", {0, 0})->AddComponent<PolygonCollider2D>();
+    flat->points = {{0, 0}, {1, 0}, {2, 0}};
+    Box("Tiny", {0, 0}, {1e-4f, 1e-4f});
+    Box("Negative", {0, 0}, {-1, 1});
+    EXPECT_TRUE(At({0, 0}).empty());
+    std::vector<RaycastHit2D> hits;
+    EXPECT_FALSE(Physics2D::RaycastAll({{0, 0}, {1e-30f, 0}}, hits));
+    Physics2D::Step();
 }
 
 TEST_F(PhysicsTest, QueriesSeeTransformsAndFieldsChangedThisFrame) {

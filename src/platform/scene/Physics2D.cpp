@@ -64,7 +64,7 @@ static bool AddConvex(const std::vector<Vec2>& pts, std::vector<b2PolygonShape>&
     if (kept.size() < 3 || kept.size() > b2_maxPolygonVertices) return false;
     float area2 = 0;
     for (size_t i = 0; i < kept.size(); ++i) area2 += b2Cross(kept[i], kept[(i + 1) % kept.size()]);
-    if (std::abs(area2) < 1e-7f) return false;
+    if (std::abs(area2) < 1e-5f) return false;  // Box2D asserts on slivers
     b2PolygonShape s;
     s.Set(kept.data(), static_cast<int32>(kept.size()));
     s.m_radius = 0;  // no skin: overlaps mean real overlaps, as the point test means
@@ -383,9 +383,9 @@ bool Physics2D::RaycastAll(const RayQuery2D& q, std::vector<RaycastHit2D>& out) 
     });
     float len = std::min(q.distance, 1000.0f);
     float dl = q.direction.Length();
-    if (dl > 0 && len > 0) {
-        Vec2 d = q.direction * (1.0f / dl);
-        Vec2 to = q.origin + d * len;
+    Vec2 d = dl > 0 ? q.direction * (1.0f / dl) : Vec2{};
+    Vec2 to = q.origin + d * len;
+    if (len > 0 && b2DistanceSquared(ToB2(q.origin), ToB2(to)) > 0) {  // the tree asserts on a zero segment
         RayFn ray;
         World().RayCast(&ray, ToB2(q.origin), ToB2(to));
         for (auto& [c, fraction] : ray.nearest)
