@@ -233,11 +233,14 @@ struct ColliderBody {
         }
     }
 
+    // The kind never changes for a collider, so the cast can trust it.
     bool SameFields(const Collider2D* c) const {
-        if (auto* box = dynamic_cast<const BoxCollider2D*>(c)) return desc.kind == 1 && box->size == desc.size;
-        if (auto* circle = dynamic_cast<const CircleCollider2D*>(c)) return desc.kind == 2 && circle->radius == desc.radius;
-        if (auto* poly = dynamic_cast<const PolygonCollider2D*>(c)) return desc.kind == 3 && poly->points == desc.points;
-        return true;
+        switch (desc.kind) {
+            case 1: return static_cast<const BoxCollider2D*>(c)->size == desc.size;
+            case 2: return static_cast<const CircleCollider2D*>(c)->radius == desc.radius;
+            case 3: return static_cast<const PolygonCollider2D*>(c)->points == desc.points;
+            default: return true;
+        }
     }
 
     bool TestPoint(Vec2 world) const {
