@@ -1,7 +1,8 @@
 // Levels 1, 2, 3, 4 loaded and destroyed twenty times in the real game (headless, every frame
 // drawn): the resident set after each round should stay within 10 % of the first round's.
 // Counters: first/last/max round in MiB, growth of the last round over the first in %; the
-// per-round figures are printed to stderr.
+// per-round figures are printed to stderr. With glibc's arena per thread (the clips decode on
+// workers) the figures wander by a few % between runs; MALLOC_ARENA_MAX=1 shows what the game holds.
 #include <algorithm>
 #include <cstdio>
 
