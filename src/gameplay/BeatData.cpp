@@ -14,9 +14,12 @@ void BeatData::VisitFields(engine::FieldVisitor& v) {
     v("UnlockByAds", UnlockByAds);
 }
 
-void BeatData::ChangeVolume(float volume, BeatItemView* view) {
+void BeatData::ChangeVolume(float volume, BeatItemView* view, std::optional<int64_t> atSample) {
     const bool audible = volume == 1.0f && SectionSettings::SoundEnable();
-    if (auto* src = AudioSource.Get()) src->SetVolume(audible ? 1.0f : 0.0f);
+    if (auto* src = AudioSource.Get()) {
+        if (atSample) src->SetVolumeAtSample(audible ? 1.0f : 0.0f, *atSample);
+        else src->SetVolume(audible ? 1.0f : 0.0f);
+    }
     Level* level = GameController::Instance()->CurrentLevel.Get();
     if (!level) return;
     BeatItemGameplay* slot = nullptr;
@@ -27,5 +30,6 @@ void BeatData::ChangeVolume(float volume, BeatItemView* view) {
         }
     if (!slot) return;
     if (volume == 0.0f) slot->PlayAnim(0);
-    else slot->PlayAnim(AudioSource ? AudioSource->time() : 0.0f);
+    else if (!AudioSource) slot->PlayAnim(0);
+    else slot->PlayAnim(atSample ? AudioSource->TimeAtSample(*atSample) : AudioSource->time());
 }

@@ -1,5 +1,7 @@
 // The data of one tray beat, filled in the level template.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -19,6 +21,7 @@ struct BeatData {
     // Key of the beat's unlock flag: LevelID then ID, in decimal.
     std::string GetSerializeID() const { return std::to_string(LevelID) + std::to_string(ID); }
     // Track volume 1 only when `volume` is 1 and sound is on; 0 otherwise. Re-synchronises the
-    // dancer of the slot holding `view`.
-    void ChangeVolume(float volume, BeatItemView* view);
+    // dancer of the slot holding `view`. With `atSample` (a loop boundary still ahead) the volume
+    // changes on that mixer sample and the dancer takes the track's time there; otherwise at once.
+    void ChangeVolume(float volume, BeatItemView* view, std::optional<int64_t> atSample = std::nullopt);
 };

@@ -96,11 +96,14 @@ void BeatItemView::MoveToOriginal(Callback onCompleted) {
     });
 }
 
-void BeatItemView::CheckSound() {
+void BeatItemView::CheckSound() { CheckSoundAt(std::nullopt); }
+void BeatItemView::CheckSound(int64_t atSample) { CheckSoundAt(atSample); }
+
+void BeatItemView::CheckSoundAt(std::optional<int64_t> atSample) {
     auto* src = BeatData.AudioSource.Get();
     const float volume = src ? src->volume() : 0.0f;
-    if (_isEnable && !_isMuted && volume != 1.0f) BeatData.ChangeVolume(1, this);
-    else if (!_isEnable && volume == 1.0f) BeatData.ChangeVolume(0, this);
+    if (_isEnable && !_isMuted && volume != 1.0f) BeatData.ChangeVolume(1, this, atSample);
+    else if (!_isEnable && volume == 1.0f) BeatData.ChangeVolume(0, this, atSample);
 }
 
 void BeatItemView::Mute() {

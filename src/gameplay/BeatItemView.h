@@ -28,6 +28,8 @@ public:
     void MoveTo(engine::Vec3 position);
     void MoveToOriginal(Callback onCompleted);
     void CheckSound();
+    // The same check with its volume change landing on mixer sample `atSample` (a loop boundary).
+    void CheckSound(int64_t atSample);
     void Mute();
     void UnMute();
     void UpdateUIMute();
@@ -38,6 +40,8 @@ public:
     engine::Canvas* CardCanvas() const { return _canvas.Get(); }
 
 private:
+    void CheckSoundAt(std::optional<int64_t> atSample);
+
     engine::Handle<engine::Image> _frameImage;
     engine::AssetRef<engine::Sprite> _frameDisableSprite, _frameEnableSprite;
     engine::Handle<engine::Image> _image;

@@ -120,6 +120,11 @@ void Level::PlayAllEnableSound() {
         if (b) b->CheckSound();
 }
 
+void Level::PlayAllEnableSound(int64_t atSample) {
+    for (auto& b : _beatItemViews)
+        if (b) b->CheckSound(atSample);
+}
+
 void Level::PlayAlone(BeatItemView* view) {
     if (!view) return;
     if (CurrentAloneItem.Get() != view) {
@@ -155,6 +160,6 @@ LR_REGISTER_COMPONENT(Level, Behaviour, [](OpBinder<Level>& o) {
     o("DisableAllSound", &Level::DisableAllSound);
     o("MuteAllSound", &Level::MuteAllSound);
     o("UnMuteAllSound", &Level::UnMuteAllSound);
-    o("PlayAllEnableSound", &Level::PlayAllEnableSound);
+    o("PlayAllEnableSound", static_cast<void (Level::*)()>(&Level::PlayAllEnableSound));
     o("MouseUpWhenShowPopup", &Level::MouseUpWhenShowPopup);
 });

@@ -1,6 +1,7 @@
 // The mixing level at the root of a level template: the tray of beat cards, the stage slots, the
 // drag from tray to slot, solo and the bulk operations.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Fields.h"
@@ -33,6 +34,9 @@ public:
     bool IsFirstTrack(BeatItemGameplay* slot);
     // Brings every beat's volume in line with its state; never restarts a track.
     void PlayAllEnableSound();
+    // The same, with the volume changes landing on mixer sample `atSample` (the loop boundary the
+    // step is run ahead of).
+    void PlayAllEnableSound(int64_t atSample);
     // Enters or leaves solo.
     void PlayAlone(BeatItemView* view);
 

@@ -1,5 +1,7 @@
 #include "screens/GamePlay.h"
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
@@ -16,6 +18,7 @@ void GamePlay::VisitFields(FieldVisitor& v) {
     v.Runtime("IsOpen", IsOpen);
     v.Runtime("loopStartSample", _loopStartSample);
     v.Runtime("completedLoops", _loopsDone);
+    v.Runtime("steppedLoops", _loopsStepped);
 }
 
 void GamePlay::OnOpen() {
@@ -52,25 +55,46 @@ void GamePlay::RunReload() {
     SoundManager::Instance()->PlayLevelAudioSources();
     _loopStartSample = AudioMixer::Get().CurrentFrameSample();
     _loopsDone = 0;
+    _loopsStepped = 0;
+    _lastFrameSample = _loopStartSample;
     if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound();
 }
 
 void GamePlay::SyncToAudioClock() {
-    const int64_t elapsed = AudioMixer::Get().CurrentFrameSample() - _loopStartSample;
+    const int64_t now = AudioMixer::Get().CurrentFrameSample();
+    if (_lastFrameSample >= 0 && now > _lastFrameSample) {
+        _recentFrameSamples[_recentFrameIndex] = now - _lastFrameSample;
+        _recentFrameIndex = (_recentFrameIndex + 1) % _recentFrameSamples.size();
+    }
+    _lastFrameSample = now;
+    const int64_t elapsed = now - _loopStartSample;
     if (elapsed < 0) return;
-    const int64_t loops = elapsed / kLoopSamples;
+    _loopsDone = elapsed / kLoopSamples;
     if (auto* img = _reloadImage.Get())
         img->fillAmount = static_cast<float>(elapsed % kLoopSamples) / static_cast<float>(kLoopSamples);
-    if (loops > _loopsDone) {
-        _loopsDone = loops;  // boundaries missed by a long frame count once: the step is idempotent
-        OnReloadLoopComplete();
+    const int64_t boundary = _loopStartSample + (_loopsStepped + 1) * kLoopSamples;
+    if (now >= boundary) {
+        // A long frame went past the boundary before the step could run ahead of it: join now.
+        // Boundaries it skipped count once, the step is idempotent.
+        _loopsStepped = _loopsDone;
+        OnReloadLoopComplete(now);
+    } else if (boundary - now <= StepLeadSamples()) {
+        ++_loopsStepped;
+        OnReloadLoopComplete(boundary);
     }
 }
 
-void GamePlay::OnReloadLoopComplete() {
+int64_t GamePlay::StepLeadSamples() const {
+    int64_t longest = 0;
+    for (int64_t n : _recentFrameSamples) longest = std::max(longest, n);
+    if (longest == 0) longest = kLoopSamples / 240;  // no frame seen yet: a 1/60 s frame
+    return std::min(longest + longest / 2, kLoopSamples / 4);
+}
+
+void GamePlay::OnReloadLoopComplete(int64_t boundarySample) {
     Image* image = _reloadImage.Get();
     if (!image || !image->gameObject()->activeInHierarchy()) return;
-    if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound();
+    if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound(boundarySample);
 }
 
 void GamePlay::StopReload() {

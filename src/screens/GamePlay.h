@@ -4,6 +4,10 @@
 //
 // The boundaries come from the audio clock (the mixer's frame sample since the tracks started),
 // not from summed frame times, so they stay on the tracks' loop points however long the mix runs.
+// Frames rarely fall on a boundary (in a window the frame sample follows the device), so the
+// cycle-end step runs on the last frame before it and its volume changes are scheduled for the
+// boundary sample itself.
+#include <array>
 #pragma once
 #include <cstdint>
 
@@ -34,18 +38,28 @@ public:
     bool IsLooping() const { return static_cast<bool>(_reloadTween); }
     // Mixer sample at which the running loop's tracks started.
     int64_t LoopStartSample() const { return _loopStartSample; }
-    // Completed 4-second passes of the running loop.
+    // Completed 4-second passes of the running loop, as of the frame's sample.
     int64_t CompletedLoops() const { return _loopsDone; }
+    // Boundaries whose cycle-end step has run (one ahead of CompletedLoops just before a boundary).
+    int64_t SteppedLoops() const { return _loopsStepped; }
 
 private:
     // Per frame while looping (the tween's update): fill from the audio position, and the cycle-end
-    // step on the frame whose sample reaches a boundary.
+    // step on the last frame before a boundary.
     void SyncToAudioClock();
-    // End of each 4-second pass.
-    void OnReloadLoopComplete();
+    // How far ahead of a boundary the step must run so that no frame passes it first: a frame and
+    // a half of the longest recent frame.
+    int64_t StepLeadSamples() const;
+    // End of each 4-second pass; the volume changes land on `boundarySample` (or at once when the
+    // frame is already past it).
+    void OnReloadLoopComplete(int64_t boundarySample);
 
     engine::Handle<engine::Image> _reloadImage;
     engine::TweenHandle _reloadTween;
     int64_t _loopStartSample = 0;
     int64_t _loopsDone = 0;
+    int64_t _loopsStepped = 0;
+    int64_t _lastFrameSample = -1;
+    std::array<int64_t, 8> _recentFrameSamples{};  // lengths of the last frames, in samples
+    std::size_t _recentFrameIndex = 0;
 };

@@ -1,12 +1,14 @@
 // A small world for the mixing game's scenario tests: camera, game controller, sound manager, the
 // gameplay screen and the no-internet popup, and a level built from a template made in code.
 // Frames run as the headless host runs them: input, mixer frame sample, Frame::Run, 735 samples
-// rendered offline.
+// rendered offline; or, with `deviceClock`, as a windowed host does against the audio device.
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,17 @@ struct LevelSpec {
 
 inline constexpr int kFramesPerLoop = 240;  // 4 s at 60 frames per second
 inline constexpr int kSamplesPerFrame = 735;
+
+// A windowed host's frames: the frame sample comes from the device clock and leads what the device
+// has mixed by `lead`; frames last a jittered minFrame..maxFrame samples, so loop boundaries fall
+// between frame samples. After each frame exactly the samples up to the next frame are mixed.
+struct DeviceClock {
+    int64_t lead = engine::AudioMixer::kDeviceLeadFrames;
+    int minFrame = 700;
+    int maxFrame = 900;
+    std::mt19937 rng{20240611};
+    int NextFrame() { return std::uniform_int_distribution<int>(minFrame, maxFrame)(rng); }
+};
 
 class GameplayTest : public ::testing::Test {
 public:
@@ -290,19 +303,28 @@ public:
 
     static Vec2 ToScreen(Vec3 world) { return {540 + 100 * world.x, 960 + 100 * world.y}; }
 
-    // One frame as the headless host runs it; `input` feeds the frame's pointer events.
+    // One frame as the host runs it; `input` feeds the frame's pointer events, `inFrame` (when set)
+    // runs within the frame, after the mixer's frame sample is set, as a button's action would.
     void Step(const std::function<void()>& input = {}) {
         auto& mixer = engine::AudioMixer::Get();
         engine::Input::BeginFrame();
         if (input) input();
-        mixer.BeginFrame(mixer.SuggestFrameSample());
-        engine::Frame::Run(1.0 / 60);
+        int frames = kSamplesPerFrame;
+        if (deviceClock) {
+            frames = deviceClock->NextFrame();
+            mixer.BeginFrame(mixer.SamplesPlayed() + deviceClock->lead);
+        } else {
+            mixer.BeginFrame(mixer.SuggestFrameSample());
+        }
+        lastFrameSamples = frames;
+        if (inFrame) inFrame();
+        engine::Frame::Run(static_cast<double>(frames) / engine::AudioMixer::kSampleRate);
         if (record) {
-            std::vector<float> out(2 * kSamplesPerFrame);
-            mixer.RenderOffline(out.data(), kSamplesPerFrame);
+            std::vector<float> out(2 * static_cast<size_t>(frames));
+            mixer.RenderOffline(out.data(), frames);
             if (onRendered) onRendered(out);
         } else {
-            mixer.RenderOffline(kSamplesPerFrame);
+            mixer.RenderOffline(frames);
         }
     }
     void Steps(int n) {
@@ -341,6 +363,9 @@ public:
     Level* level = nullptr;
     bool record = false;
     std::function<void(const std::vector<float>&)> onRendered;
+    std::optional<DeviceClock> deviceClock;
+    std::function<void()> inFrame;
+    int lastFrameSamples = kSamplesPerFrame;  // length of the last frame run
 };
 
 }  // namespace gameplay_test

@@ -1,5 +1,7 @@
 #include "platform/scene/AudioSource.h"
 
+#include <algorithm>
+
 namespace engine {
 
 AudioSource::AudioSource() : id_(AudioMixer::Get().CreateSource()) {}
@@ -35,7 +37,20 @@ void AudioSource::SetClip(const AssetRef<AudioClip>& c) {
 float AudioSource::volume() const { return AudioMixer::Get().GetVolume(id_); }
 void AudioSource::SetVolume(float v) {
     volume_ = Clamp01(v);
-    AudioMixer::Get().SetVolume(id_, volume_);
+    auto& m = AudioMixer::Get();
+    m.SetVolume(id_, volume_);
+    const int64_t now = m.CurrentFrameSample();
+    std::erase_if(pendingVolumeSamples_, [now](int64_t s) { return s <= now; });
+    // A change waiting for a later sample (a loop boundary) would undo this one when it lands.
+    for (int64_t s : pendingVolumeSamples_) m.SetVolumeAtSample(id_, volume_, s);
+}
+void AudioSource::SetVolumeAtSample(float v, int64_t sample) {
+    volume_ = Clamp01(v);
+    auto& m = AudioMixer::Get();
+    m.SetVolumeAtSample(id_, volume_, sample);
+    const int64_t now = m.CurrentFrameSample();
+    std::erase_if(pendingVolumeSamples_, [now](int64_t s) { return s <= now; });
+    if (sample > now) pendingVolumeSamples_.push_back(sample);
 }
 bool AudioSource::mute() const { return AudioMixer::Get().GetMute(id_); }
 void AudioSource::SetMute(bool m) {
@@ -47,6 +62,17 @@ void AudioSource::SetLoop(bool l) {
     AudioMixer::Get().SetLoop(id_, l);
 }
 float AudioSource::time() const { return static_cast<float>(AudioMixer::Get().GetTime(id_)); }
+float AudioSource::TimeAtSample(int64_t sample) const {
+    const auto& m = AudioMixer::Get();
+    int64_t pos = m.GetTimeSamples(id_);
+    const int64_t ahead = sample - m.CurrentFrameSample();
+    const auto clip = m.GetClip(id_);
+    if (ahead > 0 && isPlaying() && clip && clip->Frames() > 0) {
+        pos += ahead;
+        pos = m.GetLoop(id_) ? pos % clip->Frames() : std::min(pos, clip->Frames());
+    }
+    return static_cast<float>(static_cast<double>(pos) / AudioMixer::kSampleRate);
+}
 void AudioSource::SetTime(float s) { AudioMixer::Get().SetTime(id_, s); }
 bool AudioSource::isPlaying() const { return AudioMixer::Get().IsPlaying(id_); }
 void AudioSource::Play() {
