@@ -7,8 +7,8 @@
 // Frames rarely fall on a boundary (in a window the frame sample follows the device), so the
 // cycle-end step runs on the last frame before it and its volume changes are scheduled for the
 // boundary sample itself.
-#include <array>
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "platform/core/Fields.h"
