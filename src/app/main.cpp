@@ -1,4 +1,6 @@
 // looproom: the game in a window, or headless for tests (see HostOptions::Usage).
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "platform/host/Script.h"
 
 int main(int argc, char** argv) {
+    // Clips decode on worker threads; per-thread heaps would keep their freed pages for good.
+    mallopt(M_ARENA_MAX, 2);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<HostOptions> options = HostOptions::Parse(args, &error);

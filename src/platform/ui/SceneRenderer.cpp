@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Template.h"
+#include "platform/core/Time.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Physics2D.h"
@@ -122,6 +123,7 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
         it = art_.emplace(std::move(f), a).first;
     }
     Art& a = it->second;
+    a.lastDrawn = Time::unscaledTime;
     if (!a.ok) return nullptr;
     if (a.png) return textures_.Get(a.pngHandle);
     float s = RasterScaleFor(unitToScreen, a.size);
@@ -163,6 +165,26 @@ void SceneRenderer::Draw(RenderDevice& device) {
     if (clipActive_) draw_->PopClip();
     clipActive_ = false;
     text_.EndFrame();
+    ReleaseIdleArt();
+}
+
+void SceneRenderer::ReleaseIdleArt() {
+    constexpr double kIdleSeconds = 3.0;
+    double now = Time::unscaledTime;
+    if (now - lastSweep_ < 1.0) return;
+    lastSweep_ = now;
+    bool released = false;
+    for (auto& [file, a] : art_) {
+        if (now - a.lastDrawn < kIdleSeconds) continue;
+        for (size_t i = 0; i < a.buckets.size(); ++i) {
+            if (!a.buckets[i]) continue;
+            textures_.Release(a.buckets[i]);
+            a.buckets[i] = {};
+            a.tried[i] = false;
+            released = true;
+        }
+    }
+    if (released) textures_.UnloadUnused();
 }
 
 void SceneRenderer::DrawSprite(SpriteRenderer* s) {

@@ -64,6 +64,7 @@ private:
         TextureHandle pngHandle;
         std::array<TextureHandle, 25> buckets{};
         std::array<bool, 25> tried{};
+        double lastDrawn = 0;  // unscaled seconds
     };
     struct PixelTexture {
         TextureHandle handle;
@@ -73,6 +74,10 @@ private:
     };
     // The texture for `file` (an SVG or PNG path the cache resolves) drawn with `unitToScreen`.
     const Texture* ArtTexture(std::string_view file, const Affine2& unitToScreen);
+
+    // Lets go of art not drawn for a few seconds, so screens left behind do not keep their
+    // textures (a full-screen background is megabytes).
+    void ReleaseIdleArt();
 
     void DrawSprite(SpriteRenderer* s);
     void DrawSkeleton(const Skeleton* sk, const Affine2& toScreen, Color tint);
@@ -90,6 +95,7 @@ private:
     std::map<std::string, Art, std::less<>> art_;
     std::unordered_map<uint64_t, PixelTexture> pixels_;
     std::vector<SkeletonDraw> parts_;
+    double lastSweep_ = 0;
 };
 
 }  // namespace engine
