@@ -47,7 +47,7 @@ TEST(AudioClipTest, ResampledToneMatchesTheIdealTone) {
         for (int64_t f = 2000; f < clip->Frames() - 2000; ++f)  // away from the silent edges
             for (int ch = 0; ch < 2; ++ch) {
                 const double ideal = 0.5 * std::sin(2 * M_PI * c.hz * f / 44100.0 + ch);
-                worst = std::max(worst, std::fabs(clip->Data()[f * 2 + ch] - ideal));
+                worst = std::max(worst, std::fabs(clip->SampleAt(f, ch) - ideal));
             }
         EXPECT_LT(worst, 2e-4);  // about -74 dB below the tone; linear interpolation is far worse
     }
@@ -58,22 +58,52 @@ TEST(AudioClipTest, DownsamplingRemovesWhatCannotBeKept) {
     auto in = Sine(30000.0, 96000, 48000, 1);
     auto clip = AudioClip::FromSamples("high", in.data(), 48000, 1, 96000);
     double peak = 0;
-    for (int64_t f = 2000; f < clip->Frames() - 2000; ++f) peak = std::max(peak, std::fabs(double(clip->Data()[f * 2])));
+    for (int64_t f = 2000; f < clip->Frames() - 2000; ++f) peak = std::max(peak, std::fabs(double(clip->SampleAt(f, 0))));
     EXPECT_LT(peak, 1e-3);
 }
 
-TEST(AudioClipTest, LoadsWavAndDuplicatesMono) {
-    const std::string path = TmpPath("clip_mono.wav");
-    std::vector<float> mono = {0.0f, 0.25f, -0.5f, 1.0f};
-    WriteWav(path, mono, 1, 44100);
-    std::string error;
-    auto clip = AudioClip::Load(path, &error);
-    ASSERT_NE(clip, nullptr) << error;
-    EXPECT_EQ(clip->Name(), "clip_mono");
-    ASSERT_EQ(clip->Frames(), 4);
-    for (int f = 0; f < 4; ++f) {
-        EXPECT_EQ(clip->Data()[f * 2], mono[f]);
-        EXPECT_EQ(clip->Data()[f * 2 + 1], mono[f]);
+// Samples are stored as 16-bit PCM: rounded to the nearest step of 1/32768, clamped to full scale.
+TEST(AudioClipTest, QuantisesToSixteenBitsWithRoundingAndClamping) {
+    struct Case { float in; int16_t pcm; };
+    const Case cases[] = {{0.0f, 0},           {0.5f, 16384},        {-0.5f, -16384},
+                          {0.1f, 3277},         {-0.1f, -3277},       {1.4f / 32768, 1},
+                          {1.6f / 32768, 2},    {-1.6f / 32768, -2},  {1.0f, 32767},
+                          {-1.0f, -32768},      {1.5f, 32767},        {-1.5f, -32768}};
+    std::vector<float> in;
+    for (const Case& c : cases) in.insert(in.end(), {c.in, -c.in});
+    auto clip = AudioClip::FromSamples("steps", in);
+    ASSERT_EQ(clip->Frames(), static_cast<int64_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].in);
+        EXPECT_EQ(clip->Pcm()[i * 2], cases[i].pcm);
+        EXPECT_EQ(clip->SampleAt(static_cast<int64_t>(i), 0), cases[i].pcm / 32768.0f);
+    }
+}
+
+// The decoder reads in blocks of 4 096 frames: every frame must land once, in order, across the
+// block seams, with mono duplicated and channels past the second dropped.
+TEST(AudioClipTest, LoadsWavOfAnyChannelCountAcrossDecodeBlocks) {
+    for (int channels : {1, 2, 3}) {
+        SCOPED_TRACE(channels);
+        const int64_t frames = 4096 * 2 + 37;
+        std::vector<float> s(static_cast<size_t>(frames) * channels);
+        for (int64_t f = 0; f < frames; ++f)
+            for (int c = 0; c < channels; ++c) s[f * channels + c] = static_cast<float>((f % 1000) * (c + 1)) / 4096.0f - 0.5f;
+        const std::string path = TmpPath("clip_blocks_" + std::to_string(channels) + ".wav");
+        WriteWav(path, s, channels, 44100);
+        std::string error;
+        auto clip = AudioClip::Load(path, &error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->Name(), "clip_blocks_" + std::to_string(channels));
+        ASSERT_EQ(clip->Frames(), frames);
+        // Steps of 1/4096 are exact in 16 bits; the right channel is the source's second one, or
+        // the first again for mono.
+        const int right = channels >= 2 ? 1 : 0;
+        auto expected = [](int64_t f, int c) { return static_cast<int16_t>((f % 1000) * (c + 1) * 8 - 16384); };
+        for (int64_t f = 0; f < frames; ++f) {
+            ASSERT_EQ(clip->Pcm()[f * 2], expected(f, 0)) << f;
+            ASSERT_EQ(clip->Pcm()[f * 2 + 1], expected(f, right)) << f;
+        }
     }
 }
 

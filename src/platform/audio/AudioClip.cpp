@@ -52,26 +52,39 @@ inline double Kernel(const std::vector<float>& table, double u) {
     return table[i] + (table[i + 1] - table[i]) * frac;
 }
 
-std::vector<float> ToStereo(const float* samples, int64_t frames, int channels) {
-    std::vector<float> out(static_cast<std::size_t>(frames) * 2);
-    for (int64_t f = 0; f < frames; ++f) {
-        const float* in = samples + f * channels;
-        out[f * 2] = in[0];
-        out[f * 2 + 1] = channels >= 2 ? in[1] : in[0];
-    }
-    return out;
+// Rounded and clamped; +1.0 lands on 32767. NaN ends up at -32768 rather than undefined.
+inline int16_t ToPcm(float x) {
+    const float v = std::min(32767.0f, std::max(-32768.0f, x * 32768.0f));
+    return static_cast<int16_t>(std::lrint(v));
 }
 
-}  // namespace
+// Appends `frames` frames of `channels` channels as stereo PCM: mono to both sides, extra
+// channels dropped.
+void AppendStereo(std::vector<int16_t>& out, const float* samples, int64_t frames, int channels) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(frames) * 2);
+    int16_t* o = out.data() + at;
+    for (int64_t f = 0; f < frames; ++f) {
+        const float* in = samples + f * channels;
+        o[f * 2] = ToPcm(in[0]);
+        o[f * 2 + 1] = ToPcm(channels >= 2 ? in[1] : in[0]);
+    }
+}
 
-std::vector<float> ResampleStereo(const float* samples, int64_t frames, int fromRate, int toRate) {
-    if (fromRate == toRate || frames <= 0) return std::vector<float>(samples, samples + std::max<int64_t>(frames, 0) * 2);
+int64_t ResampledFrames(int64_t frames, int fromRate, int toRate) {
+    return (frames * toRate + fromRate / 2) / fromRate;
+}
+
+// Band-limited windowed-sinc rate conversion of interleaved `channels`-channel float into stereo
+// PCM. Writes ResampledFrames() frames; the signal is taken as silent outside.
+void ResampleToStereo(const float* samples, int64_t frames, int channels, int fromRate, int toRate,
+                      int16_t* out) {
     const auto& table = KernelTable();
-    const int64_t outFrames = (frames * toRate + fromRate / 2) / fromRate;
+    const int64_t outFrames = ResampledFrames(frames, fromRate, toRate);
     const double step = static_cast<double>(fromRate) / toRate;  // input frames per output frame
     const double cutoff = kPassband * std::min(1.0, static_cast<double>(toRate) / fromRate);
     const double halfWidth = kZeroCrossings / cutoff;  // in input frames
-    std::vector<float> out(static_cast<std::size_t>(outFrames) * 2);
+    const int right = channels >= 2 ? 1 : 0;
     for (int64_t i = 0; i < outFrames; ++i) {
         const double t = static_cast<double>(i) * step;
         const auto first = static_cast<int64_t>(std::ceil(t - halfWidth));
@@ -81,33 +94,45 @@ std::vector<float> ResampleStereo(const float* samples, int64_t frames, int from
             const double w = Kernel(table, std::abs(t - static_cast<double>(j)) * cutoff);
             weights += w;
             if (j < 0 || j >= frames) continue;
-            l += w * samples[j * 2];
-            r += w * samples[j * 2 + 1];
+            l += w * samples[j * channels];
+            r += w * samples[j * channels + right];
         }
         // Normalising by the weights keeps the gain at DC exactly 1 for every phase.
         const double g = weights != 0 ? 1.0 / weights : 0.0;
-        out[i * 2] = static_cast<float>(l * g);
-        out[i * 2 + 1] = static_cast<float>(r * g);
+        out[i * 2] = ToPcm(static_cast<float>(l * g));
+        out[i * 2 + 1] = ToPcm(static_cast<float>(r * g));
     }
-    return out;
 }
 
-AudioClip::AudioClip(std::string name, std::vector<float> interleavedStereo)
-    : name_(std::move(name)), samples_(std::move(interleavedStereo)),
-      frames_(static_cast<int64_t>(samples_.size() / 2)) {
-    samples_.resize(static_cast<std::size_t>(frames_) * 2);
+std::vector<int16_t> ConvertToClipFormat(const float* samples, int64_t frames, int channels, int sampleRate) {
+    std::vector<int16_t> pcm;
+    if (sampleRate == kAudioSampleRate) {
+        pcm.reserve(static_cast<std::size_t>(frames) * 2);
+        AppendStereo(pcm, samples, frames, channels);
+    } else if (frames > 0) {
+        pcm.resize(static_cast<std::size_t>(ResampledFrames(frames, sampleRate, kAudioSampleRate)) * 2);
+        ResampleToStereo(samples, frames, channels, sampleRate, kAudioSampleRate, pcm.data());
+    }
+    return pcm;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> interleavedStereo)
+    : name_(std::move(name)), pcm_(std::move(interleavedStereo)),
+      frames_(static_cast<int64_t>(pcm_.size() / 2)) {
+    pcm_.resize(static_cast<std::size_t>(frames_) * 2);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleavedStereo) {
-    return std::make_shared<AudioClip>(std::move(name), std::move(interleavedStereo));
+    return FromSamples(std::move(name), interleavedStereo.data(),
+                       static_cast<int64_t>(interleavedStereo.size() / 2));
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const float* samples, int64_t frames,
                                                   int channels, int sampleRate) {
     if (!samples || frames < 0 || channels < 1 || sampleRate <= 0) return nullptr;
-    std::vector<float> stereo = ToStereo(samples, frames, channels);
-    if (sampleRate != kAudioSampleRate) stereo = ResampleStereo(stereo.data(), frames, sampleRate, kAudioSampleRate);
-    return std::make_shared<AudioClip>(std::move(name), std::move(stereo));
+    return std::make_shared<AudioClip>(std::move(name), ConvertToClipFormat(samples, frames, channels, sampleRate));
 }
 
 AudioClip::~AudioClip() {
@@ -136,7 +161,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, 
         std::string err;
         auto decoded = Load(path, &err);
         if (decoded) {
-            raw->samples_ = std::move(decoded->samples_);
+            raw->pcm_ = std::move(decoded->pcm_);
             raw->frames_ = decoded->frames_;
         }
         raw->ready_.store(true, std::memory_order_release);
@@ -156,22 +181,38 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string*
         sf_close(file);
         return fail("no audio channels");
     }
+    // Vorbis files may not know their length up front, so read until the decoder runs dry. At
+    // 44 100 Hz each block goes straight into the clip's buffer; other rates need the whole
+    // signal for the resampler, so they are kept as float until then.
+    constexpr sf_count_t kBlock = 4096;
+    const bool direct = info.samplerate == kAudioSampleRate;
+    // The header's length only sizes the buffer; an unknown one (SF_COUNT_MAX) or one past an
+    // hour is not trusted for that.
+    constexpr sf_count_t kTrustedFrames = static_cast<sf_count_t>(kAudioSampleRate) * 3600;
+    const auto expected =
+        static_cast<std::size_t>(info.frames > 0 && info.frames <= kTrustedFrames ? info.frames : 0);
+    std::vector<int16_t> pcm;
     std::vector<float> raw;
-    // Vorbis files may not know their length up front, so read until the decoder runs dry.
-    std::vector<float> block(static_cast<std::size_t>(4096) * info.channels);
+    if (direct) pcm.reserve(expected * 2);
+    else raw.reserve(expected * info.channels);
+    std::vector<float> block(static_cast<std::size_t>(kBlock) * info.channels);
     for (;;) {
-        const sf_count_t got = sf_readf_float(file, block.data(), 4096);
+        const sf_count_t got = sf_readf_float(file, block.data(), kBlock);
         if (got <= 0) break;
-        raw.insert(raw.end(), block.begin(), block.begin() + got * info.channels);
+        if (direct) AppendStereo(pcm, block.data(), got, info.channels);
+        else raw.insert(raw.end(), block.begin(), block.begin() + got * info.channels);
     }
     const int err = sf_error(file);
     sf_close(file);
     if (err != SF_ERR_NO_ERROR) return fail(sf_error_number(err));
-    const int64_t frames = static_cast<int64_t>(raw.size()) / info.channels;
-    auto clip = FromSamples(std::filesystem::path(path).stem().string(), raw.data(), frames, info.channels,
-                            info.samplerate);
-    if (!clip) return fail("cannot convert");
-    return clip;
+    if (!direct) {
+        pcm = ConvertToClipFormat(raw.data(), static_cast<int64_t>(raw.size()) / info.channels, info.channels,
+                                  info.samplerate);
+        std::vector<float>().swap(raw);
+    } else if (pcm.capacity() > pcm.size() + pcm.size() / 8) {
+        pcm.shrink_to_fit();  // the header promised more frames than the decoder gave
+    }
+    return std::make_shared<AudioClip>(std::filesystem::path(path).stem().string(), std::move(pcm));
 }
 
 }  // namespace engine

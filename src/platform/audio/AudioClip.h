@@ -1,4 +1,5 @@
-// Decoded audio, ready to mix: 32-bit float, interleaved stereo, 44 100 frames per second.
+// Decoded audio, ready to mix: 16-bit PCM, interleaved stereo, 44 100 frames per second. Half the
+// memory of float; the content is rendered well under full scale, so 16 bits lose nothing audible.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,7 @@ namespace engine {
 
 constexpr int kAudioSampleRate = 44100;  // frames per second of every clip and of the mix
 constexpr int kAudioChannels = 2;
+constexpr float kPcmToFloat = 1.0f / 32768.0f;  // a stored sample times this is its float value
 
 class AudioClip {
 public:
@@ -20,10 +22,11 @@ public:
     // folder and extension.
     static std::shared_ptr<AudioClip> Load(const std::string& path, std::string* error);
 
-    // From interleaved samples of `channels` channels (1 or 2) at `sampleRate`; converted as Load does.
+    // From interleaved float samples of `channels` channels at `sampleRate`; converted as Load does
+    // (rounded to 16 bits, clamped to full scale).
     static std::shared_ptr<AudioClip> FromSamples(std::string name, const float* samples, int64_t frames,
                                                   int channels = 2, int sampleRate = kAudioSampleRate);
-    // From interleaved stereo at 44 100 Hz, taken over without a copy.
+    // From interleaved float stereo at 44 100 Hz.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleavedStereo);
 
     // Opens the file now and decodes it on a worker thread, so loading a scene with long music
@@ -34,10 +37,12 @@ public:
     int64_t Frames() const { Wait(); return frames_; }
     double Length() const { return static_cast<double>(Frames()) / kAudioSampleRate; }  // seconds
     const std::string& Name() const { return name_; }
-    // Frames() * 2 floats, left then right; owned by the clip.
-    const float* Data() const { Wait(); return samples_.data(); }
+    // Frames() * 2 samples, left then right; owned by the clip.
+    const int16_t* Pcm() const { Wait(); return pcm_.data(); }
+    // One sample as float, as the mixer hears it.
+    float SampleAt(int64_t frame, int channel) const { return Pcm()[frame * 2 + channel] * kPcmToFloat; }
 
-    AudioClip(std::string name, std::vector<float> interleavedStereo);
+    AudioClip(std::string name, std::vector<int16_t> interleavedStereo);
     ~AudioClip();
 
 private:
@@ -49,12 +54,8 @@ private:
     std::atomic<bool> ready_{true};
     std::shared_future<void> decode_;
     std::string name_;
-    std::vector<float> samples_;
+    std::vector<int16_t> pcm_;
     int64_t frames_ = 0;
 };
-
-// Band-limited windowed-sinc conversion of interleaved stereo from one rate to another.
-// The result has round(frames * toRate / fromRate) frames; the signal is taken as silent outside.
-std::vector<float> ResampleStereo(const float* samples, int64_t frames, int fromRate, int toRate);
 
 }  // namespace engine

@@ -54,7 +54,7 @@ struct Command {
 
 struct Voice {
     ClipHolder* holder = nullptr;  // nullptr: slot free
-    const float* data = nullptr;
+    const int16_t* data = nullptr;
     int64_t frames = 0;
     int64_t start = 0;
     int64_t began = 0;  // first sample it may sound on
@@ -187,7 +187,7 @@ struct AudioMixer::Impl {
                 const int i = AllocVoice(s);
                 Voice& v = s.voices[i];
                 v.holder = c.holder;
-                v.data = (*c.holder)->Data();
+                v.data = (*c.holder)->Pcm();
                 v.frames = (*c.holder)->Frames();
                 v.start = c.start;
                 v.began = now;
@@ -236,19 +236,21 @@ struct AudioMixer::Impl {
         if (v.loop) pos = FloorMod(pos, v.frames);
         if (pos < 0 || pos >= v.frames) return;
         float* out = acc.data() + (from - blockStart) * 2;
-        const float* data = v.data;
+        const int16_t* data = v.data;
         const bool steady = from >= s.gain.Settled() && to <= v.fadeStart;
         int64_t t = from;
         while (t < to) {
             const int64_t run = std::min(to - t, v.frames - pos);
-            const float* in = data + pos * 2;
+            const int16_t* in = data + pos * 2;
+            // The PCM scale is a power of two, so folding it into the gain rounds exactly as
+            // converting each sample to float first would.
             if (steady) {
-                const float g = s.gain.to * v.gain;
+                const float g = s.gain.to * v.gain * kPcmToFloat;
                 if (g != 0.0f)
-                    for (int64_t k = 0; k < run * 2; ++k) out[k] += in[k] * g;
+                    for (int64_t k = 0; k < run * 2; ++k) out[k] += static_cast<float>(in[k]) * g;
             } else {
                 for (int64_t k = 0; k < run; ++k) {
-                    const float g = s.gain.At(t + k) * v.gain * v.FadeAt(t + k);
+                    const float g = s.gain.At(t + k) * v.gain * v.FadeAt(t + k) * kPcmToFloat;
                     out[k * 2] += in[k * 2] * g;
                     out[k * 2 + 1] += in[k * 2 + 1] * g;
                 }
