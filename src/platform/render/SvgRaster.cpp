@@ -6,8 +6,13 @@
 #include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -47,12 +52,192 @@ bool Size(RsvgHandle* h, Vec2& size) {
     return false;
 }
 
-}  // namespace
+// --- The root element's size without librsvg: a full parse only to learn the size cost start-up
+// about 60 ms. Anything this reader is not sure of goes to librsvg.
 
-bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipSpace(std::string_view s, size_t i) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    return i;
+}
+
+// [+-]? (digits [. digits] | . digits) [e [+-] digits]; nothing looser (no "5.", hex, inf, nan).
+bool ReadNumber(std::string_view s, size_t& i, double& out) {
+    size_t start = i, j = i;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t intDigits = 0, fracDigits = 0;
+    while (j < s.size() && IsDigit(s[j])) ++j, ++intDigits;
+    if (j < s.size() && s[j] == '.') {
+        ++j;
+        while (j < s.size() && IsDigit(s[j])) ++j, ++fracDigits;
+        if (fracDigits == 0) return false;
+    }
+    if (intDigits + fracDigits == 0) return false;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
+        if (k < s.size() && IsDigit(s[k])) {
+            while (k < s.size() && IsDigit(s[k])) ++k;
+            j = k;
+        }
+    }
+    if (s[start] == '+') ++start;  // from_chars takes no plus sign
+    auto [end, ec] = std::from_chars(s.data() + start, s.data() + j, out);
+    if (ec != std::errc() || end != s.data() + j || !std::isfinite(out)) return false;
+    i = j;
+    return true;
+}
+
+// A width or height in px or without a unit, above zero.
+std::optional<double> PixelLength(std::string_view v) {
+    size_t i = 0;
+    double n;
+    if (!ReadNumber(v, i, n) || !(n > 0)) return std::nullopt;
+    std::string_view unit = v.substr(i);
+    if (!unit.empty() && unit != "px") return std::nullopt;
+    return n;
+}
+
+// "minX minY width height", separated by spaces and/or one comma; width and height above zero.
+std::optional<Vec2> ViewBoxSize(std::string_view v) {
+    double n[4];
+    size_t i = SkipSpace(v, 0);
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0) {
+            size_t j = SkipSpace(v, i);
+            if (j < v.size() && v[j] == ',') j = SkipSpace(v, j + 1);
+            else if (j == i) return std::nullopt;  // numbers need a separator
+            i = j;
+        }
+        if (!ReadNumber(v, i, n[k])) return std::nullopt;
+    }
+    if (SkipSpace(v, i) != v.size() || !(n[2] > 0) || !(n[3] > 0)) return std::nullopt;
+    return Vec2(static_cast<float>(n[2]), static_cast<float>(n[3]));
+}
+
+bool StartsWith(std::string_view s, size_t i, std::string_view prefix) { return s.substr(i, prefix.size()) == prefix; }
+
+bool LibrsvgSize(const std::string& file, Vec2& size) {
     Svg svg;
     return Open(file, svg) && Size(svg.handle, size);
 }
+
+}  // namespace
+
+std::optional<Vec2> SvgRootElementSize(std::string_view s) {
+    size_t i = StartsWith(s, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    // Only an XML declaration, processing instructions and comments may come before the root.
+    for (;;) {
+        i = SkipSpace(s, i);
+        if (StartsWith(s, i, "<?") || StartsWith(s, i, "<!--")) {
+            bool pi = s[i + 1] == '?';
+            size_t end = s.find(pi ? "?>" : "-->", i + (pi ? 2 : 4));
+            if (end == std::string_view::npos) return std::nullopt;
+            i = end + (pi ? 2 : 3);
+            continue;
+        }
+        if (!StartsWith(s, i, "<svg") || i + 4 >= s.size()) return std::nullopt;
+        char after = s[i + 4];
+        if (!IsSpace(after) && after != '>' && after != '/') return std::nullopt;
+        i += 4;
+        break;
+    }
+    std::optional<std::string_view> width, height, viewBox;
+    bool svgNamespace = false;
+    for (;;) {
+        size_t j = SkipSpace(s, i);
+        if (j >= s.size()) return std::nullopt;  // the root tag does not end in what was read
+        if (s[j] == '>' || StartsWith(s, j, "/>")) break;
+        if (j == i) return std::nullopt;  // attributes need a space between them
+        i = j;
+        size_t nameEnd = i;
+        while (nameEnd < s.size() && !IsSpace(s[nameEnd]) && s[nameEnd] != '=' && s[nameEnd] != '>' &&
+               s[nameEnd] != '/')
+            ++nameEnd;
+        std::string_view name = s.substr(i, nameEnd - i);
+        i = SkipSpace(s, nameEnd);
+        if (name.empty() || i >= s.size() || s[i] != '=') return std::nullopt;
+        i = SkipSpace(s, i + 1);
+        if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return std::nullopt;
+        size_t close = s.find(s[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        std::string_view value = s.substr(i + 1, close - i - 1);
+        i = close + 1;
+        if (value.find_first_of("<&") != std::string_view::npos) return std::nullopt;  // entities: librsvg's
+        size_t colon = name.rfind(':');
+        std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        bool sizeName = local == "width" || local == "height" || local == "viewBox";
+        if (sizeName && colon != std::string_view::npos) return std::nullopt;
+        if (name == "style") return std::nullopt;
+        auto set = [&](std::optional<std::string_view>& slot) {
+            if (slot) return false;  // a repeated attribute makes the file invalid
+            slot = value;
+            return true;
+        };
+        if (name == "width" && !set(width)) return std::nullopt;
+        if (name == "height" && !set(height)) return std::nullopt;
+        if (name == "viewBox" && !set(viewBox)) return std::nullopt;
+        if (name == "xmlns") svgNamespace = value == "http://www.w3.org/2000/svg";
+    }
+    if (!svgNamespace) return std::nullopt;
+    if (width && height) {
+        auto w = PixelLength(*width), h = PixelLength(*height);
+        if (!w || !h) return std::nullopt;
+        return Vec2(static_cast<float>(*w), static_cast<float>(*h));
+    }
+    if (!width && !height && viewBox) return ViewBoxSize(*viewBox);
+    return std::nullopt;
+}
+
+bool SvgIntrinsicSizeByLibrsvg(const std::string& file, Vec2& size) { return LibrsvgSize(file, size); }
+
+bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
+    namespace fs = std::filesystem;
+    struct Cached {
+        fs::file_time_type written;
+        uintmax_t bytes = 0;
+        bool ok = false;
+        Vec2 size;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Cached> cache;
+
+    std::error_code ec1, ec2;
+    Cached now;
+    now.written = fs::last_write_time(file, ec1);
+    now.bytes = fs::file_size(file, ec2);
+    if (ec1 || ec2) return LibrsvgSize(file, size);  // missing: librsvg logs why
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = cache.find(file);
+        if (it != cache.end() && it->second.written == now.written && it->second.bytes == now.bytes) {
+            if (it->second.ok) size = it->second.size;
+            return it->second.ok;
+        }
+    }
+    // The root tag of our art fits well within the first few kilobytes.
+    char head[4096];
+    size_t got = 0;
+    if (FILE* f = std::fopen(file.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (auto fast = SvgRootElementSize(std::string_view(head, got))) {
+        now.ok = true;
+        now.size = *fast;
+    } else {
+        now.ok = LibrsvgSize(file, now.size);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        cache[file] = now;
+    }
+    if (now.ok) size = now.size;
+    return now.ok;
+}
+
 
 void UnpremultiplyArgb32(uint32_t* px, size_t count) {
     for (size_t i = 0; i < count; ++i) {

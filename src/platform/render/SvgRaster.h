@@ -1,7 +1,9 @@
 // SVG rasterisation with librsvg + cairo, independent of any renderer (tests and tools use it too).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
@@ -22,8 +24,18 @@ struct RasterImage {
     }
 };
 
-// The SVG's own size in user units (width/height, else its viewBox). False when unreadable.
+// The SVG's own size in user units (width/height, else its viewBox), cached per file (refreshed when
+// the file changes). Taken from the root element's attributes when they are plain numbers, else
+// from librsvg. False when unreadable. Safe from any thread.
 bool SvgIntrinsicSize(const std::string& file, Vec2& size);
+
+// The size from the start of an SVG document alone: the root <svg> with width and height in px (or
+// no unit), or with neither and a viewBox. Nullopt whenever librsvg has to decide (other units,
+// percentages, one of the two, a DOCTYPE, entities, anything unusual).
+std::optional<Vec2> SvgRootElementSize(std::string_view documentStart);
+
+// librsvg's answer, parsing the whole file, uncached.
+bool SvgIntrinsicSizeByLibrsvg(const std::string& file, Vec2& size);
 
 // Draws the SVG at `scale` pixels per user unit. False (with a log line) on a missing or broken file.
 bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* intrinsicSize = nullptr);

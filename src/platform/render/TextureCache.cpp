@@ -98,15 +98,8 @@ const TextureCache::Slot* TextureCache::SlotOf(TextureHandle h) const {
 }
 
 bool TextureCache::SvgSize(const std::string& resourcePath, Vec2& size) {
-    auto it = svgSizes_.find(resourcePath);
-    if (it != svgSizes_.end()) {
-        size = it->second;
-        return true;
-    }
     std::string file = Resolve(resourcePath);
-    if (file.empty() || !SvgIntrinsicSize(file, size)) return false;
-    svgSizes_[resourcePath] = size;
-    return true;
+    return !file.empty() && SvgIntrinsicSize(file, size);
 }
 
 TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float scale) {
@@ -117,7 +110,7 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     stats_.misses++;
     std::string file = Resolve(resourcePath);
     Vec2 size;
-    if (file.empty() || !SvgSize(resourcePath, size)) {
+    if (file.empty() || !SvgIntrinsicSize(file, size)) {
         if (file.empty()) spdlog::error("SVG {}: not found in the resource folders", resourcePath);
         failed_.insert(key);
         return {};

@@ -55,7 +55,7 @@ public:
     // Frees every cached texture no one holds; returns how many.
     int UnloadUnused();
 
-    // The SVG's own size in user units (cached). False when unreadable.
+    // The SVG's own size in user units (SvgIntrinsicSize of the resolved file). False when unreadable.
     bool SvgSize(const std::string& resourcePath, Vec2& size);
 
     static int ScaleBucket(float scale);
@@ -86,7 +86,6 @@ private:
     std::vector<uint32_t> free_;
     std::unordered_map<std::string, uint32_t> byKey_;
     std::unordered_set<std::string> failed_;
-    std::unordered_map<std::string, Vec2> svgSizes_;
     TextureCacheStats stats_;
 };
 
