@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/Log.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -163,6 +165,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, 
         if (decoded) {
             raw->pcm_ = std::move(decoded->pcm_);
             raw->frames_ = decoded->frames_;
+        } else {
+            Log::Error("audio clip failed to decode: " + err);  // the clip stays empty
         }
         raw->ready_.store(true, std::memory_order_release);
     }).share();
