@@ -21,6 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from rigkit import ROOT, RES, OUTLINE, svg, shade  # noqa: E402
+import rigkit  # noqa: E402
 
 OL = OUTLINE
 FAMILIES = ["drums", "bass", "melody", "voice"]
@@ -42,15 +43,8 @@ def put(rel, text):
 
 
 def write_all():
-    for rel, text in sorted(_out.items()):
-        path = os.path.join(RES, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+    keep = rigkit.write_files(_out)
     # Only our own generated folders are swept of stale files; Art/UI is shared with other screens.
-    keep = {os.path.normpath(os.path.join(RES, r)) for r in _out}
     for prefix in ("Art/Cards", "Art/Level"):
         for dirpath, _, names in os.walk(os.path.join(RES, prefix)):
             for n in names:

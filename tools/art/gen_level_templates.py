@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from rigkit import RES  # noqa: E402
+import rigkit  # noqa: E402
 
 CARD_W, CARD_H = 230, 280
 PIC_W, PIC_H = 206, 180
@@ -44,13 +45,7 @@ def put(rel, doc):
 
 
 def write_all():
-    for rel, text in sorted(_out.items()):
-        path = os.path.join(RES, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+    rigkit.write_files(_out)
 
 
 def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_max=None, **extra):

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from rigkit import RES, OUTLINE  # noqa: E402
+import rigkit  # noqa: E402
 
 OL = OUTLINE
 SW = 6  # outline width, px
@@ -32,13 +33,7 @@ def put(rel, text):
 
 
 def write_all():
-    for rel, text in sorted(_out.items()):
-        path = os.path.join(RES, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+    rigkit.write_files(_out)
 
 
 def mix(a, b, t):

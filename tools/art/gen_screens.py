@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 from rigkit import RES, OUTLINE, svg, shade  # noqa: E402
+import rigkit  # noqa: E402
 from gen_level_art import icon as level_icon, lingrad, radgrad, mix  # noqa: E402
 
 OL = OUTLINE
@@ -40,13 +41,7 @@ def put(rel, text):
 
 
 def write_all():
-    for rel, text in sorted(_out.items()):
-        path = os.path.join(RES, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
-        if old != text:
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+    rigkit.write_files(_out)
 
 
 def exists(res_path):

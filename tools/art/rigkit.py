@@ -25,13 +25,14 @@ def put(relpath, text):
     return relpath
 
 
-def write_all(prefixes):
-    """Writes every registered file and removes stale generated files under the given folders."""
-    keep = set()
-    for rel, text in _files.items():
+def write_files(files):
+    """Writes each file of {path relative to resources/: text} whose text changed; returns the
+    normalised full paths written or kept."""
+    kept = set()
+    for rel, text in sorted(files.items()):
         path = os.path.join(RES, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        keep.add(os.path.normpath(path))
+        kept.add(os.path.normpath(path))
         old = None
         if os.path.exists(path):
             with open(path, encoding="utf-8") as f:
@@ -39,6 +40,12 @@ def write_all(prefixes):
         if old != text:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
+    return kept
+
+
+def write_all(prefixes):
+    """Writes every registered file and removes stale generated files under the given folders."""
+    keep = write_files(_files)
     for prefix in prefixes:
         base = os.path.join(RES, prefix)
         for dirpath, _, names in os.walk(base):
