@@ -28,7 +28,7 @@ void SkeletonCore::Visit(FieldVisitor& v) {
         v.Runtime("animation", anim);
         v.Runtime("trackTime", t);
         v.Runtime("skin", skeleton ? skeleton->SkinName() : std::string());
-        v.Runtime("tint", skeleton ? skeleton->GetColor() : color);
+        v.Runtime("tint", Tint());
     }
 }
 
@@ -66,11 +66,6 @@ void SkeletonAnimation::VisitFields(FieldVisitor& v) {
 }
 void SkeletonAnimation::Awake() { core.Initialize(); }
 void SkeletonAnimation::Update() { core.Advance(Time::deltaTime); }
-Color SkeletonAnimation::GetColor() const { return core.skeleton ? core.skeleton->GetColor() : core.color; }
-void SkeletonAnimation::SetColor(Color c) {
-    core.color = c;
-    if (core.skeleton) core.skeleton->SetColor(c);
-}
 
 void SkeletonGraphic::VisitFields(FieldVisitor& v) {
     Graphic::VisitFields(v);
@@ -79,11 +74,6 @@ void SkeletonGraphic::VisitFields(FieldVisitor& v) {
 }
 void SkeletonGraphic::Awake() { core.Initialize(); }
 void SkeletonGraphic::Update() { core.Advance(Time::deltaTime); }
-Color SkeletonGraphic::GetColor() const { return core.skeleton ? core.skeleton->GetColor() : core.color; }
-void SkeletonGraphic::SetColor(Color c) {
-    core.color = c;
-    if (core.skeleton) core.skeleton->SetColor(c);
-}
 
 static detail::StaticRegistration g_skeletonLoader([] {
     Assets::RegisterLoader<SkeletonData>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {

@@ -47,6 +47,12 @@ struct SkeletonCore {
     void Initialize();
     void Advance(float dt);
     bool valid() const { return skeleton && state; }
+    // The tint: the skeleton's colour once built, the field before.
+    Color Tint() const { return skeleton ? skeleton->GetColor() : color; }
+    void SetTint(Color c) {
+        color = c;
+        if (skeleton) skeleton->SetColor(c);
+    }
 };
 
 class SkeletonAnimation : public Renderer {
@@ -61,8 +67,8 @@ public:
     void SetSkeletonDataAsset(const AssetRef<SkeletonDataAsset>& a) { core.skeletonDataAsset = a; }
     const AssetRef<SkeletonDataAsset>& skeletonDataAsset() const { return core.skeletonDataAsset; }
     void Initialize(bool /*overwrite*/) { core.Initialize(); }
-    Color GetColor() const;
-    void SetColor(Color c);
+    Color GetColor() const { return core.Tint(); }
+    void SetColor(Color c) { core.SetTint(c); }
 };
 
 class SkeletonGraphic : public Graphic {
@@ -78,8 +84,8 @@ public:
     void SetSkeletonDataAsset(const AssetRef<SkeletonDataAsset>& a) { core.skeletonDataAsset = a; }
     const AssetRef<SkeletonDataAsset>& skeletonDataAsset() const { return core.skeletonDataAsset; }
     void Initialize(bool /*overwrite*/) { core.Initialize(); }
-    Color GetColor() const;
-    void SetColor(Color c);
+    Color GetColor() const { return core.Tint(); }
+    void SetColor(Color c) { core.SetTint(c); }
 };
 
 }  // namespace engine
