@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,6 +29,7 @@ struct VideoDecoder::Codec {
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
+    AVFrame* rgba = nullptr;  // the scaler's target, width_ x height_, FFmpeg-aligned
     int stream = -1;
     double timeBase = 0;
     int64_t startPts = 0;
@@ -35,6 +37,7 @@ struct VideoDecoder::Codec {
     ~Codec() {
         sws_freeContext(scaler);
         av_frame_free(&frame);
+        av_frame_free(&rgba);
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
         avformat_close_input(&format);
@@ -75,6 +78,12 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
     if ((rc = avcodec_open2(k.decoder, decoder, nullptr)) < 0) return fail("cannot decode: " + AvError(rc));
     k.packet = av_packet_alloc();
     k.frame = av_frame_alloc();
+    k.rgba = av_frame_alloc();
+    if (!k.packet || !k.frame || !k.rgba) return fail("out of memory");
+    k.rgba->format = AV_PIX_FMT_RGBA;
+    k.rgba->width = par->width;
+    k.rgba->height = par->height;
+    if ((rc = av_frame_get_buffer(k.rgba, 0)) < 0) return fail("no frame buffer: " + AvError(rc));
     k.timeBase = av_q2d(stream->time_base);
     k.startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
 
@@ -87,6 +96,8 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
         duration_ = static_cast<double>(k.format->duration) / AV_TIME_BASE;
     else
         duration_ = 0;
+    maxWidth_ = options.maxWidth;
+    maxHeight_ = options.maxHeight;
     queueFrames_ = std::max(1, options.queueFrames);
     deterministic_ = options.deterministic.value_or(DeterministicDefault());
 
@@ -223,19 +234,33 @@ void VideoDecoder::Run() {
                 av_frame_unref(k.frame);
                 continue;
             }
+            // A stream may change its frame size midway; refuse decoded frames beyond the cap.
+            if (k.frame->width <= 0 || k.frame->height <= 0 || k.frame->width > maxWidth_ ||
+                k.frame->height > maxHeight_ || k.frame->format < 0) {
+                av_frame_unref(k.frame);
+                return stop();
+            }
             Frame out;
             out.time = passStart + passTime;
             out.passTime = passTime;
             out.generation = generation;
-            out.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
             k.scaler = sws_getCachedContext(k.scaler, k.frame->width, k.frame->height,
                                             static_cast<AVPixelFormat>(k.frame->format), width_, height_,
                                             AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!k.scaler) return stop();
-            uint8_t* dst[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-            int dstStride[4] = {width_ * 4, 0, 0, 0};
-            sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, dst, dstStride);
+            if (!k.scaler) {
+                av_frame_unref(k.frame);
+                return stop();
+            }
+            // swscale writes whole SIMD blocks past the last pixel of a row, so it gets a frame with
+            // FFmpeg's own alignment and padding; the tight rows are copied out of it.
+            rc = sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, k.rgba->data,
+                           k.rgba->linesize);
             av_frame_unref(k.frame);
+            if (rc <= 0) return stop();
+            const size_t row = static_cast<size_t>(width_) * 4;
+            out.rgba.resize(row * height_);
+            for (int y = 0; y < height_; ++y)
+                std::memcpy(out.rgba.data() + row * y, k.rgba->data[0] + static_cast<ptrdiff_t>(k.rgba->linesize[0]) * y, row);
             failures = 0;
             std::lock_guard lock(mutex_);
             if (generation == generation_) queue_.push_back(std::move(out));

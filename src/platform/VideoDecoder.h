@@ -68,6 +68,7 @@ private:
     int width_ = 0, height_ = 0;
     double duration_ = 0, frameRate_ = 0;
     int queueFrames_ = 8;
+    int maxWidth_ = 0, maxHeight_ = 0;
 
     std::mutex mutex_;
     std::condition_variable cv_;

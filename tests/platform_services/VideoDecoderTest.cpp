@@ -124,4 +124,52 @@ TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {
     EXPECT_LE(video.CurrentFrameTime(), 0.5 + 1e-9);
 }
 
+// Frame sizes that are not multiples of the scaler's SIMD block, down to 2x2, each a solid colour
+// so that any row written from the wrong stride shows. Under the sanitizer build a write past the
+// frame is caught here too.
+struct OddSizedVideo {
+    int width, height;
+    const char* pixelFormat;
+};
+
+class VideoDecoderSizes : public testing::TestWithParam<OddSizedVideo> {};
+
+TEST_P(VideoDecoderSizes, DecodesEveryPixelOfEveryRow) {
+    const OddSizedVideo& v = GetParam();
+    std::string dir = FreshTestDir("video_sizes");
+    std::string out = dir + "/" + std::to_string(v.width) + "x" + std::to_string(v.height) + ".mkv";
+    std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i color=c=0x3366cc:duration=0.4:rate=10:size=" +
+                      std::to_string(v.width) + "x" + std::to_string(v.height) + ",format=" + v.pixelFormat +
+                      " -c:v libx264 '" + out + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    VideoDecoder video;
+    VideoOptions o;
+    o.deterministic = true;
+    std::string error;
+    ASSERT_TRUE(video.Open(out, &error, o)) << error;
+    for (double t : {0.0, 0.15, 0.35, 0.45}) {  // the last one is in the second pass
+        const uint8_t* rgba = nullptr;
+        int w = 0, h = 0;
+        ASSERT_TRUE(video.FrameAt(t, rgba, w, h)) << t;
+        ASSERT_EQ(w, v.width);
+        ASSERT_EQ(h, v.height);
+        for (int i = 0; i < w * h; ++i) {
+            const uint8_t* p = rgba + i * 4;
+            ASSERT_NEAR(p[0], 0x33, 12) << "pixel " << i % w << "," << i / w;
+            ASSERT_NEAR(p[1], 0x66, 12) << "pixel " << i % w << "," << i / w;
+            ASSERT_NEAR(p[2], 0xcc, 12) << "pixel " << i % w << "," << i / w;
+            ASSERT_EQ(p[3], 255);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileSizes, VideoDecoderSizes,
+                         testing::Values(OddSizedVideo{426, 240, "yuv420p"}, OddSizedVideo{2, 2, "yuv420p"},
+                                         OddSizedVideo{1080, 1920, "yuv420p"}, OddSizedVideo{17, 9, "yuv444p"},
+                                         OddSizedVideo{1, 1, "yuv444p"}),
+                         [](const testing::TestParamInfo<OddSizedVideo>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
 }  // namespace
