@@ -13,7 +13,7 @@
 
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/host/HostLoop.h"
 
 namespace bench {

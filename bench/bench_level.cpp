@@ -14,7 +14,7 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Scene.h"

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace fs = std::filesystem;
 using engine::Prefs;

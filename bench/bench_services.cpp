@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/VideoDecoder.h"
-#include "platform/WebClient.h"
+#include "platform/video/VideoDecoder.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/EventSink.h"
 #include "platform/services/ServiceScheduler.h"

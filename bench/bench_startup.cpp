@@ -20,7 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/host/HostLoop.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/core/Time.h"
 #include "screens/UIController.h"
 #include "screens/ListLevel.h"

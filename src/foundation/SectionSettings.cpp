@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <regex>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/storage/Prefs.h"
 
 using engine::Log;
 using engine::Prefs;

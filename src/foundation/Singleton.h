@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Scene.h"
 

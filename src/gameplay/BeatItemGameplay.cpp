@@ -3,8 +3,8 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 

@@ -3,7 +3,7 @@
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/Tween.h"
 #include "services/Bridge.h"
 

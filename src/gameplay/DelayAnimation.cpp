@@ -1,7 +1,7 @@
 #include "gameplay/DelayAnimation.h"
 
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 
 void DelayAnimation::VisitFields(engine::FieldVisitor& v) {
     v("_animSkeleton", _animSkeleton);

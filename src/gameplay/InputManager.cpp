@@ -1,6 +1,6 @@
 #include "gameplay/InputManager.h"
 
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 using namespace engine;
 

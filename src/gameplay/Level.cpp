@@ -6,7 +6,7 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/InputManager.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"

@@ -1,7 +1,7 @@
 #include "gameplay/LevelData.h"
 
 #include "foundation/SectionSettings.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 
 static std::string Key(int id) { return std::string(SectionSettings::LevelStatusKey) + std::to_string(id); }

@@ -1,7 +1,7 @@
 #include "gameplay/LevelSound.h"
 
 #include "audio/SoundManager.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 void LevelSound::VisitFields(engine::FieldVisitor& v) {
     v("audioSource", audioSource);

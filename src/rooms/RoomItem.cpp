@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "audio/SoundManager.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "rooms/Room.h"

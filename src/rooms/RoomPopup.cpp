@@ -6,7 +6,7 @@
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
 #include "rooms/Room.h"

@@ -3,7 +3,7 @@
 #include "audio/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Tween.h"
 #include "screens/UIController.h"
 #include "services/Bridge.h"

@@ -1,6 +1,6 @@
 #include "screens/LoadingScreen.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/host/LaunchOptions.h"
 #include "screens/UIController.h"
 

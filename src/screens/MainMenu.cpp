@@ -3,7 +3,7 @@
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
 #include "gameplay/GameController.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 #if __has_include("rooms/RoomPopup.h")

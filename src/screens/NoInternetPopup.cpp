@@ -2,7 +2,7 @@
 
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 #include "platform/core/Tween.h"
 
 using namespace engine;

@@ -3,7 +3,7 @@
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
 #include "gameplay/GameController.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "screens/RatePopup.h"
 
 using namespace engine;

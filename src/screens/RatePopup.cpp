@@ -1,7 +1,7 @@
 #include "screens/RatePopup.h"
 
 #include "foundation/TaskUtil.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Tween.h"
 #include "screens/RateController.h"
 #include "screens/UIController.h"

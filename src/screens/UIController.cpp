@@ -2,8 +2,8 @@
 
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"
 #include "screens/FlyViewManager.h"

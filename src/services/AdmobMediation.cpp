@@ -1,7 +1,7 @@
 #include "services/AdmobMediation.h"
 
 #include "foundation/TaskUtil.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/services/Services.h"
 #include "services/AdsManager.h"
 #include "services/ServiceSupport.h"

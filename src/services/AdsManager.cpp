@@ -1,6 +1,6 @@
 #include "services/AdsManager.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "services/TestMode.h"

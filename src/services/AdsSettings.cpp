@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Assets.h"
 
 namespace TORVALE {

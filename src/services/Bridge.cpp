@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Ui.h"

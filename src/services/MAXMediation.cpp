@@ -1,7 +1,7 @@
 #include "services/MAXMediation.h"
 
 #include "foundation/TaskUtil.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Time.h"
 #include "platform/services/Services.h"
 #include "services/AdsManager.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <map>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Assets.h"
 #include "platform/ui/Ui.h"
 

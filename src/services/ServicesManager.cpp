@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "foundation/SectionSettings.h"
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/services/Services.h"
 #include "services/AdsManager.h"
 #include "services/CrossAdsManager.h"

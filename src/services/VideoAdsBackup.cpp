@@ -1,6 +1,6 @@
 #include "services/VideoAdsBackup.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/services/Services.h"
 
 namespace TORVALE {

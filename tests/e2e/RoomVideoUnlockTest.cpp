@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;

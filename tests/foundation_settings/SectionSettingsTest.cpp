@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/SectionSettings.h"
-#include "platform/Device.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/storage/Prefs.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;

@@ -7,7 +7,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/TaskUtil.h"
 #include "foundation/Utility.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 using namespace gameplay_test;
 using namespace engine;

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/host/HostLoop.h"

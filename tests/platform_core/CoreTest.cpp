@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Scene.h"

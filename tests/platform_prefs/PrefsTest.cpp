@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/storage/Prefs.h"
 
 namespace fs = std::filesystem;
 using engine::Files;

@@ -9,7 +9,7 @@
 
 #include "../support/LocalHttpServer.h"
 #include "TestDirs.h"
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
 #include "platform/services/EventSink.h"

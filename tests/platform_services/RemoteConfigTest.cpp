@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "../support/LocalHttpServer.h"
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/RemoteConfig.h"
 #include "platform/services/ServiceScheduler.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "TestDirs.h"
-#include "platform/VideoDecoder.h"
+#include "platform/video/VideoDecoder.h"
 
 using engine::VideoDecoder;
 using engine::VideoOptions;

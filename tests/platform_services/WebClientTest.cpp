@@ -4,7 +4,7 @@
 #include <random>
 
 #include "../support/LocalHttpServer.h"
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 
 using engine::WebClient;
 using engine::WebOptions;

@@ -3,7 +3,7 @@
 #include "ScreensTestSupport.h"
 #include "audio/SoundManager.h"
 #include "foundation/SectionSettings.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "platform/scene/AudioSource.h"
 #include "screens/ListLevel.h"
 

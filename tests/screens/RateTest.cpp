@@ -3,7 +3,7 @@
 #include "ScreensTestSupport.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "screens/RateController.h"
 #include "screens/RatePopup.h"
 #include "screens/UIController.h"

@@ -7,7 +7,7 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 #include "rooms/Room.h"
 #include "rooms/RoomPopup.h"
 #include "screens/FlyViewManager.h"

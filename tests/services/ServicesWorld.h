@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Routine.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/ObjectPooling/IDespawnedPoolObject.h"
 #include "foundation/ObjectPooling/IRetrievedPoolObject.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Template.h"
 
 using namespace engine;

@@ -1,6 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 #include <sndfile.h>
 

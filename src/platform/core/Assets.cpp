@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Fields.h"
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Registry.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "platform/core/Fields.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 namespace engine {
 

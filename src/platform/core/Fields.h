@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Curve.h"
 #include "platform/core/GameObject.h"

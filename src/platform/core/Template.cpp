@@ -1,6 +1,6 @@
 #include "platform/core/Template.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Scene.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/core/Curve.h"
 #include "platform/core/Object.h"
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/storage/Prefs.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Frame.h"

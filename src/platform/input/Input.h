@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

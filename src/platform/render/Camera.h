@@ -1,6 +1,6 @@
 // Orthographic camera maths: pure functions, no drawing state.
 #pragma once
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/RenderTypes.h"
 
 namespace engine {

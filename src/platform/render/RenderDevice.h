@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/Renderer2D.h"
 
 struct SDL_Window;

@@ -1,6 +1,6 @@
 // Plain types shared by the drawing backend and the components drawn with it.
 #pragma once
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 struct SDL_Texture;
 

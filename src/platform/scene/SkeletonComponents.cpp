@@ -1,6 +1,6 @@
 #include "platform/scene/SkeletonComponents.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/core/Time.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Log.h"
-#include "platform/VideoDecoder.h"
+#include "platform/device/Log.h"
+#include "platform/video/VideoDecoder.h"
 #include "platform/core/Time.h"
 
 LR_ENUM_NAMES(engine::VideoPlayer::AudioOutputMode, {0, "None"}, {1, "AudioSource"}, {2, "Direct"})

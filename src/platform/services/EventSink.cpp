@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/ServiceScheduler.h"
 #include "platform/services/ServicesLog.h"
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/ServiceScheduler.h"
 
 namespace engine {

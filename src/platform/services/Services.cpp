@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/Device.h"
-#include "platform/VideoDecoder.h"
+#include "platform/device/Device.h"
+#include "platform/video/VideoDecoder.h"
 #include "platform/services/ServicesLog.h"
 
 namespace engine {

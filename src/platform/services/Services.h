@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 #include "platform/services/AdBreak.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 namespace engine::svclog {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/ui/Ui.h"
 
 namespace engine {

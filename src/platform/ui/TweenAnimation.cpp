@@ -1,6 +1,6 @@
 #include "platform/ui/TweenAnimation.h"
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "platform/ui/Ui.h"

@@ -1,4 +1,4 @@
-#include "platform/WebClient.h"
+#include "platform/net/WebClient.h"
 
 #include <curl/curl.h>
 

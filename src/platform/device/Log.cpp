@@ -1,4 +1,4 @@
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/VideoDecoder.h"
+#include "platform/video/VideoDecoder.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/Device.h"
+#include "platform/device/Device.h"
 
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -22,7 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
+#include "platform/device/Log.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 #include <climits>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
-#include "platform/Device.h"
-#include "platform/Log.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
 
 namespace engine {
 namespace fs = std::filesystem;
