@@ -10,7 +10,7 @@
 
 namespace render_test {
 
-inline std::string DataDir() { return (std::filesystem::path(__FILE__).parent_path() / "data").string(); }
+inline std::string DataDir() { return (std::filesystem::path(LOOPROOM_TESTS_DIR) / "platform_render" / "data").string(); }
 
 inline std::string TmpDir() {
     auto dir = std::filesystem::path(LOOPROOM_TEST_TMP) / "platform_render";

@@ -96,7 +96,7 @@ TEST(SvgRootElementSize, ReadsPlainRootsAndLeavesTheRestToLibrsvg) {
 // Every SVG we ship or test with: the fast reader handles our generated art, and whatever
 // SvgIntrinsicSize answers (fast or through librsvg) is librsvg's size to the bit.
 TEST(SvgIntrinsicSize, MatchesLibrsvgOnEveryProjectSvg) {
-    const fs::path testsDir = fs::path(__FILE__).parent_path().parent_path();
+    const fs::path testsDir = fs::path(LOOPROOM_TESTS_DIR);
     std::vector<fs::path> shipped = SvgsUnder(LOOPROOM_RESOURCES_DIR);
     ASSERT_FALSE(shipped.empty());
     std::vector<fs::path> all = shipped;

@@ -42,7 +42,7 @@ namespace rooms_test {
 
 using Json = nlohmann::json;
 
-inline std::string DataDir() { return (std::filesystem::path(__FILE__).parent_path() / "data").string(); }
+inline std::string DataDir() { return (std::filesystem::path(LOOPROOM_TESTS_DIR) / "rooms" / "data").string(); }
 
 // A cell of the test room screen: {CellID, RoomID, IsDefault, UnlockType}.
 struct CellSpec {
