@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kTestArt = (fs::path(__FILE__).parent_path().parent_path() / "tests/platform_render/data").string();
+const std::string kTestArt = LOOPROOM_SOURCE_DIR "/tests/platform_render/data";
 
 // The test art plus whatever art the game has by now.
 std::vector<std::string> SvgFiles() {

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kArt = (fs::path(__FILE__).parent_path().parent_path() / "tests/platform_ui/data").string();
+const std::string kArt = LOOPROOM_SOURCE_DIR "/tests/platform_ui/data";
 
 struct UiScreen {
     RenderDevice device;
