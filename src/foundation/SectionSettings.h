@@ -47,7 +47,7 @@ public:
     static constexpr const char* FirstPlayDateKey = "first_play_date";
 
     /// Number of levels (not stored).
-    static constexpr int TotalLevel = 4;
+    static constexpr int TotalLevel = 8;
 
     static bool FirstOpen();
     static void SetFirstOpen(bool value);

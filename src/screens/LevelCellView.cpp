@@ -3,6 +3,7 @@
 #include "gameplay/GameController.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
+#include "screens/RateController.h"
 #include "screens/UIController.h"
 
 using namespace engine;
@@ -20,6 +21,8 @@ void LevelCellView::LoadLevel(bool /*isPlayLevelAds*/) {
         if (auto* list = ui->SelectLevel.Get()) list->OnClose();
         if (auto* gp = ui->GamePlay.Get()) gp->OnOpen();
         gc->LoadLevel(id);
+        // Reaching a level is this game's "level done" moment: levels never end on their own.
+        RateController::Instance()->CheckRateStatus();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,10 @@ void ExpectSeamless(const Clip& clip, const std::string& what) {
     }
 }
 
-TEST(LevelContent, ListsFourLevelsOfTwelveBeatsInFourFamilies) {
+TEST(LevelContent, ListsEightLevelsOfTwelveBeatsInFourFamilies) {
     const nlohmann::json levels = Levels();
     ASSERT_TRUE(levels.contains("levels"));
-    ASSERT_EQ(levels["levels"].size(), 4u);
+    ASSERT_EQ(levels["levels"].size(), 8u);
     for (const auto& level : levels["levels"]) {
         ASSERT_EQ(level["beats"].size(), 12u) << level["style"];
         std::map<std::string, int> families;
@@ -95,7 +96,7 @@ TEST(LevelContent, ListsFourLevelsOfTwelveBeatsInFourFamilies) {
 
 TEST(LevelContent, EveryBeatIsAQuietSeamlessFourSecondLoop) {
     const nlohmann::json levels = Levels();
-    ASSERT_EQ(levels["levels"].size(), 4u);
+    ASSERT_EQ(levels["levels"].size(), 8u);
     for (const auto& level : levels["levels"]) {
         std::vector<double> sumL(kLoopFrames), sumR(kLoopFrames);
         for (const auto& beat : level["beats"]) {
@@ -120,6 +121,46 @@ TEST(LevelContent, EveryBeatIsAQuietSeamlessFourSecondLoop) {
                     level["style"].get<std::string>().c_str(), peak);
         RecordProperty("level" + std::to_string(level["level"].get<int>()) + "_sum_peak", std::to_string(peak));
         EXPECT_LE(peak, 1.2) << "level " << level["level"];
+    }
+}
+
+TEST(LevelContent, EveryLevelHasTwoOrThreeCombosAcrossFamiliesWithALoopingBonusTrack) {
+    const nlohmann::json levels = Levels();
+    std::set<std::string> names;
+    for (const auto& level : levels["levels"]) {
+        const int n = level["level"];
+        ASSERT_TRUE(level.contains("combos")) << "level " << n;
+        const auto& combos = level["combos"];
+        EXPECT_GE(combos.size(), 2u) << "level " << n;
+        EXPECT_LE(combos.size(), 3u) << "level " << n;
+        std::set<std::set<int>> sets;
+        for (const auto& combo : combos) {
+            const std::string name = combo["name"];
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(names.insert(name).second) << "combo names are unique across the game";
+            EXPECT_FALSE(combo["description"].get<std::string>().empty());
+            std::set<int> beats;
+            std::set<std::string> families;
+            for (const auto& b : combo["beats"]) {
+                const int id = b;
+                ASSERT_GE(id, 1);
+                ASSERT_LE(id, static_cast<int>(level["beats"].size()));
+                beats.insert(id);
+                families.insert(level["beats"][id - 1]["family"].get<std::string>());
+            }
+            EXPECT_EQ(beats.size(), combo["beats"].size()) << "a beat is named twice";
+            EXPECT_GE(beats.size(), 3u);
+            EXPECT_LE(beats.size(), 4u);
+            EXPECT_GE(families.size(), 3u) << "a combo reaches across the families";
+            EXPECT_TRUE(sets.insert(beats).second) << "two combos of one level hold the same beats";
+            Clip clip;
+            const std::string bonus = combo["bonus"];
+            ASSERT_TRUE(Decode(Generated(bonus), clip)) << bonus;
+            ASSERT_EQ(clip.frames, kLoopFrames) << bonus;
+            EXPECT_LE(clip.Peak(), 0.25f) << bonus;
+            EXPECT_GT(clip.Rms(), 0.003) << bonus << " is silent";
+            ExpectSeamless(clip, bonus);
+        }
     }
 }
 

@@ -95,7 +95,7 @@ TEST_F(SettingsTest, IntSettingsUseTheirKeysAndDefaults) {
         EXPECT_EQ(P().GetInt(s.key, -1), 4);
         EXPECT_EQ(s.get(), 4);
     }
-    EXPECT_EQ(SectionSettings::TotalLevel, 4);
+    EXPECT_EQ(SectionSettings::TotalLevel, 8);
 }
 
 TEST_F(SettingsTest, FreshStoreDefaults) {

@@ -22,7 +22,7 @@ struct LoadCase {
 };
 class LoadLevelClamps : public GameControllerTest, public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(LoadLevelClamps, IntoOneToFour) {
+TEST_P(LoadLevelClamps, IntoTheLevelsThatExist) {
     BuildMain();
     gc->LoadLevel(GetParam().asked);
     EXPECT_EQ(LoadedTemplate(), GetParam().loaded);
@@ -31,7 +31,8 @@ TEST_P(LoadLevelClamps, IntoOneToFour) {
     EXPECT_EQ(gc->CurrentLevel.Get(), gc->CurrentLevelObject->GetComponent<Level>());
 }
 INSTANTIATE_TEST_SUITE_P(Numbers, LoadLevelClamps,
-                         ::testing::Values(LoadCase{0, 1}, LoadCase{-3, 1}, LoadCase{1, 1}, LoadCase{3, 3}, LoadCase{7, 4}));
+                         ::testing::Values(LoadCase{0, 1}, LoadCase{-3, 1}, LoadCase{1, 1}, LoadCase{3, 3}, LoadCase{7, 7},
+                                           LoadCase{8, 8}, LoadCase{9, 8}, LoadCase{40, 8}));
 
 TEST_F(GameControllerTest, LoadingReplacesTheLiveLevelAndDestroyKeepsTheNumber) {
     BuildMain();
@@ -80,19 +81,19 @@ TEST_F(GameControllerTest, FreshStoreMarksTheFirstRecordUnlockedAndNothingElse) 
     BuildMain(false);
     auto& prefs = engine::Prefs::Get();
     EXPECT_EQ(prefs.GetInt("LevelStatusKey0", -1), 2);
-    for (int i = 1; i < 4; ++i) EXPECT_FALSE(prefs.HasKey("LevelStatusKey" + std::to_string(i))) << i;
+    for (int i = 1; i < 8; ++i) EXPECT_FALSE(prefs.HasKey("LevelStatusKey" + std::to_string(i))) << i;
     EXPECT_FALSE(prefs.HasKey("LastLevelKey"));
     EXPECT_EQ(gc->CurrentLevelID, 1);
-    ASSERT_EQ(gc->Levels.size(), 4u);
+    ASSERT_EQ(gc->Levels.size(), 8u);
     EXPECT_EQ(gc->Levels[1].State(), LevelState::Lock);
 }
 
 TEST_F(GameControllerTest, UnlockAllSwitchMarksEveryRecordPassed) {
     BuildMain(true);
     auto& prefs = engine::Prefs::Get();
-    EXPECT_EQ(prefs.GetInt("LastLevelKey", -1), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(prefs.GetInt("LevelStatusKey" + std::to_string(i), -1), 3) << i;
-    EXPECT_EQ(gc->CurrentLevelID, 4);
+    EXPECT_EQ(prefs.GetInt("LastLevelKey", -1), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(prefs.GetInt("LevelStatusKey" + std::to_string(i), -1), 3) << i;
+    EXPECT_EQ(gc->CurrentLevelID, 8);
 }
 
 TEST_F(GameControllerTest, ChangeStateTakesAnyValue) {

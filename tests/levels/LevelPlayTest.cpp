@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "foundation/SectionSettings.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
@@ -129,6 +130,6 @@ TEST_P(FullStage, EveryUnlockedBeatCanBeDraggedOntoItsOwnSlot) {
     host.End();
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FullStage, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, FullStage, ::testing::Range(1, SectionSettings::TotalLevel + 1));
 
 }  // namespace

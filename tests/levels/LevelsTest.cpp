@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/SectionSettings.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
@@ -233,12 +234,12 @@ TEST_P(EveryLevel, LayoutKeepsEveryTargetReachable) {
                 for (auto& [pb, rb] : owners[j]) EXPECT_FALSE(Overlap(ra, rb)) << pa << " reaches over " << pb;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, SectionSettings::TotalLevel + 1));
 
 // Unlock flags are stored under LevelID followed by ID; two beats of the game must never share one.
 TEST_F(LevelsTest, UnlockKeysAreUniqueAcrossTheGame) {
     std::map<std::string, std::string> owner;
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) {
         GameObject* root = Load("Levels/Level_" + std::to_string(n));
         ASSERT_NE(root, nullptr);
         for (const auto& h : root->GetComponent<Level>()->BeatItemViews()) {

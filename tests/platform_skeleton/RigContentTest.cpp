@@ -86,7 +86,7 @@ TEST(Rigs, DancerHasEveryBeatSkinAndEveryBeatAsset) {
     auto dancer = Load(kRes / "Skeletons/Dancer.json");
     ASSERT_TRUE(dancer);
     EXPECT_EQ(dancer->defaultSkin, "default");
-    for (int level = 1; level <= 4; ++level)
+    for (int level = 1; level <= 8; ++level)
         for (int beat = 1; beat <= 12; ++beat) {
             char name[16];
             std::snprintf(name, sizeof name, "L%d_B%02d", level, beat);

@@ -228,7 +228,7 @@ def add_family_items(rig, skin, family, variant, look):
         A(skin, "itemR", "itemR", rig.part("mic_" + look.accent.lstrip("#"), mic_svg(look.accent)), 0.22, 0.50, (0.5, 0.4), 0, 0, 160)
 
 
-# ---- the 48 beat characters ----------------------------------------------------------------
+# ---- the 96 beat characters ----------------------------------------------------------------
 
 T = P.SKIN_TONES
 
@@ -295,7 +295,64 @@ def level_beats():
         if style["hair_b"] == "hood":
             style["hat"] = None
         L4.append(style)
-    for level, beats in enumerate([L1, L2, L3, L4], start=1):
+    # Level 5, reggae: red, gold and green, knitted tams, locks, easy tees.
+    RGG = ["#e8483f", "#ffd23f", "#3bb86a"]
+    L5 = []
+    for i in range(12):
+        a, b_, c = RGG[i % 3], RGG[(i + 1) % 3], RGG[(i + 2) % 3]
+        style = dict(look=Look(T[(i * 2 + 3) % 5], [a, "#f5f0e6", "#2d2d3a", b_][i % 4], ["#3e5f9a", "#b99b6b", "#2d2d3a"][i % 3],
+                               ["#f5f0e6", "#2d2d3a", "#b07a4a"][i % 3], ["#2b2030", "#3b2416", "#1c1424"][i % 3], sole=c, accent=b_),
+                     top=["tee", "collar", "tee", "vest"][i % 4], trim=c,
+                     hair_f=["none", "short", "curly", "buzz", "fringe", "none"][i % 6],
+                     hair_b=["long", "none", "puffs", "long", "none", "bun"][i % 6],
+                     hat=["beanie", None, None, "beanie-pom", "bucket", None][i % 6], hat_colour=a, hat_accent=b_,
+                     glasses=[None, "round", None, "shades"][i % 4], glass_colour=c,
+                     chain=(i % 4 == 1))
+        L5.append(style)
+    # Level 6, trap: dark hoodies with purple, chains and shades, puffer colours at night.
+    NIGHT = ["#c45dff", "#3dd8ff", "#ff3df2", "#ffd36b"]
+    L6 = []
+    for i in range(12):
+        neon = NIGHT[i % 4]
+        dark = ["#1c1424", "#2a1a4a", "#23234a"][i % 3]
+        style = dict(look=Look(T[(i * 3 + 1) % 5], dark, ["#2d2d3a", "#181828", "#3a2a5e"][i % 3], ["#ffffff", neon, "#2d2d3a"][i % 3],
+                               ["#1c1424", "#f5f0ff", "#c45dff", "#2b2030"][i % 4], sole=neon, accent=neon),
+                     top=["hoodie", "jersey", "hoodie", "tee"][i % 4], trim=neon, long_sleeve=(i % 2 == 0),
+                     hair_f=["buzz", "spiky", "short", "curly", "none", "fringe"][i % 6],
+                     hair_b=["none", "none", "puffs", "none", "ponytail", "none"][i % 6],
+                     hat=["cap-back", None, "beanie", None, "bucket", "cap"][i % 6], hat_colour=dark, hat_accent=neon,
+                     glasses=["shades", "star", None, "shades"][i % 4], glass_colour=neon,
+                     chain=(i % 3 != 2), phones=((neon, "#2d2d3a") if i % 5 == 3 else None))
+        L6.append(style)
+    # Level 7, bossa nova: beach shirts in coral and teal, straw hats, round glasses, bows.
+    BEACH = ["#ff8a73", "#4cb8c4", "#ffd23f", "#f5f0e6", "#ff5da8", "#9fe3c5"]
+    L7 = []
+    for i in range(12):
+        c = BEACH[i % 6]
+        c2 = BEACH[(i + 2) % 6]
+        style = dict(look=Look(T[(i * 2) % 5], c, ["#f5f0e6", "#2a7f9e", "#b99b6b", "#3e5f9a"][i % 4], ["#b07a4a", "#ffffff", "#e8483f"][i % 3],
+                               ["#3b2416", "#2b2030", "#a86b4a", "#e0b34a"][i % 4], sole=shade(c2, -0.2), accent=shade(c2, -0.1)),
+                     top=["collar", "tee", "collar", "vest"][i % 4], trim=c2,
+                     hair_f=["short", "bob", "curly", "fringe", "none", "short"][i % 6],
+                     hair_b=["none", "long", "none", "bun", "none", "ponytail"][i % 6],
+                     hat=["bucket", None, "bow", None, "bucket", None][i % 6], hat_colour="#e8c98a", hat_accent=shade(c2, -0.2),
+                     glasses=["round", None, None, "round", "shades", None][i % 6], glass_colour=shade(c2, -0.3))
+        L7.append(style)
+    # Level 8, synthwave: chrome jackets, neon visors, mohawks, a glow like level 3's but hotter.
+    RETRO = ["#ff3df2", "#3dd8ff", "#ffe14d", "#ff4f9a", "#a63dff", "#39ff88"]
+    L8 = []
+    for i in range(12):
+        neon = RETRO[i % 6]
+        style = dict(look=Look(T[(i * 3 + 2) % 5], ["#5a1a78", "#1a0a3a", "#d9d9e8", "#2a0a4a"][i % 4], ["#1a0a3a", "#2d2d4a"][i % 2],
+                               ["#ffffff", neon][i % 2], [neon, "#1c1424", "#f5f0ff", "#ffe14d"][i % 4], sole=neon, accent=neon),
+                     top=["jersey", "vest", "jersey", "collar"][i % 4], trim=neon, aura=(neon if i % 3 == 0 else None),
+                     hair_f=["mohawk", "spiky", "bob", "short", "mohawk", "fringe"][i % 6],
+                     hair_b=["none", "none", "long", "none", "none", "puffs"][i % 6],
+                     hat=[None, "headband", None, "visor", None, None][i % 6], hat_colour=neon, hat_accent="#ffffff",
+                     glasses=["visor-led", "shades", "visor-led", None, "star", "visor-led"][i % 6], glass_colour=neon,
+                     phones=((neon, "#ffffff") if i % 4 == 2 else None))
+        L8.append(style)
+    for level, beats in enumerate([L1, L2, L3, L4, L5, L6, L7, L8], start=1):
         for i, kw in enumerate(beats):
             fam = FAMILIES[i // 3]
             out.append((f"L{level}_B{i+1:02d}", fam, i % 3, kw))
@@ -446,6 +503,22 @@ def add_animations(rig):
         mouth_keys += [(i * BEAT, "mouth-open"), (i * BEAT + 0.3, "mouth")]
     a.attach("mouth", mouth_keys)
     a.attach("eyes", [(0, "eyes"), (1.5, "eyes-closed"), (2.0, "eyes")])
+    beat_events(a, 4.0)
+
+    # Special: the move every dancer breaks into when a bonus combo is found. Jumps on beats 1 and 3,
+    # both arms thrown up and waving, a shimmy between, one bar of it twice over 4 s.
+    a = rig.anim("special", 4.0)
+    bounce(a, 4.0, 0.09, 0.05, accent_every=2)
+    a.tr("root", [(0, 0, 0), (0.25, 0, 0.12, "ease-out"), (0.5, 0, 0, "ease-in"), (1.0, 0, 0), (1.25, 0, 0.12, "ease-out"),
+                  (1.5, 0, 0, "ease-in"), (2.0, 0, 0), (2.25, 0, 0.12, "ease-out"), (2.5, 0, 0, "ease-in"), (3.0, 0, 0),
+                  (3.25, 0, 0.16, "ease-out"), (3.5, 0, 0, "ease-in"), (4.0, 0, 0)])
+    a.rot("armL_up", cycle(4.0, 0.5, [-150, -125])).rot("armR_up", cycle(4.0, 0.5, [150, 125]))
+    a.rot("armL_low", cycle(4.0, 0.5, [-20, 15])).rot("armR_low", cycle(4.0, 0.5, [20, -15]))
+    a.rot("torso", [(0, 0), (0.5, 8), (1.0, -8), (1.5, 8), (2.0, -8), (2.5, 8), (3.0, -8), (3.5, 8), (4.0, 0)])
+    a.rot("head", [(0, 0), (0.5, -8), (1.0, 8), (1.5, -8), (2.0, 8), (2.5, -8), (3.0, 8), (3.5, -8), (4.0, 0)])
+    a.rot("instrument", [(0, 0), (1, 14), (2, -14), (3, 14), (4, 0)])
+    a.attach("mouth", [(0, "mouth-open")])
+    a.attach("eyes", [(0, "eyes"), (1.9, "eyes-closed"), (2.1, "eyes"), (3.9, "eyes-closed")])
     beat_events(a, 4.0)
 
     # Muted: head hung, shoulders low, slow breath.

@@ -640,6 +640,204 @@ def stage_lofi():
     return svg(W, H, b)
 
 
+def palm(x, y, s=1.0, flip=False):
+    """A leaning palm tree rooted at (x, y)."""
+    k = -1 if flip else 1
+    trunk = (f'<path d="M0 0 Q{k * 30} -220 {k * 110} -430" fill="none" stroke="{OL}" stroke-width="46" stroke-linecap="round"/>'
+             f'<path d="M0 0 Q{k * 30} -220 {k * 110} -430" fill="none" stroke="#9a6a44" stroke-width="32" stroke-linecap="round"/>')
+    for i in range(9):
+        t = i / 9
+        px, py = k * (30 * 2 * t * (1 - t) + 110 * t * t), -430 * t
+        trunk += f'<path d="M{px - 14:.0f} {py:.0f} L{px + 14:.0f} {py - 10:.0f}" stroke="#6e4a30" stroke-width="5"/>'
+    leaves = ""
+    for ang, ln, c in [(-160, 230, "#2f9e5b"), (-120, 250, "#3bb86a"), (-70, 240, "#2f9e5b"), (-20, 230, "#3bb86a"),
+                       (20, 200, "#27894e"), (160, 190, "#27894e"), (-95, 200, "#4fcf7e")]:
+        a = math.radians(ang)
+        ex, ey = ln * math.cos(a), ln * math.sin(a) + 60
+        leaves += (f'<path d="M0 0 Q{ex * 0.5 - ey * 0.3:.0f} {ey * 0.5 - 70 + ex * 0.2:.0f} {ex:.0f} {ey:.0f} '
+                   f'Q{ex * 0.45:.0f} {ey * 0.45 - 10:.0f} 0 0Z" fill="{c}" stroke="{OL}" stroke-width="6" stroke-linejoin="round"/>')
+    leaves += f'<circle cx="-10" cy="14" r="16" fill="#7a4a2a" stroke="{OL}" stroke-width="5"/><circle cx="14" cy="20" r="15" fill="#8a5a34" stroke="{OL}" stroke-width="5"/>'
+    return (f'<g transform="translate({x},{y}) scale({s})">{trunk}'
+            f'<g transform="translate({k * 110},-430)">{leaves}</g></g>')
+
+
+def speaker_box(x, y, w, h, face, cone):
+    r1, r2 = min(w, h) * 0.34, min(w, h) * 0.13
+    return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="14" fill="{face}" stroke="{OL}" stroke-width="7"/>'
+            f'<circle cx="{x + w / 2}" cy="{y + h * 0.58}" r="{r1:.0f}" fill="#1c1424" stroke="{cone}" stroke-width="7"/>'
+            f'<circle cx="{x + w / 2}" cy="{y + h * 0.58}" r="{r2:.0f}" fill="{cone}"/>'
+            f'<circle cx="{x + w / 2}" cy="{y + h * 0.17}" r="{r2 * 0.8:.0f}" fill="#1c1424" stroke="{cone}" stroke-width="4"/>')
+
+
+def stage_reggae():
+    d = (f'<defs>{lingrad("dusk", [(0, "#ff7e5f"), (0.45, "#feb47b"), (1, "#ffe29a")])}'
+         f'{lingrad("sea", [(0, "#2a9d8f"), (1, "#1d6f73")])}'
+         f'{lingrad("sand", [(0, "#f4d58d"), (1, "#d9a95b")])}{BLUR.format(n=8)}</defs>')
+    b = d + f'<rect width="{W}" height="{H}" fill="url(#dusk)"/>'
+    # The sun going down over the sea, with stripes of the flag's colours in the sky.
+    b += '<circle cx="540" cy="640" r="230" fill="#ffd23f" opacity="0.35" filter="url(#blur8)"/><circle cx="540" cy="640" r="190" fill="#ffd23f"/>'
+    for i, c in enumerate(("#e8483f", "#ffd23f", "#3bb86a")):
+        y = 240 + i * 46
+        b += f'<path d="M0 {y} Q540 {y - 90} {W} {y}" fill="none" stroke="{c}" stroke-width="30" opacity="0.55" stroke-linecap="round"/>'
+    b += f'<rect x="0" y="640" width="{W}" height="{FLOOR - 640}" fill="url(#sea)"/>'
+    for k in range(7):
+        y = 670 + k * 34
+        b += f'<path d="M{380 - k * 20} {y} L{700 + k * 20} {y}" stroke="#ffe29a" stroke-width="8" opacity="{0.7 - k * 0.08:.2f}" stroke-linecap="round"/>'
+    for k in range(6):
+        y = 700 + k * 40
+        for x in range((k * 70) % 180 - 60, W, 180):
+            b += f'<path d="M{x} {y} q22 -12 44 0" fill="none" stroke="#bff0e6" stroke-width="5" opacity="0.5" stroke-linecap="round"/>'
+    # Palms on both sides and a stack of sound-system speakers painted red, gold and green.
+    b += palm(130, FLOOR + 30, 1.15) + palm(960, FLOOR + 40, 1.05, flip=True)
+    for x, w in ((40, 210), (830, 210)):
+        b += speaker_box(x, FLOOR - 360, w, 180, "#e8483f", "#ffd23f") + speaker_box(x, FLOOR - 180, w, 190, "#3bb86a", "#ffd23f")
+    # Bunting across the top.
+    b += '<path d="M0 150 Q540 260 1080 150" fill="none" stroke="#2b2030" stroke-width="5"/>'
+    for i in range(12):
+        t = (i + 0.5) / 12
+        x = t * W
+        y = 150 + 4 * 110 * t * (1 - t)
+        c = ("#e8483f", "#ffd23f", "#3bb86a")[i % 3]
+        b += f'<path d="M{x - 30:.0f} {y - 4:.0f} L{x + 30:.0f} {y + 4:.0f} L{x + 4:.0f} {y + 70:.0f}Z" fill="{c}" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
+    # Sand with footprints and a wooden dance deck.
+    b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="url(#sand)"/>'
+    b += f'<path d="M0 {FLOOR} Q270 {FLOOR - 24} 540 {FLOOR} T{W} {FLOOR}" fill="#f4d58d" stroke="{OL}" stroke-width="6"/>'
+    deck_top = FLOOR + 60
+    b += f'<path d="M90 {deck_top} L990 {deck_top} L1080 {H} L0 {H}Z" fill="#b07a4a" stroke="{OL}" stroke-width="7"/>'
+    for k in range(1, 9):
+        t = k / 9
+        y = deck_top + (H - deck_top) * t
+        b += f'<path d="M{90 - 90 * t:.0f} {y:.0f} L{990 + 90 * t:.0f} {y:.0f}" stroke="{OL}" stroke-width="4" opacity="0.35"/>'
+    for i in range(-5, 6):
+        b += f'<path d="M{540 + i * 90} {deck_top} L{540 + i * 108} {H}" stroke="{OL}" stroke-width="3" opacity="0.25"/>'
+    return svg(W, H, b)
+
+
+def stage_trap():
+    d = (f'<defs>{lingrad("nsky", [(0, "#0b0a1f"), (0.6, "#2b1446"), (1, "#5a1e5e")])}'
+         f'{lingrad("haze", [(0, "#ff3df2", 0), (1, "#ff3df2", 0.35)])}'
+         f'{lingrad("wet", [(0, "#1a1030"), (1, "#07060f")])}{BLUR.format(n=10)}{BLUR.format(n=4)}</defs>')
+    b = d + f'<rect width="{W}" height="{H}" fill="url(#nsky)"/>'
+    b += '<circle cx="820" cy="220" r="80" fill="#f5e6ff" opacity="0.25" filter="url(#blur10)"/><circle cx="820" cy="220" r="64" fill="#f5e6ff"/>'
+    b += '<circle cx="842" cy="200" r="56" fill="#1a1236"/>'
+    for i in range(30):
+        b += f'<circle cx="{(i * 211) % W}" cy="{40 + (i * 97) % 320}" r="{1.5 + i % 3}" fill="#ffffff" opacity="0.6"/>'
+    # Two rows of towers: far ones flat, near ones with lit windows and rooftop lights.
+    for i in range(12):
+        x = i * 95 - 20
+        h = 260 + (i * 83) % 220
+        b += f'<rect x="{x}" y="{FLOOR - h - 120}" width="90" height="{h + 120}" fill="#24173f"/>'
+    for i in range(8):
+        x = i * 140 - 30
+        h = 220 + (i * 127) % 260
+        top = FLOOR - h
+        b += f'<rect x="{x}" y="{top}" width="128" height="{h}" fill="#160f2c" stroke="{OL}" stroke-width="5"/>'
+        for r in range(0, h - 40, 46):
+            for c in range(3):
+                if (i * 7 + r // 46 * 3 + c) % 4:
+                    col = ("#ff3df2", "#3dd8ff", "#ffd36b")[(i + c + r // 46) % 3]
+                    b += f'<rect x="{x + 16 + c * 36}" y="{top + 24 + r}" width="22" height="24" rx="4" fill="{col}" opacity="0.75"/>'
+        b += f'<circle cx="{x + 64}" cy="{top - 8}" r="7" fill="#ff5d5d"/>'
+    b += f'<rect x="0" y="{FLOOR - 420}" width="{W}" height="420" fill="url(#haze)"/>'
+    # A neon sign with a drip.
+    sign = '<text x="540" y="520" text-anchor="middle" font-family="Quicksand, sans-serif" font-weight="bold" font-size="150" '
+    b += sign + 'fill="none" stroke="#a63dff" stroke-width="24" opacity="0.7" filter="url(#blur10)">DRIP</text>'
+    b += sign + 'fill="#1b1238" stroke="#c45dff" stroke-width="9">DRIP</text>'
+    b += sign + 'fill="none" stroke="#ffffff" stroke-width="3">DRIP</text>'
+    for x, ln in ((410, 70), (560, 110), (690, 60)):
+        b += f'<path d="M{x} 528 L{x} {528 + ln}" stroke="#c45dff" stroke-width="12" stroke-linecap="round"/><circle cx="{x}" cy="{536 + ln}" r="10" fill="#c45dff"/>'
+    # Rain.
+    for i in range(70):
+        rx, ry = (i * 151) % W, (i * 263) % (FLOOR - 100)
+        b += f'<path d="M{rx} {ry} L{rx - 10} {ry + 42}" stroke="#b8a4ff" stroke-width="3" opacity="0.4" stroke-linecap="round"/>'
+    # A wet rooftop that mirrors the neon.
+    b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="url(#wet)"/>'
+    b += f'<rect x="0" y="{FLOOR - 14}" width="{W}" height="24" fill="#3a2a5e" stroke="{OL}" stroke-width="6"/>'
+    for k, c in enumerate(("#ff3df2", "#3dd8ff", "#c45dff", "#ffd36b")):
+        x = 140 + k * 260
+        b += f'<ellipse cx="{x}" cy="{FLOOR + 220 + (k % 2) * 260}" rx="{110 + k * 10}" ry="26" fill="{c}" opacity="0.22" filter="url(#blur4)"/>'
+    for i in range(-6, 7):
+        b += f'<path d="M{540 + i * 90} {FLOOR + 10} L{540 + i * 240} {H}" stroke="#a63dff" stroke-width="3" opacity="0.25"/>'
+    return svg(W, H, b)
+
+
+def stage_bossa():
+    d = (f'<defs>{lingrad("rio", [(0, "#ff9a8b"), (0.5, "#ffc3a0"), (1, "#ffe6c7")])}'
+         f'{lingrad("bay", [(0, "#4cb8c4"), (1, "#2a7f9e")])}{BLUR.format(n=6)}</defs>')
+    b = d + f'<rect width="{W}" height="{H}" fill="url(#rio)"/>'
+    b += '<circle cx="760" cy="330" r="120" fill="#fff3c4" opacity="0.5" filter="url(#blur6)"/><circle cx="760" cy="330" r="96" fill="#fff3c4"/>'
+    # The sugarloaf hills over the bay, a cable car line between them.
+    b += f'<rect x="0" y="560" width="{W}" height="{FLOOR - 560}" fill="url(#bay)"/>'
+    b += f'<path d="M520 600 Q560 300 690 280 Q800 290 840 600Z" fill="#3f7a5a" stroke="{OL}" stroke-width="7"/>'
+    b += f'<path d="M820 600 Q860 430 950 420 Q1040 430 1080 520 L1080 600Z" fill="#356b4e" stroke="{OL}" stroke-width="7"/>'
+    b += f'<path d="M-20 600 Q80 380 240 400 Q360 420 420 600Z" fill="#4a8a64" stroke="{OL}" stroke-width="7"/>'
+    b += '<path d="M690 282 L950 422" stroke="#2b2030" stroke-width="4"/><rect x="800" y="330" width="34" height="26" rx="6" fill="#e8483f" stroke="#2b2030" stroke-width="4"/>'
+    for k in range(6):
+        y = 620 + k * 42
+        for x in range((k * 90) % 200 - 80, W, 200):
+            b += f'<path d="M{x} {y} q26 -14 52 0" fill="none" stroke="#d8f3f0" stroke-width="5" opacity="0.6" stroke-linecap="round"/>'
+    # A sailboat, birds.
+    b += f'<path d="M300 700 L380 700 L365 724 L315 724Z" fill="#ffffff" stroke="{OL}" stroke-width="5"/><path d="M340 698 L340 600 L385 690Z" fill="#ffffff" stroke="{OL}" stroke-width="5"/>'
+    for x, y in ((200, 250), (260, 220), (420, 280)):
+        b += f'<path d="M{x - 18} {y} q9 -12 18 0 q9 -12 18 0" fill="none" stroke="#5a3a4a" stroke-width="4" stroke-linecap="round"/>'
+    # Beach kiosk umbrellas left and right.
+    for x, c in ((150, "#ffd23f"), (930, "#ff5da8")):
+        b += f'<path d="M{x} {FLOOR + 40} L{x} {FLOOR - 300}" stroke="{OL}" stroke-width="12"/><path d="M{x} {FLOOR + 40} L{x} {FLOOR - 300}" stroke="#f5f0ff" stroke-width="5"/>'
+        b += f'<path d="M{x - 170} {FLOOR - 240} Q{x} {FLOOR - 420} {x + 170} {FLOOR - 240}Z" fill="{c}" stroke="{OL}" stroke-width="7" stroke-linejoin="round"/>'
+        for k in (-1, 0, 1):
+            b += f'<path d="M{x} {FLOOR - 330} Q{x + k * 60} {FLOOR - 300} {x + k * 110} {FLOOR - 244}" fill="none" stroke="#ffffff" stroke-width="6" opacity="0.7"/>'
+    # The promenade's wave pavement in black and white.
+    b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="#f5f0e6"/>'
+    for k in range(10):
+        y = FLOOR + 50 + k * 110
+        amp = 26 + k * 3
+        path = f'M0 {y} ' + " ".join(f'q{60 + k * 4} {-amp} {120 + k * 8} 0 t{120 + k * 8} 0' for _ in range(6))
+        b += f'<path d="{path} L{W} {y + 46 + k * 4} L0 {y + 46 + k * 4}Z" fill="#2b2030" opacity="0.92"/>'
+    b += f'<rect x="0" y="{FLOOR - 12}" width="{W}" height="22" fill="#c9a27a" stroke="{OL}" stroke-width="6"/>'
+    return svg(W, H, b)
+
+
+def stage_synthwave():
+    d = (f'<defs>{lingrad("retro", [(0, "#0d0630"), (0.55, "#5a1a78"), (1, "#ff4f9a")])}'
+         f'{lingrad("sunband", [(0, "#ffe14d"), (1, "#ff3d7f")])}'
+         f'{lingrad("gridfloor", [(0, "#2a0a4a"), (1, "#0a0418")])}{BLUR.format(n=10)}</defs>')
+    b = d + f'<rect width="{W}" height="{H}" fill="url(#retro)"/>'
+    for i in range(40):
+        b += f'<circle cx="{(i * 173) % W}" cy="{30 + (i * 59) % 360}" r="{1.5 + i % 3}" fill="#ffffff" opacity="0.7"/>'
+    # A striped setting sun.
+    cx, cy, r = 540, 640, 260
+    b += f'<circle cx="{cx}" cy="{cy}" r="{r + 30}" fill="#ff3d7f" opacity="0.35" filter="url(#blur10)"/>'
+    b += f'<clipPath id="sunclip"><circle cx="{cx}" cy="{cy}" r="{r}"/></clipPath><g clip-path="url(#sunclip)">'
+    b += f'<rect x="{cx - r}" y="{cy - r}" width="{2 * r}" height="{2 * r}" fill="url(#sunband)"/>'
+    for k in range(7):
+        y = cy + 20 + k * 36
+        b += f'<rect x="{cx - r}" y="{y}" width="{2 * r}" height="{6 + k * 3}" fill="#5a1a78"/>'
+    b += '</g>'
+    # Mountains in wireframe.
+    b += f'<path d="M0 {FLOOR} L120 700 L240 820 L380 640 L520 {FLOOR}Z" fill="#1a0a3a" stroke="#3dd8ff" stroke-width="5" stroke-linejoin="round"/>'
+    b += f'<path d="M560 {FLOOR} L720 660 L840 800 L960 690 L1080 780 L1080 {FLOOR}Z" fill="#1a0a3a" stroke="#3dd8ff" stroke-width="5" stroke-linejoin="round"/>'
+    for x0, y0 in ((120, 700), (380, 640), (720, 660), (960, 690)):
+        b += f'<path d="M{x0} {y0} L{x0 - 40} {FLOOR} M{x0} {y0} L{x0 + 50} {FLOOR}" stroke="#3dd8ff" stroke-width="3" opacity="0.5"/>'
+    # Palm silhouettes.
+    for x, flip in ((70, False), (1010, True)):
+        k = -1 if flip else 1
+        b += f'<path d="M{x} {FLOOR} Q{x + k * 20} {FLOOR - 200} {x + k * 70} {FLOOR - 380}" fill="none" stroke="#12062a" stroke-width="22" stroke-linecap="round"/>'
+        for ang in (-150, -110, -60, -20, 20):
+            a = math.radians(ang)
+            ex, ey = x + k * 70 + 170 * math.cos(a) * k, FLOOR - 380 + 170 * math.sin(a) + 60
+            b += f'<path d="M{x + k * 70} {FLOOR - 380} Q{(x + k * 70 + ex) / 2:.0f} {FLOOR - 470} {ex:.0f} {ey:.0f}" fill="none" stroke="#12062a" stroke-width="18" stroke-linecap="round"/>'
+    # The glowing grid floor running to the horizon.
+    b += f'<rect x="0" y="{FLOOR}" width="{W}" height="{H - FLOOR}" fill="url(#gridfloor)"/>'
+    for i in range(-10, 11):
+        b += f'<path d="M{540 + i * 60} {FLOOR} L{540 + i * 300} {H}" stroke="#ff3df2" stroke-width="4" opacity="0.7"/>'
+    for k in range(14):
+        y = FLOOR + (H - FLOOR) * ((k / 13) ** 1.8)
+        b += f'<path d="M0 {y:.0f} L{W} {y:.0f}" stroke="#ff3df2" stroke-width="{3 + k * 0.4:.1f}" opacity="0.65"/>'
+    b += f'<path d="M0 {FLOOR} L{W} {FLOOR}" stroke="#3dd8ff" stroke-width="10" opacity="0.6" filter="url(#blur10)"/>'
+    b += f'<path d="M0 {FLOOR} L{W} {FLOOR}" stroke="#3dd8ff" stroke-width="5"/>'
+    return svg(W, H, b)
+
+
 def tray_svg(fill, border, title_bg, opacity=0.92):
     Wt, Ht = 1080, 960
     return svg(Wt, Ht,
@@ -654,6 +852,10 @@ LEVEL_STYLE = {
     2: dict(stage=stage_funk, spot=("#ffb627", "#c4452b", "#ffffff", "#fff2c4"), tray=("#5a2636", "#ffb627", "#ff7a1a"), glow="#ffd36b"),
     3: dict(stage=stage_house, spot=("#231a44", "#120b26", "#3dd8ff", "#ff3df2"), tray=("#1b1238", "#3dd8ff", "#ff3df2"), glow="#3dd8ff"),
     4: dict(stage=stage_lofi, spot=("#b8a4ff", "#7a67c4", "#ffffff", "#ffe9c4"), tray=("#3a2f55", "#ffb3d1", "#9fe3c5"), glow="#ffd89a"),
+    5: dict(stage=stage_reggae, spot=("#3bb86a", "#1f7a45", "#ffd23f", "#fff2a8"), tray=("#3b2a1f", "#ffd23f", "#e8483f"), glow="#ffd23f"),
+    6: dict(stage=stage_trap, spot=("#2a1a4a", "#160f2c", "#c45dff", "#ff3df2"), tray=("#150f2a", "#c45dff", "#3dd8ff"), glow="#c45dff"),
+    7: dict(stage=stage_bossa, spot=("#f5f0e6", "#b8a48a", "#2a7f9e", "#fff3c4"), tray=("#2a4f5e", "#ffc3a0", "#ffd23f"), glow="#fff3c4"),
+    8: dict(stage=stage_synthwave, spot=("#2a0a4a", "#12062a", "#3dd8ff", "#ff3df2"), tray=("#1a0a3a", "#ff3df2", "#3dd8ff"), glow="#ff3df2"),
 }
 
 

@@ -25,10 +25,10 @@ import rigkit  # noqa: E402
 
 CARD_W, CARD_H = 230, 280
 PIC_W, PIC_H = 206, 180
-SLOTS = {1: 6, 2: 7, 3: 7, 4: 6}
+SLOTS = {1: 6, 2: 7, 3: 7, 4: 6, 5: 7, 6: 6, 7: 7, 8: 6}
 # Beats that wait for a rewarded video: the last voice and one melody in every level.
-VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12)}
-GLOW = {1: "#ffe27a", 2: "#ffffff", 3: "#3dd8ff", 4: "#ffd89a"}
+VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12), 5: (9, 12), 6: (8, 12), 7: (9, 12), 8: (8, 12)}
+GLOW = {1: "#ffe27a", 2: "#ffffff", 3: "#3dd8ff", 4: "#ffd89a", 5: "#ffd23f", 6: "#c45dff", 7: "#fff3c4", 8: "#ff3df2"}
 TOP_BAR = 200      # height of the gameplay screen's top bar
 STAGE_H = 790      # from under the top bar down to the tray
 TRAY_TOP = 930     # tray height above the bottom edge

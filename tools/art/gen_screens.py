@@ -31,6 +31,10 @@ LEVELS = [
     ("FUNK", "#c45dff", "#7a2fc0", "#f1dcff", "#ffb627"),
     ("HOUSE", "#22c7a9", "#0f7f8c", "#d4f7ee", "#4dabf7"),
     ("LO-FI", "#5b7cff", "#3446b0", "#e0e6ff", "#ff8fb1"),
+    ("REGGAE", "#3bb86a", "#1f7a45", "#dff7e6", "#ffd23f"),
+    ("TRAP", "#7a4bd0", "#3e2280", "#e6dcff", "#3dd8ff"),
+    ("BOSSA", "#ff8a73", "#c4523f", "#ffe6dc", "#4cb8c4"),
+    ("SYNTHWAVE", "#ff3d9a", "#a8186a", "#ffdcef", "#3dd8ff"),
 ]
 
 _out = {}
@@ -453,13 +457,16 @@ def list_level_template():
                           [image(color="#00000000")] + ([comp("CrossAdsEvent", container=CROSS_ROW + "/Container", scale=1)]
                                                         if cross_row_has_class else []))]
     cross_comps = [comp("CrossAdsCellView", crossAds=CROSS_ROW + "/Container")] if cross_row_has_class else []
-    rows = [obj("Row1", rt((0.5, 1), pos=(0, 0), size=(1000, 600), pivot=(0.5, 1)),
-                [comp("LevelRowCellView", rowCellViews=[CONTENT + "/Row1/Level1", CONTENT + "/Row1/Level2"])],
-                [level_card_obj(1, (-240, 0), "Row1"), level_card_obj(2, (240, 0), "Row1")]),
-            obj("Row2", rt((0.5, 1), pos=(0, -600), size=(1000, 600), pivot=(0.5, 1)),
-                [comp("LevelRowCellView", rowCellViews=[CONTENT + "/Row2/Level3", CONTENT + "/Row2/Level4"])],
-                [level_card_obj(3, (-240, 0), "Row2"), level_card_obj(4, (240, 0), "Row2")]),
-            obj("CrossAdsRow", rt((0.5, 1), pos=(0, -1200), size=(920, 440), pivot=(0.5, 1)),
+    # Two level cards a row, as many rows as there are levels; the promotion row comes last.
+    rows = []
+    for r in range((len(LEVELS) + 1) // 2):
+        row = f"Row{r + 1}"
+        ids = [n for n in (2 * r + 1, 2 * r + 2) if n <= len(LEVELS)]
+        rows.append(obj(row, rt((0.5, 1), pos=(0, -600 * r), size=(1000, 600), pivot=(0.5, 1)),
+                        [comp("LevelRowCellView", rowCellViews=[f"{CONTENT}/{row}/Level{n}" for n in ids])],
+                        [level_card_obj(n, (-240 if n % 2 else 240, 0), row) for n in ids]))
+    rows += [
+            obj("CrossAdsRow", rt((0.5, 1), pos=(0, -600 * len(rows)), size=(920, 440), pivot=(0.5, 1)),
                 cross_comps, cross_children)]
     settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -270), size=(160, 560), pivot=(0.5, 1)), None, [
         obj("Sound", rt((0.5, 1), pos=(0, -90), size=(150, 150), scale=(0, 0, 1)),
@@ -487,7 +494,7 @@ def list_level_template():
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
                         comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
                        [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
-                            [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 1730), pivot=(0.5, 1)), None, rows)])]),
+                            [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 600 * ((len(LEVELS) + 1) // 2) + 530), pivot=(0.5, 1)), None, rows)])]),
                    obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)), None, [
                        round_button("Back", "Art/UI/Btn_Back", (110, -130), [bind("", "ListLevel", "OnClickBackToMainMenu")],
                                     amin=(0, 1)),

@@ -242,6 +242,257 @@ def level4():
     return "lo-fi", "F major", b
 
 
+# Level 5: reggae, G major. Gmaj7 (bar 1) | Cmaj7 (bar 2). One drop, light swing, offbeat skank.
+def level5():
+    sw = 0.12
+    b = []
+    b.append(beat(5, 1, "kick", "One Drop", "drums", "kick", [
+        part(STANDARD, grid("........X...............X.....o.", KICK, loud=116, ghost=40), drums=True, reverb=15)], sw))
+    b.append(beat(5, 2, "rim", "Cross Stick", "drums", "snare", [
+        part(STANDARD, grid("........X.....x.........X...x.o.", RIM, loud=108, soft=70, ghost=44), drums=True, reverb=40)], sw))
+    b.append(beat(5, 3, "hats", "Skank Hats", "drums", "hats", [
+        part(STANDARD, grid("x.X.x.X.x.X.x.X.x.X.x.X.x.X.x.Xo", CHH, loud=80, soft=54, ghost=40), drums=True, pan=78, reverb=25),
+        part(STANDARD, hits(OHH, [14, 30], 56, 2), drums=True, pan=78, reverb=30)], sw))
+    b.append(beat(5, 4, "bass", "Dub Bass", "bass", "bass", [
+        part(33, [(2, 43, 2, 104), (4, 43, 1, 80), (6, 47, 2, 92), (8, 50, 3, 96), (12, 47, 2, 84),
+                  (18, 36, 2, 104), (20, 36, 1, 80), (22, 40, 2, 92), (24, 43, 3, 96), (28, 45, 2, 84)], reverb=12)], sw))
+    b.append(beat(5, 5, "sub", "Sub Drop", "bass", "sub", [
+        part(38, [(8, 31, 6, 96), (24, 36, 6, 96)], reverb=5, volume=92)], sw))
+    b.append(beat(5, 6, "echo", "Echo Drops", "bass", "fx", [
+        part(114, [(10, 79, 1, 96), (13, 79, 1, 70), (16, 79, 1, 50), (19, 79, 1, 34),
+                   (26, 84, 1, 92), (29, 84, 1, 66)], reverb=60, pan=84)], sw))
+    b.append(beat(5, 7, "organ", "Bubble Organ", "melody", "chords", [
+        part(17, sum([chord(s, [55, 59, 62, 66], 1, 84 if s % 4 == 2 else 62) for s in range(2, 16, 2)], []) +
+             sum([chord(s, [55, 59, 60, 64], 1, 84 if s % 4 == 2 else 62) for s in range(18, 32, 2)], []),
+             reverb=30, pan=52)], sw))
+    b.append(beat(5, 8, "melodica", "Melodica", "melody", "lead", [
+        part(22, [(0, 74, 3, 90), (4, 71, 2, 80), (6, 74, 2, 84), (8, 79, 6, 92),
+                  (16, 76, 3, 90), (20, 72, 2, 80), (22, 76, 2, 84), (24, 74, 6, 88)], reverb=45, pan=74)], sw))
+    b.append(beat(5, 9, "skank", "Skank Guitar", "melody", "layer", [
+        part(28, chord(4, [67, 71, 74], 1, 96) + chord(12, [67, 71, 74], 1, 96) +
+             chord(20, [67, 72, 76], 1, 96) + chord(28, [67, 72, 76], 1, 96), reverb=35, pan=36)], sw))
+    b.append(beat(5, 10, "choir", "Roots Choir", "voice", "pad", [
+        part(52, chord(0, [67, 71, 74], 15, 66) + chord(16, [67, 72, 76], 15, 66), reverb=65, chorus=30)], sw))
+    b.append(beat(5, 11, "ooh", "Irie Ooh", "voice", "vox", [
+        part(53, [(4, 79, 3, 86), (8, 83, 4, 82), (12, 81, 2, 72),
+                  (20, 79, 3, 86), (24, 76, 4, 82), (28, 74, 2, 72)], reverb=60, pan=42)], sw))
+    b.append(beat(5, 12, "chops", "Yeah Chops", "voice", "chop", [
+        part(54, [(2, 74, 1, 94), (10, 74, 1, 84), (14, 79, 1, 80),
+                  (18, 76, 1, 94), (26, 76, 1, 84), (30, 79, 1, 80)], reverb=50, pan=90)], sw))
+    return "reggae", "G major", b
+
+
+# Level 6: trap, D minor. Dm9 (bar 1) | Bbmaj7 (bar 2). Half-time claps, 808s, hat rolls in triplets.
+def level6():
+    sw = 0.0
+    b = []
+    b.append(beat(6, 1, "kick", "808 Kick", "drums", "kick", [
+        part(TR808, grid("X......X..X.....X.....X....X.x..", KICK, loud=120, soft=92), drums=True, reverb=8)], sw))
+    b.append(beat(6, 2, "clap", "Trap Clap", "drums", "snare", [
+        part(TR808, hits(CLAP, [8, 24], 112) + hits(CLAP, [31], 56), drums=True, reverb=30),
+        part(TR808, hits(SNARE, [8, 24], 80), drums=True, reverb=30, volume=80)], sw))
+    rolls = [s for s in range(0, 12, 2)] + [12 + i / 3 for i in range(6)] + [s for s in range(14, 28, 2)] + \
+            [28 + i / 2 for i in range(8)]
+    b.append(beat(6, 3, "hats", "Roll Hats", "drums", "hats", [
+        part(TR808, [(s, CHH, 0.5, 82 if float(s).is_integer() and int(s) % 4 == 0 else 60) for s in rolls],
+             drums=True, pan=80, reverb=15)], sw))
+    b.append(beat(6, 4, "bounce", "Bounce 808", "bass", "bass", [
+        part(38, [(0, 38, 6, 108), (7, 38, 2, 90), (10, 45, 4, 96),
+                  (16, 34, 6, 108), (22, 34, 2, 90), (27, 41, 4, 96)], reverb=6)], sw))
+    b.append(beat(6, 5, "sub", "Sub Boom", "bass", "sub", [
+        part(39, [(0, 26, 14, 96), (16, 34, 14, 96)], reverb=4, volume=92)], sw))
+    b.append(beat(6, 6, "riser", "Dark Riser", "bass", "fx", [
+        part(119, [(20, 62, 12, 86)], reverb=50),
+        part(102, [(0, 74, 6, 70)], reverb=70, volume=80)], sw))
+    b.append(beat(6, 7, "keys", "Moon Keys", "melody", "chords", [
+        part(5, chord(0, [53, 57, 60, 64], 7, 80) + chord(8, [53, 57, 60, 64], 6, 66) +
+             chord(16, [50, 53, 57, 58], 7, 80) + chord(24, [50, 53, 57, 58], 6, 66), reverb=50, chorus=25)], sw))
+    b.append(beat(6, 8, "flute", "Night Flute", "melody", "lead", [
+        part(73, [(0, 81, 2, 92), (2, 77, 2, 80), (4, 74, 2, 84), (6, 76, 2, 80), (8, 77, 4, 90), (14, 74, 2, 74),
+                  (16, 82, 2, 92), (18, 81, 2, 80), (20, 77, 2, 84), (22, 74, 2, 80), (24, 77, 6, 88)],
+             reverb=55, pan=70)], sw))
+    b.append(beat(6, 9, "pizz", "Pizz Strings", "melody", "layer", [
+        part(45, [(s, [62, 65, 69, 72][(s // 2) % 4], 1, 88 if s % 4 == 0 else 70) for s in range(0, 16, 2)] +
+             [(s, [58, 62, 65, 69][(s // 2) % 4], 1, 88 if s % 4 == 0 else 70) for s in range(16, 32, 2)],
+             reverb=40, pan=44)], sw))
+    b.append(beat(6, 10, "haze", "Haze Choir", "voice", "pad", [
+        part(91, chord(0, [69, 72, 76], 15, 70) + chord(16, [70, 74, 77], 15, 70), reverb=70, chorus=40)], sw))
+    b.append(beat(6, 11, "croon", "Auto Croon", "voice", "vox", [
+        part(85, [(4, 74, 3, 84), (8, 77, 2, 80), (10, 76, 4, 84),
+                  (20, 74, 3, 84), (24, 70, 2, 80), (26, 69, 4, 84)], reverb=60, pan=38)], sw))
+    b.append(beat(6, 12, "adlib", "Ad-lib Chops", "voice", "chop", [
+        part(54, [(6, 74, 1, 94), (7, 74, 1, 70), (14, 77, 1, 86),
+                  (22, 74, 1, 94), (23, 74, 1, 70), (30, 69, 1, 86)], reverb=45, pan=88)], sw))
+    return "trap", "D minor", b
+
+
+# Level 7: bossa nova, D major. Dmaj9 (bar 1) | Bm9 (bar 2). A breath of swing, soft kit, nylon comping.
+def level7():
+    sw = 0.06
+    b = []
+    b.append(beat(7, 1, "kick", "Surdo Kick", "drums", "kick", [
+        part(JAZZ, grid("X.....x.X.....x.X.....x.X.....x.", KICK, loud=100, soft=84), drums=True, reverb=15)], sw))
+    b.append(beat(7, 2, "clave", "Bossa Rim", "drums", "snare", [
+        part(JAZZ, grid("X..X..X...X..X..X..X..X...X..X..", RIM, loud=98), drums=True, reverb=35)], sw))
+    b.append(beat(7, 3, "shaker", "Shaker", "drums", "hats", [
+        part(JAZZ, [(s, SHAKER, 1, 78 if s % 4 == 0 else (60 if s % 2 == 0 else 44)) for s in range(32)],
+             drums=True, pan=82, reverb=20),
+        part(JAZZ, hits(CLAVES, [6, 22], 50), drums=True, pan=40, reverb=30)], sw))
+    b.append(beat(7, 4, "bass", "Samba Bass", "bass", "bass", [
+        part(33, [(0, 38, 5, 100), (6, 45, 2, 84), (8, 45, 5, 92), (14, 38, 2, 80),
+                  (16, 35, 5, 100), (22, 42, 2, 84), (24, 42, 5, 92), (30, 35, 2, 80)], reverb=12)], sw))
+    b.append(beat(7, 5, "fretless", "Fretless Hum", "bass", "sub", [
+        part(35, [(0, 38, 14, 90), (16, 35, 10, 90), (28, 37, 4, 70)], reverb=15, volume=92)], sw))
+    b.append(beat(7, 6, "waves", "Ocean Waves", "bass", "fx", [
+        part(122, [(0, 67, 32, 58)], reverb=50, volume=70),
+        part(JAZZ, hits(TRI_OPEN, [0, 16], 40, 2), drums=True, reverb=60, pan=20)], sw))
+    b.append(beat(7, 7, "nylon", "Nylon Comp", "melody", "chords", [
+        part(24, chord(0, [54, 57, 61, 64], 2, 84) + chord(3, [54, 57, 61, 64], 2, 70) +
+             chord(6, [54, 57, 61, 64], 3, 78) + chord(10, [54, 57, 61, 64], 2, 70) + chord(13, [54, 57, 61, 64], 2, 66) +
+             chord(16, [50, 54, 57, 61], 2, 84) + chord(19, [50, 54, 57, 61], 2, 70) +
+             chord(22, [50, 54, 57, 61], 3, 78) + chord(26, [50, 54, 57, 61], 2, 70) + chord(29, [50, 54, 57, 61], 2, 66),
+             reverb=40, pan=56)], sw))
+    b.append(beat(7, 8, "sax", "Alto Sax", "melody", "lead", [
+        part(65, [(0, 78, 4, 88), (4, 76, 2, 78), (6, 73, 2, 80), (8, 74, 6, 86),
+                  (16, 73, 3, 88), (19, 74, 1, 74), (20, 76, 2, 80), (22, 78, 2, 82), (24, 81, 6, 86)],
+             reverb=45, pan=72)], sw))
+    b.append(beat(7, 9, "marimba", "Marimba Bits", "melody", "layer", [
+        part(12, [(2, 81, 1, 84), (5, 78, 1, 74), (7, 76, 1, 78), (10, 73, 2, 80),
+                  (18, 78, 1, 84), (21, 74, 1, 74), (23, 73, 1, 78), (26, 71, 2, 80)], reverb=40, pan=40)], sw))
+    b.append(beat(7, 10, "velvet", "Velvet Choir", "voice", "pad", [
+        part(52, chord(0, [69, 73, 76], 15, 62) + chord(16, [66, 69, 74], 15, 62), reverb=70, chorus=35)], sw))
+    b.append(beat(7, 11, "scat", "Ba-da Scat", "voice", "vox", [
+        part(53, [(2, 81, 1, 84), (3, 78, 1, 74), (4, 76, 2, 80), (8, 78, 4, 84),
+                  (18, 78, 1, 84), (19, 74, 1, 74), (20, 73, 2, 80), (24, 74, 4, 84)], reverb=60, pan=36)], sw))
+    b.append(beat(7, 12, "whisper", "Whisper Chops", "voice", "chop", [
+        part(54, [(6, 73, 1, 88), (12, 76, 1, 80), (15, 73, 1, 70),
+                  (22, 74, 1, 88), (28, 78, 1, 80), (31, 74, 1, 70)], reverb=55, pan=90)], sw))
+    return "bossa nova", "D major", b
+
+
+# Level 8: synthwave, B minor. Bm9 (bar 1) | Gmaj9 (bar 2). Straight 16ths, gated snare, arpeggios.
+def level8():
+    sw = 0.0
+    b = []
+    b.append(beat(8, 1, "kick", "Retro Kick", "drums", "kick", [
+        part(ELECTRONIC, grid("X.......X.......X.......X.X.....", KICK, loud=118, soft=92), drums=True, reverb=10)], sw))
+    b.append(beat(8, 2, "snare", "Gated Snare", "drums", "snare", [
+        part(ELECTRONIC, hits(ESNARE, [4, 12, 20, 28], 112), drums=True, reverb=70)], sw))
+    b.append(beat(8, 3, "hats", "Neon Hats", "drums", "hats", [
+        part(ELECTRONIC, grid("xoXoxoXoxoXoxoXoxoXoxoXoxoXoxoXx", CHH, loud=80, soft=62, ghost=42), drums=True, pan=76, reverb=20)], sw))
+    b.append(beat(8, 4, "octave", "Octave Bass", "bass", "bass", [
+        part(38, [(s, 35 if (s // 2) % 2 == 0 else 47, 2, 100 if s % 4 == 0 else 84) for s in range(0, 16, 2)] +
+             [(s, 31 if (s // 2) % 2 == 0 else 43, 2, 100 if s % 4 == 0 else 84) for s in range(16, 32, 2)],
+             reverb=8)], sw))
+    b.append(beat(8, 5, "pulse", "Pulse Sub", "bass", "sub", [
+        part(39, [(0, 35, 7, 96), (8, 35, 7, 88), (16, 31, 7, 96), (24, 31, 7, 88)], reverb=4, volume=90)], sw))
+    b.append(beat(8, 6, "crystal", "Starfall", "bass", "fx", [
+        part(98, [(24, 90, 2, 80), (26, 86, 2, 72), (28, 83, 2, 66), (30, 78, 2, 60)], reverb=70, pan=80),
+        part(ELECTRONIC, hits(CRASH, [0], 46, 4), drums=True, reverb=50, volume=70)], sw))
+    b.append(beat(8, 7, "poly", "Poly Synth", "melody", "chords", [
+        part(90, chord(0, [57, 61, 62, 66], 14, 80) + chord(16, [54, 57, 59, 62], 14, 80), reverb=50, chorus=50)], sw))
+    b.append(beat(8, 8, "saw", "Saw Lead", "melody", "lead", [
+        part(81, [(0, 78, 4, 90), (4, 81, 2, 80), (6, 83, 2, 84), (8, 86, 6, 92),
+                  (16, 83, 4, 90), (20, 81, 2, 80), (22, 79, 2, 84), (24, 78, 6, 88)], reverb=50, pan=70, volume=90)], sw))
+    b.append(beat(8, 9, "arp", "Arp Runner", "melody", "layer", [
+        part(80, [(s, [71, 74, 78, 81][s % 4], 1, 84 if s % 4 == 0 else 66) for s in range(0, 16)] +
+             [(s, [67, 71, 74, 78][s % 4], 1, 84 if s % 4 == 0 else 66) for s in range(16, 32)],
+             reverb=40, pan=40, volume=85)], sw))
+    b.append(beat(8, 10, "vocoder", "Vocoder Pad", "voice", "pad", [
+        part(54, chord(0, [66, 69, 74], 15, 66) + chord(16, [67, 71, 74], 15, 66), reverb=65, chorus=45)], sw))
+    b.append(beat(8, 11, "ooh", "Night Ooh", "voice", "vox", [
+        part(53, [(4, 78, 4, 84), (8, 76, 2, 76), (10, 74, 4, 80),
+                  (20, 79, 4, 84), (24, 78, 2, 76), (26, 74, 4, 80)], reverb=60, pan=36)], sw))
+    b.append(beat(8, 12, "robot", "Robot Chops", "voice", "chop", [
+        part(85, [(2, 78, 1, 92), (6, 74, 1, 82), (10, 78, 1, 86), (14, 81, 1, 80),
+                  (18, 79, 1, 92), (22, 74, 1, 82), (26, 79, 1, 86), (30, 83, 1, 80)], reverb=45, pan=90, volume=85)], sw))
+    return "synthwave", "B minor", b
+
+
+# ---------------------------------------------------------------------------------------------------
+# Bonus combos: sets of a level's beats (by tray number) that, held on stage for a whole loop, unlock a
+# special scene with a bonus track of its own. Each bonus track follows its level's two chords.
+
+# Per level: swing, the chord tones of bar 1 and bar 2 (around C5) and the bass root of each bar.
+HARMONY = {
+    1: (0.18, [72, 75, 79, 82], [68, 72, 75, 79], (36, 32)),
+    2: (0.0, [76, 79, 83, 86], [69, 73, 76, 79], (40, 33)),
+    3: (0.0, [69, 72, 76, 79], [65, 69, 72, 76], (33, 29)),
+    4: (0.25, [69, 72, 76, 79], [70, 74, 77, 81], (41, 34)),
+    5: (0.12, [71, 74, 78, 79], [72, 76, 79, 83], (43, 36)),
+    6: (0.0, [74, 77, 81, 84], [70, 74, 77, 81], (38, 34)),
+    7: (0.06, [74, 78, 81, 85], [71, 74, 78, 81], (38, 35)),
+    8: (0.0, [71, 74, 78, 81], [67, 71, 74, 78], (35, 31)),
+}
+
+COMBOS = {
+    1: [("Block Party", "Kick, bass line, horns and chops: the whole block comes out.", [1, 4, 9, 12]),
+        ("Late Night Cypher", "Snare, keys and the ooh line trading bars after dark.", [2, 7, 11]),
+        ("Golden Era", "Hats, drone, vibes and choir, straight from a crate of old records.", [3, 5, 8, 10])],
+    2: [("Soul Train", "Kick, slap, clav and the aahs get everybody in line.", [1, 4, 7, 10]),
+        ("Horn Section", "Tight snare, horn riff and falsetto, brass up front.", [2, 8, 11]),
+        ("Get Down", "Hats, the Moog, the strum and the hey chops on the one.", [3, 5, 9, 12])],
+    3: [("Warehouse Rave", "Four on the floor, deep bass, piano and the diva.", [1, 4, 7, 10]),
+        ("Sunrise Set", "Clap, atmosphere, whistle and the ooh hook as the sky turns pink.", [2, 6, 8, 11]),
+        ("Peak Time", "Hats, sub, arp and vox chops: hands in the air.", [3, 5, 9, 12])],
+    4: [("Rainy Study", "Soft kick, warm bass, lofi keys and the hum choir.", [1, 4, 7, 10]),
+        ("Window Seat", "Rim, rain, nylon and a dreamy ooh.", [2, 6, 9, 11]),
+        ("Tape Dreams", "Brushes, tape sub, the music box and breaths.", [3, 5, 8, 12])],
+    5: [("Sound System", "One drop, dub bass, bubble organ and the roots choir.", [1, 4, 7, 10]),
+        ("Yard Vibes", "Cross stick, echo drops, melodica and the irie ooh.", [2, 6, 8, 11]),
+        ("Sunsplash", "Skank hats, sub drop, skank guitar and the yeah chops.", [3, 5, 9, 12])],
+    6: [("Midnight Drip", "808 kick, bounce 808, moon keys and the haze.", [1, 4, 7, 10]),
+        ("Flute Wave", "Claps, the night flute and the auto croon.", [2, 8, 11]),
+        ("Trap Choir", "Roll hats, sub boom, pizz strings and the ad-libs.", [3, 5, 9, 12])],
+    7: [("Copacabana", "Surdo, samba bass, nylon comp and the velvet choir.", [1, 4, 7, 10]),
+        ("Beach Bar", "Bossa rim, ocean waves, alto sax and the scat.", [2, 6, 8, 11]),
+        ("Moonlit Samba", "Shaker, fretless, marimba and whispers.", [3, 5, 9, 12])],
+    8: [("Neon Drive", "Retro kick, octave bass, poly synth and the vocoder.", [1, 4, 7, 10]),
+        ("Night City", "Gated snare, starfall, saw lead and the night ooh.", [2, 6, 8, 11]),
+        ("Arcade Hero", "Neon hats, pulse sub, the arp runner and robot chops.", [3, 5, 9, 12])],
+}
+
+
+def bonus_track(level, index, name):
+    """Combo `index` (0..2) of a level: a brass fanfare, a glockenspiel sparkle or a choir anthem over
+    the level's two chords, with a cymbal on the downbeat."""
+    sw, bar1, bar2, _ = HARMONY[level]
+    parts = []
+    if index == 0:
+        notes = []
+        for base, tones in ((0, bar1), (16, bar2)):
+            notes += chord(base, tones[:3], 2, 104) + chord(base + 3, tones[:3], 1, 88) + chord(base + 6, tones[:3], 3, 100)
+            notes += [(base + 12 + i, tones[i] + 12 if i else tones[0] + 12, 1, 84 + 4 * i) for i in range(4)]
+        parts.append(part(61, notes, reverb=45, pan=58))
+        parts.append(part(STANDARD, hits(CRASH, [0], 70, 4) + hits(CRASH, [16], 56, 4), drums=True, reverb=40, volume=80))
+    elif index == 1:
+        run = []
+        for base, tones in ((0, bar1), (16, bar2)):
+            seq = [t + 12 for t in tones] + [t + 12 for t in reversed(tones)]
+            run += [(base + s, seq[s % 8], 1, 92 if s % 4 == 0 else 74) for s in range(16)]
+        parts.append(part(9, run, reverb=55, pan=70))
+        parts.append(part(STANDARD, hits(TRI_OPEN, [0, 16], 64, 4), drums=True, reverb=60, pan=30))
+    else:
+        parts.append(part(52, chord(0, bar1[:3], 15, 88) + chord(16, bar2[:3], 15, 88), reverb=70, chorus=30))
+        parts.append(part(48, chord(0, [t - 12 for t in bar1], 15, 76) + chord(16, [t - 12 for t in bar2], 15, 76),
+                          reverb=60, volume=90))
+        parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (8, HARMONY[level][3][0] + 12, 2, 84),
+                               (16, HARMONY[level][3][1] + 12, 2, 104), (24, HARMONY[level][3][1] + 12, 2, 84)],
+                          reverb=40))
+    recipe = {"name": name, "family": "bonus", "level": level, "tempo": 120, "bars": 2, "swing": sw,
+              "rms": RMS["lead"], "limit": 2, "parts": parts}
+    return ("Level%d/bonus_%d" % (level, index + 1), recipe)
+
+
+def combos(level):
+    out = []
+    for i, (name, description, beats) in enumerate(COMBOS[level]):
+        rel, recipe = bonus_track(level, i, name)
+        write(rel, recipe)
+        out.append({"name": name, "description": description, "beats": beats, "bonus": "Audio/" + rel})
+    return out
+
+
 # ---------------------------------------------------------------------------------------------------
 # Background music: sixteen bars each, a progression of four one-bar chords played four times, with a
 # melody in four phrases (A A' B A'') so the piece goes somewhere before it loops.
@@ -436,13 +687,14 @@ def sfx():
 
 def main():
     levels = []
-    for n, build in enumerate([level1, level2, level3, level4], start=1):
+    for n, build in enumerate([level1, level2, level3, level4, level5, level6, level7, level8], start=1):
         style, key, beats = build()
         for rel, recipe in beats:
             write(rel, recipe)
         levels.append({"level": n, "style": style, "key": key, "tempo": 120,
                        "beats": [{"resource": "Audio/" + rel, "name": r["name"], "family": r["family"]}
-                                 for rel, r in beats]})
+                                 for rel, r in beats],
+                       "combos": combos(n)})
     with open(os.path.join(ROOT, "levels.json"), "w") as f:
         json.dump({"levels": levels}, f, indent=2)
         f.write("\n")
