@@ -3,8 +3,9 @@
 // Singleton<T>: the game's managers (GameController, SoundManager, UIController...). Finds the
 // scene's object of kind T, or makes one. Main thread only.
 //
-// TORVALE::Singleton<T>: the service layer. Creation under a per-class lock, and once any object of
-// T has been destroyed the class hands out no instance for the rest of the run.
+// TORVALE::Singleton<T>: the service layer. Creation under a per-class lock, and once the registered
+// instance of T has been destroyed the class hands out no instance for the rest of the run (a
+// duplicate that removes itself does not count).
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -67,9 +68,10 @@ public:
         return instance.Get();
     }
 
-    // Creation step: a second object of the class removes itself.
+    // Creation step: a second object of the class removes itself. The instance itself (already
+    // handed out by Instance() before its creation step ran) stays.
     void Awake() override {
-        if (instance) {
+        if (instance && instance.Get() != this) {
             engine::GameObject::Destroy(gameObject());
             return;
         }
@@ -77,8 +79,10 @@ public:
         gameObject()->DontDestroyOnLoad();
     }
 
-    // Destruction step: from now on the class hands out no instance.
-    void OnDestroy() override { applicationIsQuitting = true; }
+    // Destruction step: once the registered instance goes, the class hands out no instance.
+    void OnDestroy() override {
+        if (instance.Get() == this) applicationIsQuitting = true;
+    }
 
     // For tests that start the run again in one process.
     static void ResetForTests() {

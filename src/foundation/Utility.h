@@ -27,8 +27,8 @@ public:
     static engine::TweenHandle DOColor(engine::SkeletonGraphic* skeleton, engine::Color endValue, float duration);
 
     static engine::RoutineHandle Delay(engine::Behaviour* component, Callback action, float time);
-    // Runs `action` at the end of a frame (the engine resumes an end-of-frame wait at the end of
-    // the frame after the one it was started in).
+    // Runs `action` at the end of the current frame, after it is drawn (the routine starts at
+    // once and its end-of-frame wait is resumed in the same frame).
     static engine::RoutineHandle DelayToNextFrame(engine::Behaviour* component, Callback action);
     static engine::Routine IEDelay(float time, Callback action);
     static engine::Routine IEDelayToNextFrame(Callback action);

@@ -55,6 +55,9 @@ void BeatItemGameplay::UpdateUI() {
     engine::SkeletonGraphic* g = _skeletonGraphic.Get();
     if (!g) return;
     if (!beat) {
+        // An emptied slot shows its idle figure at full opacity, whatever the beat's mute was.
+        Color c = g->GetColor();
+        if (c.a != 1.0f) g->SetColor({c.r, c.g, c.b, 1.0f});
         if (g->skeletonDataAsset() == _defaultBeatAsset) return;
         g->SetSkeletonDataAsset(_defaultBeatAsset);
         g->Initialize(true);

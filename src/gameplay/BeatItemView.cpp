@@ -67,6 +67,8 @@ void BeatItemView::Disable() {
     _isEnable = false;
     _isMuted = false;
     UpdateUI();
+    // A solo whose beat has left the stage would leave every later drop arriving muted.
+    if (Level* level = CurrentLevel(); level && level->CurrentAloneItem.Get() == this) level->EndSolo();
 }
 
 void BeatItemView::OnItemClick() {

@@ -27,7 +27,7 @@ void IsometicObject::Start() {
     }
 }
 
-void IsometicObject::OnTriggerEnter(engine::Component* other) {
+void IsometicObject::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other || !other->gameObject() || !other->gameObject()->CompareTag("Sort")) return;
     SetColliderOn(false);  // once until OnInit
     for (size_t i = 0; i < _renderer.size(); ++i)

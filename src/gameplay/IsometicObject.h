@@ -13,7 +13,8 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
-    void OnTriggerEnter(engine::Component* other) override;
+    // The scene's sorting triggers are 2-D colliders; the physics world reports their contacts.
+    void OnTriggerEnter2D(engine::Collider2D* other) override;
 
     void OnInit();
 

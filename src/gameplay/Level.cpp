@@ -89,6 +89,7 @@ void Level::MouseUpWhenShowPopup() {
 }
 
 void Level::DisableAllSound() {
+    CurrentAloneItem = nullptr;  // the stage empties, so no solo survives it
     for (auto& b : _beatItemViews)
         if (b && b->IsEnable()) b->Disable();
     for (auto& s : _beatItemGameplays)
@@ -136,11 +137,18 @@ void Level::PlayAlone(BeatItemView* view) {
         const bool wasMuted = view->IsMuted();
         view->UnMute();
         if (!wasMuted) {
-            for (auto& b : _beatItemViews)
-                if (b && b->IsEnable()) b->UnMute();
-            CurrentAloneItem = nullptr;
+            EndSolo();
+            return;
         }
     }
+    for (auto& s : _beatItemGameplays)
+        if (s && s->BeatItemView) s->UpdateUIPlayAlone();
+}
+
+void Level::EndSolo() {
+    CurrentAloneItem = nullptr;
+    for (auto& b : _beatItemViews)
+        if (b && b->IsEnable()) b->UnMute();
     for (auto& s : _beatItemGameplays)
         if (s && s->BeatItemView) s->UpdateUIPlayAlone();
 }

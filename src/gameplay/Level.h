@@ -39,6 +39,8 @@ public:
     void PlayAllEnableSound(int64_t atSample);
     // Enters or leaves solo.
     void PlayAlone(BeatItemView* view);
+    // Leaves solo as the solo button does: every placed beat audible again, solo buttons reset.
+    void EndSolo();
 
     // 50 ms when vibration is on and the device is a phone or tablet.
     static void VibrationPop();

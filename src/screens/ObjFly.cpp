@@ -45,7 +45,11 @@ Routine ObjFly::IEFlyTo(Vec3 position, float duration, Callback callBack) {
 }
 
 Routine ObjFly::IEFlyCurve(Handle<Transform> target, float duration, Callback callBack, int index) {
-    if (!target) co_return;
+    // Without a target the icon lands where it is: a collection waits for every landing.
+    if (!target) {
+        callBack.Invoke();
+        co_return;
+    }
     const Vec2 origin = Position();
     Vec3 tp = target->position();
     // The control point is fixed at the start; only the end follows the target.
@@ -57,7 +61,7 @@ Routine ObjFly::IEFlyCurve(Handle<Transform> target, float duration, Callback ca
         t += Time::deltaTime;
         const float u = t / duration - 1;
         const float c = u * u * u + 1;  // not clamped: may pass 1 slightly on the last frame
-        if (!target) co_return;
+        if (!target) break;  // the target is gone: land here
         tp = target->position();
         const Vec2 end{tp.x, tp.y};
         const Vec2 a = Lerp(origin, control, c);
@@ -65,9 +69,10 @@ Routine ObjFly::IEFlyCurve(Handle<Transform> target, float duration, Callback ca
         SetPosition(Lerp(a, b, c));
         co_await NextFrame{};
     }
-    if (!target) co_return;
-    tp = target->position();
-    SetPosition({tp.x, tp.y});
+    if (target) {
+        tp = target->position();
+        SetPosition({tp.x, tp.y});
+    }
     callBack.Invoke();
 }
 

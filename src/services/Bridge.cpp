@@ -63,7 +63,7 @@ Bridge* Bridge::Instance() {
 }
 
 void Bridge::Awake() {
-    if (instance) {
+    if (instance && instance.Get() != this) {
         engine::GameObject::Destroy(gameObject());
         return;
     }
@@ -71,7 +71,10 @@ void Bridge::Awake() {
     gameObject()->DontDestroyOnLoad();
 }
 
-void Bridge::OnDestroy() { applicationIsQuitting = true; }
+// Only the registered instance's end ends the class; a duplicate removing itself does not.
+void Bridge::OnDestroy() {
+    if (instance.Get() == this) applicationIsQuitting = true;
+}
 
 void Bridge::ResetForTests() {
     instance.Reset();

@@ -19,13 +19,16 @@ void ShopUnlockPopup::OnOpen() {
     }
     // Declining becomes possible only after a short look at the offer.
     if (engine::GameObject* lose = _btnLoseIt.Get()) {
+        _loseItGrow.Kill();
         lose->transform()->SetLocalScale({0, 0, 0});
-        engine::Tweens::DOScale(lose->transform(), 1.0f, 0.5f).SetDelay(3.0f);
+        _loseItGrow = engine::Tweens::DOScale(lose->transform(), 1.0f, 0.5f).SetDelay(3.0f);
     }
     TryGetRandomItem();
 }
 
 void ShopUnlockPopup::OnClose() {
+    // A grow still waiting would show the button early after a quick reopen.
+    _loseItGrow.Kill();
     if (auto* group = _container.Get()) group->alpha = 0;
     gameObject()->SetActive(false);
 }

@@ -2,6 +2,7 @@
 // Nothing in the game opens it or assigns the offered item.
 #pragma once
 #include "platform/core/Fields.h"
+#include "platform/core/Tween.h"
 #include "platform/ui/Ui.h"
 #include "shop/ShopItem.h"
 
@@ -25,4 +26,5 @@ private:
     engine::Handle<engine::GameObject> _btnLoseIt;
     int _currentItemType = 0;
     engine::Handle<ShopItem> _currentItem;
+    engine::TweenHandle _loseItGrow;  // the delayed grow of the decline button; killed on close
 };

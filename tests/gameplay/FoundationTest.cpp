@@ -1,6 +1,8 @@
 // Singletons, delays, rounding, skeleton lookups, layer masks, scroll focus and the object pool.
 #include "GameplayFixture.h"
 
+#include <algorithm>
+
 #include "foundation/ObjectPooling/ObjectPoolDespawn.h"
 #include "foundation/ObjectPooling/ObjectPoolManager.h"
 #include "foundation/ScrollViewUntil.h"
@@ -41,7 +43,7 @@ protected:
     int sink = 0;
 };
 
-TEST_F(Foundation, ServiceSingletonDuplicateRemovesItselfAndEndsTheClassSingleton) {
+TEST_F(Foundation, ServiceSingletonDuplicateRemovesItselfAndOnlyTheInstanceEndsTheClass) {
     ServiceProbe* first = ServiceProbe::Instance();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->gameObject()->name(), "ServiceProbe");
@@ -50,7 +52,11 @@ TEST_F(Foundation, ServiceSingletonDuplicateRemovesItselfAndEndsTheClassSingleto
 
     Scene::Current().CreateObject("Second")->AddComponent<ServiceProbe>();
     Step();  // the duplicate is destroyed at the end of the frame
+    EXPECT_EQ(Scene::Current().Find("Second"), nullptr);
+    EXPECT_EQ(ServiceProbe::Instance(), first) << "a removed duplicate must not end the class";
 
+    GameObject::Destroy(first->gameObject());
+    Step();
     EXPECT_EQ(ServiceProbe::Instance(), nullptr);
     bool warned = false;
     for (auto& [level, text] : lines)
@@ -88,11 +94,13 @@ TEST_F(Foundation, TweenDelayFollowsScaledTime) {
     Time::timeScale = 1;
 }
 
-TEST_F(Foundation, DelayToNextFrameDoesNotRunAtOnce) {
+TEST_F(Foundation, DelayToNextFrameRunsAtTheEndOfTheCurrentFrame) {
     int ran = 0;
     Utility::DelayToNextFrame(Owner(), [&] { ++ran; });
     EXPECT_EQ(ran, 0);
-    Steps(2);
+    Step();
+    EXPECT_EQ(ran, 1) << "not a frame late";
+    Step();
     EXPECT_EQ(ran, 1);
 }
 
@@ -198,14 +206,21 @@ TEST_F(Pool, DespawnedObjectIsReusedByTheTemplateOfItsName) {
 }
 
 TEST_F(Pool, DestroyedQueuedObjectIsSkippedWithAWarning) {
+    std::vector<std::pair<Log::Level, std::string>> lines;
+    const int sink = Log::AddSink([&](Log::Level l, std::string_view m) { lines.push_back({l, std::string(m)}); });
     GameObject* coinTemplate = Scene::Current().CreateObject("Coin");
     GameObject* queued = Scene::Current().CreateObject("Coin");
     pool->DespawnObject(queued);
     GameObject::Destroy(queued);
     Step();
     GameObject* spawned = pool->SpawnObject(coinTemplate, true);
+    Log::RemoveSink(sink);
     ASSERT_NE(spawned, nullptr);
     EXPECT_TRUE(spawned->activeSelf());
+    EXPECT_EQ(pool->QueuedCount("Coin"), 0u);
+    const std::pair<Log::Level, std::string> warning{
+        Log::Level::Warning, "ObjectPoolManager: a destroyed 'Coin' was dequeued from the pool"};
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 1) << "the warning names the template";
 }
 
 TEST_F(Pool, DespawnComponentReturnsItsObjectAfterTwoSecondsUnlessSwitchedOff) {

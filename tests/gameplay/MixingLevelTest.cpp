@@ -233,7 +233,7 @@ TEST_F(MixingLevel, BeatDroppedDuringASoloArrivesMutedAndStaysSilent) {
     EXPECT_EQ(Volume(1), 1.0f);
 }
 
-TEST_F(MixingLevel, DisableAllWithASoloActiveLeavesTheSoloForTheNextDrop) {
+TEST_F(MixingLevel, DisableAllEndsTheSoloSoTheNextDropIsHeard) {
     BuildWorld();
     DropBeat(0, 0);
     DropBeat(1, 1);
@@ -252,12 +252,45 @@ TEST_F(MixingLevel, DisableAllWithASoloActiveLeavesTheSoloForTheNextDrop) {
     for (int s = 0; s < 2; ++s) {
         EXPECT_TRUE(SlotAnim(s) == "idle-1" || SlotAnim(s) == "idle-2") << s;  // back to the default figure
     }
-    EXPECT_EQ(level->CurrentAloneItem.Get(), Beat(1));
+    EXPECT_FALSE(level->CurrentAloneItem);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_FLOAT_EQ(Slot(s)->SkeletonGraphic()->GetColor().a, 1.0f) << "an empty slot is never shown muted";
 
     DropBeat(2, 0);
-    EXPECT_TRUE(Beat(2)->IsMuted());
-    EXPECT_TRUE(gameplay->IsLooping());  // no audible beat was placed: the drop starts the loop
-    EXPECT_EQ(Volume(2), 0.0f);
+    EXPECT_FALSE(Beat(2)->IsMuted());
+    EXPECT_TRUE(gameplay->IsLooping());
+    EXPECT_EQ(Volume(2), 1.0f);
+    EXPECT_EQ(SoloSprite(0), "Test/together");
+}
+
+TEST_F(MixingLevel, RemovingTheSoloBeatEndsTheSoloAndEveryoneIsHeardAgain) {
+    BuildWorld();
+    DropBeat(0, 0);
+    DropBeat(1, 1);
+    DropBeat(2, 2);
+    Slot(1)->PlayOnlyButtonClick();
+    EXPECT_EQ(Volume(0), 0.0f);
+
+    Slot(1)->OnItemClick();  // the solo beat leaves the stage
+
+    EXPECT_FALSE(level->CurrentAloneItem);
+    for (int s : {0, 2}) {
+        EXPECT_FALSE(Beat(s)->IsMuted()) << s;
+        EXPECT_EQ(Volume(s), 1.0f) << s;
+        EXPECT_EQ(SoloSprite(s), "Test/together") << s;
+        EXPECT_EQ(MuteSprite(s), "Test/unmute") << s;
+    }
+    DropBeat(3, 1);
+    EXPECT_FALSE(Beat(3)->IsMuted()) << "a later drop arrives audible";
+}
+
+TEST_F(MixingLevel, ASlotEmptiedWhileItsBeatWasMutedShowsItsIdleFigureOpaque) {
+    BuildWorld();
+    DropBeat(0, 0);
+    Slot(0)->OnMuteButtonClick();
+    EXPECT_FLOAT_EQ(Slot(0)->SkeletonGraphic()->GetColor().a, 175.0f / 255.0f);
+    Slot(0)->OnItemClick();
+    EXPECT_FLOAT_EQ(Slot(0)->SkeletonGraphic()->GetColor().a, 1.0f);
 }
 
 TEST_F(MixingLevel, DisableAllDoesNothingWhileTheScreenIsLeaving) {

@@ -84,18 +84,40 @@ TEST_F(SceneBehavioursTest, ASortingTriggerRaisesTheOrderOnceUntilReArmed) {
     engine::FieldLoader loader(json, engine::FieldContext{"test", "Piece", o}, "IsometicObject");
     auto* iso = o->AddComponent<IsometicObject>();
     iso->VisitFields(loader);
-    Step();
-    engine::GameObject* sorter = Make("Sorter");
-    sorter->SetTag("Sort");
-    engine::GameObject* other = Make("Other");
-    iso->OnTriggerEnter(other->transform());
+    // Triggers far away; the physics world reports them when they are moved over the piece.
+    auto trigger = [&](const std::string& name, const std::string& tag) {
+        engine::GameObject* t = Make(name, {20, 0, 0});
+        if (!tag.empty()) t->SetTag(tag);
+        t->AddComponent<engine::BoxCollider2D>()->isTrigger = true;
+        return t;
+    };
+    engine::GameObject* sorter = trigger("Sorter", "Sort");
+    engine::GameObject* other = trigger("Other", "");
+    auto frame = [&] {
+        Step();
+        engine::Physics2D::Step();
+    };
+    auto pass = [&](engine::GameObject* t) {
+        t->transform()->SetPosition({0, 0, 0});
+        frame();
+        t->transform()->SetPosition({20, 0, 0});
+        frame();
+    };
+    frame();
+
+    pass(other);
     EXPECT_EQ(sprite->sortingOrder, 7);
-    iso->OnTriggerEnter(sorter->transform());
+    pass(sorter);
     EXPECT_EQ(sprite->sortingOrder, 11);
     EXPECT_FALSE(o->GetComponent<engine::BoxCollider2D>()->enabled());
+    pass(sorter);
+    EXPECT_EQ(sprite->sortingOrder, 11);  // once until re-armed
+
     iso->OnInit();
     EXPECT_EQ(sprite->sortingOrder, 7);
     EXPECT_TRUE(o->GetComponent<engine::BoxCollider2D>()->enabled());
+    pass(sorter);
+    EXPECT_EQ(sprite->sortingOrder, 11);
 }
 
 TEST_F(SceneBehavioursTest, TheJumpHopsFromAToBOncePerHeight) {

@@ -4,6 +4,7 @@
 #include "foundation/EventDispacher.h"
 #include "foundation/EventName.h"
 #include "RoomsTestSupport.h"
+#include "shop/ShopUnlockPopup.h"
 
 using namespace rooms_test;
 using ::testing::ElementsAre;
@@ -109,6 +110,37 @@ TEST_F(VehicleShopTest, TheVehicleTabToggleShowsTabAndPreviewAndCloseHidesTheScr
     Shop()->OnClose();
     EXPECT_FALSE(Shop()->gameObject()->activeSelf());
     EXPECT_EQ(Shop()->GetComponent<engine::CanvasGroup>()->alpha, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class RandomOfferTest : public rooms_test::RoomsTest {};
+
+TEST_F(RandomOfferTest, AQuickReopenStillHidesTheDeclineButtonForThreeSeconds) {
+    BuildScene();
+    engine::InstantiateResult r = engine::Templates::Instantiate("Screens/ShopUnlockPopup", Find("Canvas")->transform());
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    auto* popup = r.root->GetComponent<ShopUnlockPopup>();
+    ASSERT_NE(popup, nullptr);
+    engine::Transform* loseIt = r.root->transform()->Find("Panel/LoseIt");
+    ASSERT_NE(loseIt, nullptr);
+
+    popup->OnOpen();
+    StepSeconds(2.5f);
+    popup->OnClose();
+    popup->OnOpen();  // reopened at once: the first opening's grow must not land 0.5 s from now
+    StepSeconds(1.0f);
+    EXPECT_EQ(loseIt->localScale().x, 0.0f) << "the decline button grew early";
+    StepSeconds(2.6f);
+    EXPECT_NEAR(loseIt->localScale().x, 1.0f, 1e-4f);
+
+    popup->OnOpen();
+    StepSeconds(0.5f);
+    popup->OnClose();
+    StepSeconds(4.0f);
+    EXPECT_EQ(loseIt->localScale().x, 0.0f) << "a closed popup's grow stays cancelled";
 }
 
 }  // namespace

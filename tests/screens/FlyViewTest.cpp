@@ -113,6 +113,32 @@ TEST_F(FlyViewTest, TwoCollectionsCallBackAfterTheLastIconOfEither) {
     EXPECT_NEAR(fly->coinFake, 0, 1e-9);
 }
 
+TEST_F(FlyViewTest, WithoutATargetIconsLandWhereTheyAreAndLaterCollectionsStillCallBack) {
+    struct Case {
+        const char* name;
+        bool dropBeforeStart;  // no target at all, or the target goes away mid-flight
+    };
+    for (const Case c : {Case{"no target", true}, Case{"target destroyed in flight", false}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* spare = Scene::Current().CreateObject("SpareTarget");
+        spare->transform()->SetParent(flying->parent());
+        fly->SetTargetTran(c.dropBeforeStart ? nullptr : spare->transform());
+        int first = 0, later = 0;
+        fly->Collect(3, {0, 0, 0}, [&] { ++first; });
+        RunFor(0.2);
+        if (!c.dropBeforeStart) GameObject::Destroy(spare);
+        RunFor(1);
+        EXPECT_EQ(first, 1);
+        EXPECT_TRUE(fly->listFlyObj.empty());
+        EXPECT_NEAR(fly->coinFake, 0, 1e-9);
+        fly->Collect(2, {0, 0, 0}, [&] { ++later; });
+        RunFor(1);
+        EXPECT_EQ(later, 1) << "a later collection does not wait on the lost one";
+        if (c.dropBeforeStart) GameObject::Destroy(spare);
+        Step();
+    }
+}
+
 TEST_F(FlyViewTest, IconsLandOnAMovingTarget) {
     Transform* target = fly->targetTrans.Get();
     ASSERT_NE(target, nullptr);

@@ -24,17 +24,21 @@ TEST_F(BridgeRun, PagesOpenTheirAddresses) {
                                                 "https://looproom.example.com/terms"}));
 }
 
-TEST_F(BridgeRun, SecondFacadeRemovesItselfAndEndsTheFacadeForTheRun) {
+TEST_F(BridgeRun, SecondFacadeRemovesItselfAndOnlyTheFirstOnesEndEndsTheFacade) {
     StartRun();
     Bridge* first = Bridge::Instance();
     ASSERT_NE(first, nullptr);
     engine::Scene::Current().CreateObject("Another")->AddComponent<Bridge>();
     Step();
+    EXPECT_EQ(engine::Scene::Current().Find("Another"), nullptr) << "the duplicate removes itself";
+    EXPECT_EQ(Bridge::Instance(), first) << "a removed duplicate does not end the facade";
+
+    engine::GameObject::Destroy(first->gameObject());
+    Step();
     LogCapture log;
     EXPECT_EQ(Bridge::Instance(), nullptr);
     EXPECT_TRUE(log.Contains(
         "[Singleton] Instance 'Bridge' already destroyed on application quit. Won't create again - returning null."));
-    EXPECT_NE(engine::Scene::Current().Find("Services/Bridge"), nullptr) << "the first one stays";
 }
 
 TEST_F(BridgeRun, SessionRecordsLevelLoadRoomPurchaseAndAdImpressionInOrder) {

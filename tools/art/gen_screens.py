@@ -640,7 +640,9 @@ def main_scene():
         obj("PanelPopup", rt(**STRETCH), [image(color="#14102400", raycast=True)], active=False),
         {"template": "Screens/RatePopup", "name": "RatePopup"},
         {"template": "Screens/NoInternetPopup", "name": "NoInternetPopup"},
-        {"template": "Screens/FlyView", "name": "FlyView"},
+        # Pointer pixels become world points through the camera the canvas is seen by.
+        {"template": "Screens/FlyView", "name": "FlyView",
+         "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
         {"template": "Screens/Loading", "name": "Loading"},
         obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
     ]
