@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 targets=(looproom)
-# The music and sounds are rendered at build time by the content target, when the tree has it.
+# The music and sounds (content) and the baked art (baked_art) are made at build time, when the tree has them.
 if ninja -C build -t targets all | grep -q '^content:'; then targets+=(content); fi
+if ninja -C build -t targets all | grep -q "^baked_art:"; then targets+=(baked_art); fi
 cmake --build build --target "${targets[@]}"
 exec ./build/looproom "$@"

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <cairo.h>
-#include <librsvg/rsvg.h>
 #include <spdlog/spdlog.h>
 
 #include <charconv>
@@ -16,41 +14,6 @@
 
 namespace engine {
 namespace {
-
-struct Svg {
-    RsvgHandle* handle = nullptr;
-    ~Svg() {
-        if (handle) g_object_unref(handle);
-    }
-};
-
-bool Open(const std::string& file, Svg& svg) {
-    GError* error = nullptr;
-    svg.handle = rsvg_handle_new_from_file(file.c_str(), &error);
-    if (!svg.handle) {
-        spdlog::error("SVG {}: {}", file, error ? error->message : "cannot read");
-        if (error) g_error_free(error);
-        return false;
-    }
-    return true;
-}
-
-bool Size(RsvgHandle* h, Vec2& size) {
-    gdouble w = 0, hh = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) && w > 0 && hh > 0) {
-        size = {static_cast<float>(w), static_cast<float>(hh)};
-        return true;
-    }
-    gboolean hasW, hasH, hasViewBox;
-    RsvgLength lw, lh;
-    RsvgRectangle vb;
-    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasViewBox, &vb);
-    if (hasViewBox && vb.width > 0 && vb.height > 0) {
-        size = {static_cast<float>(vb.width), static_cast<float>(vb.height)};
-        return true;
-    }
-    return false;
-}
 
 // --- The root element's size without librsvg: a full parse only to learn the size cost start-up
 // about 60 ms. Anything this reader is not sure of goes to librsvg.
@@ -119,10 +82,6 @@ std::optional<Vec2> ViewBoxSize(std::string_view v) {
 
 bool StartsWith(std::string_view s, size_t i, std::string_view prefix) { return s.substr(i, prefix.size()) == prefix; }
 
-bool LibrsvgSize(const std::string& file, Vec2& size) {
-    Svg svg;
-    return Open(file, svg) && Size(svg.handle, size);
-}
 
 }  // namespace
 
@@ -191,8 +150,6 @@ std::optional<Vec2> SvgRootElementSize(std::string_view s) {
     return std::nullopt;
 }
 
-bool SvgIntrinsicSizeByLibrsvg(const std::string& file, Vec2& size) { return LibrsvgSize(file, size); }
-
 bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
     namespace fs = std::filesystem;
     struct Cached {
@@ -208,7 +165,7 @@ bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
     Cached now;
     now.written = fs::last_write_time(file, ec1);
     now.bytes = fs::file_size(file, ec2);
-    if (ec1 || ec2) return LibrsvgSize(file, size);  // missing: librsvg logs why
+    if (ec1 || ec2) return SvgIntrinsicSizeByLibrsvg(file, size);  // missing: librsvg logs why
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = cache.find(file);
@@ -228,7 +185,7 @@ bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
         now.ok = true;
         now.size = *fast;
     } else {
-        now.ok = LibrsvgSize(file, now.size);
+        now.ok = SvgIntrinsicSizeByLibrsvg(file, now.size);
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -238,6 +195,11 @@ bool SvgIntrinsicSize(const std::string& file, Vec2& size) {
     return now.ok;
 }
 
+
+std::pair<int, int> SvgRasterSize(Vec2 size, float scale) {
+    return {std::max(1, static_cast<int>(std::lround(size.x * scale))),
+            std::max(1, static_cast<int>(std::lround(size.y * scale)))};
+}
 
 void UnpremultiplyArgb32(uint32_t* px, size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -251,46 +213,6 @@ void UnpremultiplyArgb32(uint32_t* px, size_t count) {
         auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
         px[i] = a << 24 | un((p >> 16) & 0xff) << 16 | un((p >> 8) & 0xff) << 8 | un(p & 0xff);
     }
-}
-
-bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* intrinsicSize) {
-    Svg svg;
-    if (!Open(file, svg)) return false;
-    Vec2 size;
-    if (!Size(svg.handle, size)) {
-        spdlog::error("SVG {}: no size or viewBox", file);
-        return false;
-    }
-    if (intrinsicSize) *intrinsicSize = size;
-    int w = std::max(1, static_cast<int>(std::lround(size.x * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(size.y * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        spdlog::error("SVG {}: no {}x{} surface", file, w, h);
-        cairo_surface_destroy(surface);
-        return false;
-    }
-    cairo_t* cr = cairo_create(surface);
-    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
-    GError* error = nullptr;
-    bool ok = rsvg_handle_render_document(svg.handle, cr, &viewport, &error);
-    if (!ok) {
-        spdlog::error("SVG {}: {}", file, error ? error->message : "cannot draw");
-        if (error) g_error_free(error);
-    }
-    cairo_destroy(cr);
-    if (ok) {
-        cairo_surface_flush(surface);
-        out.width = w;
-        out.height = h;
-        out.argb.resize(static_cast<size_t>(w) * h);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < h; ++y) std::memcpy(&out.argb[static_cast<size_t>(y) * w], data + y * stride, w * 4);
-        UnpremultiplyArgb32(out.argb.data(), out.argb.size());
-    }
-    cairo_surface_destroy(surface);
-    return ok;
 }
 
 bool LoadImagePixels(const std::string& file, RasterImage& out) {

@@ -1,9 +1,12 @@
-// SVG rasterisation with librsvg + cairo, independent of any renderer (tests and tools use it too).
+// SVG rasterisation, independent of any renderer (tests and tools use it too). Natively librsvg +
+// cairo draw the SVG (SvgRasterLibrsvg.cpp); in the browser, where librsvg does not build, the
+// images come from the art baked at build time (SvgRasterBaked.cpp, see BAKED_ART.md).
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -34,10 +37,14 @@ bool SvgIntrinsicSize(const std::string& file, Vec2& size);
 // percentages, one of the two, a DOCTYPE, entities, anything unusual).
 std::optional<Vec2> SvgRootElementSize(std::string_view documentStart);
 
-// librsvg's answer, parsing the whole file, uncached.
+// librsvg's answer, parsing the whole file, uncached (in the browser: the size the baker recorded).
 bool SvgIntrinsicSizeByLibrsvg(const std::string& file, Vec2& size);
 
+// Pixel size of an SVG of `size` user units drawn at `scale` pixels per unit: rounded, at least 1.
+std::pair<int, int> SvgRasterSize(Vec2 size, float scale);
+
 // Draws the SVG at `scale` pixels per user unit. False (with a log line) on a missing or broken file.
+// In the browser: the baked image nearest that scale, which may be of another size.
 bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* intrinsicSize = nullptr);
 
 // Reads a PNG (or any SDL_image format) into straight-alpha ARGB words; row 0 is the top row.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/render/BakedArt.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SvgRaster.h"
 
@@ -45,6 +46,13 @@ int TextureCache::ScaleBucket(float scale) {
 }
 
 float TextureCache::BucketScale(int bucket) { return static_cast<float>(std::exp2(bucket * 0.5)); }
+
+float TextureCache::RasterScaleOfBucket(Vec2 size, int bucket) {
+    float s = BucketScale(bucket);
+    float side = std::max(size.x, size.y) * s;
+    if (side > kMaxTextureSide) s *= kMaxTextureSide / side;
+    return s;
+}
 
 TextureHandle TextureCache::Lookup(const std::string& key) {
     auto it = byKey_.find(key);
@@ -115,14 +123,15 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
         failed_.insert(key);
         return {};
     }
-    float s = BucketScale(bucket);
-    float side = std::max(size.x, size.y) * s;
-    if (side > kMaxTextureSide) s *= kMaxTextureSide / side;
+    float s = RasterScaleOfBucket(size, bucket);
+    const auto [w, h] = SvgRasterSize(size, s);
     RasterImage image;
-    if (!RasterizeSvg(file, s, image)) {
+    if (!BakedArt::LoadExact(file, bucket, w, h, image) && !RasterizeSvg(file, s, image)) {
         failed_.insert(key);
         return {};
     }
+    // A baked image of another bucket (the browser's fallback) is drawn at the size asked for.
+    s = static_cast<float>(image.width) / size.x;
     SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        image.width, image.height);
     if (!t) {

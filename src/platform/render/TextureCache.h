@@ -36,7 +36,8 @@ public:
     std::string Resolve(const std::string& resourcePath) const;
 
     // `scale` is the screen pixels per SVG unit it will be drawn at; rasterised at the nearest
-    // power-of-√2 bucket, so small zooms reuse one texture. Each acquisition needs one Release.
+    // power-of-√2 bucket, so small zooms reuse one texture. Baked art of that SVG and bucket is
+    // used when there is some (BakedArt), else librsvg draws it. Each acquisition needs one Release.
     // A missing or broken file gives an empty handle (logged once).
     TextureHandle AcquireSvg(const std::string& resourcePath, float scale);
     TextureHandle AcquirePng(const std::string& resourcePath);
@@ -60,6 +61,9 @@ public:
 
     static int ScaleBucket(float scale);
     static float BucketScale(int bucket);
+    // The scale an SVG of `size` units is rasterised at for `bucket`: BucketScale, held to
+    // kMaxTextureSide.
+    static float RasterScaleOfBucket(Vec2 size, int bucket);
     static constexpr int kMaxTextureSide = 4096;
 
     const TextureCacheStats& Stats() const { return stats_; }

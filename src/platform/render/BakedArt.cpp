@@ -1,0 +1,146 @@
+#include "platform/render/BakedArt.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr int kMinBucket = -12, kMaxBucket = 12;  // TextureCache's bucket range
+
+struct State {
+    std::mutex mutex;
+    std::string folder = std::string(LOOPROOM_GENERATED_DIR) + "/BakedArt";
+    struct Hashed {
+        fs::file_time_type written;
+        uintmax_t bytes = 0;
+        uint64_t hash = 0;
+    };
+    std::unordered_map<std::string, Hashed> hashes;
+    std::unordered_set<std::string> warned;
+    bool sizesLoaded = false;
+    std::unordered_map<uint64_t, Vec2> sizes;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool LoadPng(const std::string& path, RasterImage& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    return LoadImagePixels(path, out);
+}
+
+}  // namespace
+
+void BakedArt::SetFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().folder = std::move(folder);
+    S().sizesLoaded = false;
+    S().sizes.clear();
+}
+
+const std::string& BakedArt::Folder() { return S().folder; }
+
+uint64_t BakedArt::ContentHash(std::string_view bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::optional<uint64_t> BakedArt::FileHash(const std::string& file) {
+    std::error_code ec1, ec2;
+    State::Hashed now;
+    now.written = fs::last_write_time(file, ec1);
+    now.bytes = fs::file_size(file, ec2);
+    if (ec1 || ec2) return std::nullopt;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        auto it = S().hashes.find(file);
+        if (it != S().hashes.end() && it->second.written == now.written && it->second.bytes == now.bytes)
+            return it->second.hash;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    now.hash = ContentHash(text.str());
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().hashes[file] = now;
+    return now.hash;
+}
+
+std::string BakedArt::FileName(uint64_t hash, int bucket) {
+    char name[48];
+    std::snprintf(name, sizeof name, "%016" PRIx64 "@%d.png", hash, bucket);
+    return name;
+}
+
+bool BakedArt::LoadExact(const std::string& svgFile, int bucket, int width, int height, RasterImage& out) {
+    const std::string& folder = Folder();
+    if (folder.empty()) return false;
+    std::optional<uint64_t> hash = FileHash(svgFile);
+    if (!hash) return false;
+    std::string path = folder + "/" + FileName(*hash, bucket);
+    RasterImage image;
+    if (!LoadPng(path, image)) return false;
+    if (image.width != width || image.height != height) {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        if (S().warned.insert(path).second)
+            spdlog::warn("Baked art {} is {}x{}, not the {}x{} of {}: drawing the SVG instead", path, image.width,
+                         image.height, width, height, svgFile);
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool BakedArt::LoadNearest(const std::string& svgFile, int bucket, RasterImage& out, int* foundBucket) {
+    const std::string& folder = Folder();
+    if (folder.empty()) return false;
+    std::optional<uint64_t> hash = FileHash(svgFile);
+    if (!hash) return false;
+    auto tryBucket = [&](int b) {
+        if (!LoadPng(folder + "/" + FileName(*hash, b), out)) return false;
+        if (foundBucket) *foundBucket = b;
+        return true;
+    };
+    // Larger first: drawn smaller it stays sharp; drawn larger it blurs.
+    for (int b = std::max(bucket, kMinBucket); b <= kMaxBucket; ++b)
+        if (tryBucket(b)) return true;
+    for (int b = std::min(bucket, kMaxBucket + 1) - 1; b >= kMinBucket; --b)
+        if (tryBucket(b)) return true;
+    return false;
+}
+
+std::optional<Vec2> BakedArt::RecordedSize(uint64_t hash) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    State& s = S();
+    if (!s.sizesLoaded) {
+        s.sizesLoaded = true;
+        std::ifstream in(s.folder + "/sizes.tsv");
+        std::string hex;
+        float w, h;
+        while (in >> hex >> w >> h) s.sizes[std::strtoull(hex.c_str(), nullptr, 16)] = {w, h};
+    }
+    auto it = s.sizes.find(hash);
+    if (it == s.sizes.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace engine

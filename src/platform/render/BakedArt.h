@@ -1,0 +1,41 @@
+// Art rasterised at build time (tools/artbake): PNG files of SVGs at given scale buckets, keyed by
+// the SVG's content, so the game can skip librsvg at load time (and must, in the browser). Layout,
+// sizes and validation are described in BAKED_ART.md beside this file.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+#include "platform/render/SvgRaster.h"
+
+namespace engine {
+
+class BakedArt {
+public:
+    // The folder of baked images; default <generated dir>/BakedArt. Empty: no lookups.
+    static void SetFolder(std::string folder);
+    static const std::string& Folder();
+
+    // FNV-1a 64 of the SVG's bytes.
+    static uint64_t ContentHash(std::string_view bytes);
+    // ContentHash of the file's bytes, cached per file (refreshed when its size or time changes).
+    // Nullopt when it cannot be read. Safe from any thread.
+    static std::optional<uint64_t> FileHash(const std::string& svgFile);
+    // "<16 hex digits>@<bucket>.png"
+    static std::string FileName(uint64_t hash, int bucket);
+
+    // The baked image of `svgFile` at scale bucket `bucket` (TextureCache::ScaleBucket), used only
+    // when it is exactly `width` x `height` pixels (what the rasteriser would draw); false when
+    // there is none, so the caller rasterises. A file of the wrong size is logged once.
+    static bool LoadExact(const std::string& svgFile, int bucket, int width, int height, RasterImage& out);
+    // The baked image of the nearest bucket: the smallest at or above `bucket`, else the largest
+    // below it (for a renderer that cannot rasterise). `foundBucket` tells which.
+    static bool LoadNearest(const std::string& svgFile, int bucket, RasterImage& out, int* foundBucket = nullptr);
+
+    // The intrinsic size the baker recorded for an SVG of this content (sizes.tsv).
+    static std::optional<Vec2> RecordedSize(uint64_t hash);
+};
+
+}  // namespace engine

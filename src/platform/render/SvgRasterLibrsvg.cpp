@@ -1,0 +1,96 @@
+// The native rasteriser: librsvg draws the SVG into a cairo surface.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <spdlog/spdlog.h>
+
+#include <cstring>
+
+#include "platform/render/SvgRaster.h"
+
+namespace engine {
+namespace {
+
+struct Svg {
+    RsvgHandle* handle = nullptr;
+    ~Svg() {
+        if (handle) g_object_unref(handle);
+    }
+};
+
+bool Open(const std::string& file, Svg& svg) {
+    GError* error = nullptr;
+    svg.handle = rsvg_handle_new_from_file(file.c_str(), &error);
+    if (!svg.handle) {
+        spdlog::error("SVG {}: {}", file, error ? error->message : "cannot read");
+        if (error) g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
+bool Size(RsvgHandle* h, Vec2& size) {
+    gdouble w = 0, hh = 0;
+    if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &hh) && w > 0 && hh > 0) {
+        size = {static_cast<float>(w), static_cast<float>(hh)};
+        return true;
+    }
+    gboolean hasW, hasH, hasViewBox;
+    RsvgLength lw, lh;
+    RsvgRectangle vb;
+    rsvg_handle_get_intrinsic_dimensions(h, &hasW, &lw, &hasH, &lh, &hasViewBox, &vb);
+    if (hasViewBox && vb.width > 0 && vb.height > 0) {
+        size = {static_cast<float>(vb.width), static_cast<float>(vb.height)};
+        return true;
+    }
+    return false;
+}
+
+bool LibrsvgSize(const std::string& file, Vec2& size) {
+    Svg svg;
+    return Open(file, svg) && Size(svg.handle, size);
+}
+
+}  // namespace
+
+bool SvgIntrinsicSizeByLibrsvg(const std::string& file, Vec2& size) { return LibrsvgSize(file, size); }
+
+bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* intrinsicSize) {
+    Svg svg;
+    if (!Open(file, svg)) return false;
+    Vec2 size;
+    if (!Size(svg.handle, size)) {
+        spdlog::error("SVG {}: no size or viewBox", file);
+        return false;
+    }
+    if (intrinsicSize) *intrinsicSize = size;
+    const auto [w, h] = SvgRasterSize(size, scale);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        spdlog::error("SVG {}: no {}x{} surface", file, w, h);
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    GError* error = nullptr;
+    bool ok = rsvg_handle_render_document(svg.handle, cr, &viewport, &error);
+    if (!ok) {
+        spdlog::error("SVG {}: {}", file, error ? error->message : "cannot draw");
+        if (error) g_error_free(error);
+    }
+    cairo_destroy(cr);
+    if (ok) {
+        cairo_surface_flush(surface);
+        out.width = w;
+        out.height = h;
+        out.argb.resize(static_cast<size_t>(w) * h);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < h; ++y) std::memcpy(&out.argb[static_cast<size_t>(y) * w], data + y * stride, w * 4);
+        UnpremultiplyArgb32(out.argb.data(), out.argb.size());
+    }
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace engine

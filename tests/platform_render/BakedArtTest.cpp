@@ -1,0 +1,154 @@
+// Baked art: the baker's images are the native rasteriser's pixels, and the game takes a baked
+// image only for the same SVG content at the same size.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "RenderTestSupport.h"
+#include "platform/render/BakedArt.h"
+#include "platform/render/TextureCache.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class BakedArtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One folder a test: ctest runs them side by side.
+        root = fs::path(render_test::TmpDir()) / "baked_art" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "res" / "Art");
+        for (const char* f : {"two_tone.svg", "note.svg", "beat_character.svg"})
+            fs::copy_file(fs::path(render_test::DataDir()) / f, root / "res" / "Art" / f);
+        // The same content under another name shares its images.
+        fs::copy_file(root / "res" / "Art" / "note.svg", root / "res" / "Art" / "note_copy.svg");
+        BakedArt::SetFolder((root / "baked").string());
+    }
+    void TearDown() override { BakedArt::SetFolder(std::string(LOOPROOM_GENERATED_DIR) + "/BakedArt"); }
+
+    int Bake(const std::string& extra) {
+        std::string cmd = std::string("'") + LOOPROOM_ARTBAKE + "' --resources '" + (root / "res").string() +
+                          "' --out '" + (root / "baked").string() + "' --jobs 2 " + extra + " >'" +
+                          (root / "bake.log").string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Svg(const char* name) const { return (root / "res" / "Art" / name).string(); }
+    static size_t PngCount(const fs::path& dir) {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dir)) n += e.path().extension() == ".png";
+        return n;
+    }
+
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(BakedArtTest, BakedImagesAreTheRasterisersPixelsAtEveryBucket) {
+    std::ofstream(root / "list.txt") << "# drawn large\nArt/two_tone.svg 3\n";
+    ASSERT_EQ(Bake("--buckets -2,0 --list '" + (root / "list.txt").string() + "'"), 0);
+    struct Case {
+        const char* svg;
+        int bucket;
+    } cases[] = {{"two_tone.svg", -2}, {"two_tone.svg", 0}, {"two_tone.svg", 3},
+                 {"note.svg", 0},      {"note_copy.svg", -2}, {"beat_character.svg", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.svg) + " @" + std::to_string(c.bucket));
+        Vec2 size;
+        ASSERT_TRUE(SvgIntrinsicSize(Svg(c.svg), size));
+        float s = TextureCache::RasterScaleOfBucket(size, c.bucket);
+        RasterImage drawn, baked;
+        ASSERT_TRUE(RasterizeSvg(Svg(c.svg), s, drawn));
+        ASSERT_TRUE(BakedArt::LoadExact(Svg(c.svg), c.bucket, drawn.width, drawn.height, baked));
+        EXPECT_EQ(baked.argb, drawn.argb);
+        auto hash = BakedArt::FileHash(Svg(c.svg));
+        ASSERT_TRUE(hash);
+        EXPECT_EQ(BakedArt::RecordedSize(*hash), std::optional<Vec2>(size));
+    }
+    // 3 SVG contents at 2 buckets, one more at 3: the copy adds no image.
+    EXPECT_EQ(PngCount(root / "baked"), 7u);
+    // Not asked for: no image.
+    RasterImage none;
+    EXPECT_FALSE(BakedArt::LoadExact(Svg("note.svg"), 1, 1, 1, none));
+}
+
+TEST_F(BakedArtTest, TakenOnlyForTheSameContentAndSize) {
+    ASSERT_EQ(Bake("--buckets 0"), 0);
+    Vec2 size;
+    ASSERT_TRUE(SvgIntrinsicSize(Svg("note.svg"), size));
+    auto [w, h] = SvgRasterSize(size, TextureCache::RasterScaleOfBucket(size, 0));
+    RasterImage image;
+    EXPECT_TRUE(BakedArt::LoadExact(Svg("note.svg"), 0, w, h, image));
+    // Another size than the rasteriser would draw (a bake from other rules): not used.
+    EXPECT_FALSE(BakedArt::LoadExact(Svg("note.svg"), 0, w + 1, h, image));
+    // The SVG edited after the bake: its old images no longer match.
+    std::ofstream(Svg("note.svg"), std::ios::app) << "<!-- edited -->\n";
+    EXPECT_FALSE(BakedArt::LoadExact(Svg("note.svg"), 0, w, h, image));
+    // A bake after the edit (and its copy deleted) replaces the old content's image with the new one.
+    fs::remove(Svg("note_copy.svg"));
+    size_t before = PngCount(root / "baked");
+    ASSERT_EQ(Bake("--buckets 0"), 0);
+    EXPECT_TRUE(BakedArt::LoadExact(Svg("note.svg"), 0, w, h, image));
+    EXPECT_EQ(PngCount(root / "baked"), before);
+}
+
+TEST_F(BakedArtTest, NearestBucketPrefersTheSmallestLargerImage) {
+    ASSERT_EQ(Bake("--buckets -2,0,2"), 0);
+    struct Case {
+        int asked, found;
+    } cases[] = {{0, 0}, {-1, 0}, {1, 2}, {-6, -2}, {3, 2}, {12, 2}, {-12, -2}};
+    for (const Case& c : cases) {
+        RasterImage image;
+        int found = 99;
+        ASSERT_TRUE(BakedArt::LoadNearest(Svg("two_tone.svg"), c.asked, image, &found)) << c.asked;
+        EXPECT_EQ(found, c.found) << c.asked;
+    }
+}
+
+TEST_F(BakedArtTest, BadListLinesStopTheBake) {
+    const char* lists[] = {"Art/missing.svg 0\n", "Art/note.svg\n", "Art/note.svg 13\n"};
+    for (const char* list : lists) {
+        std::ofstream(root / "bad.txt") << list;
+        EXPECT_EQ(Bake("--buckets 0 --list '" + (root / "bad.txt").string() + "'"), 1) << list;
+    }
+}
+
+TEST_F(BakedArtTest, TextureCacheDrawsFromTheBake) {
+    ASSERT_EQ(Bake("--buckets 1"), 0);
+    Vec2 size;
+    ASSERT_TRUE(SvgIntrinsicSize(Svg("two_tone.svg"), size));
+    auto [w, h] = SvgRasterSize(size, TextureCache::RasterScaleOfBucket(size, 1));
+    auto hash = BakedArt::FileHash(Svg("two_tone.svg"));
+    ASSERT_TRUE(hash);
+    // A baked image of the right size but other pixels (a blue frame) shows which one the cache took.
+    RenderDevice device;
+    RenderDeviceConfig rc;
+    rc.headless = true;
+    rc.width = w;
+    rc.height = h;
+    ASSERT_TRUE(device.Open(rc));
+    device.BeginFrame({0, 0, 1, 1});
+    ASSERT_TRUE(device.Screenshot((root / "baked" / BakedArt::FileName(*hash, 1)).string()));
+    device.EndFrame();
+
+    TextureCache cache(device);
+    TextureHandle t = cache.AcquireSvg(Svg("two_tone.svg"), TextureCache::BucketScale(1));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(cache.Get(t)->pixelWidth, w);
+    device.BeginFrame({0, 0, 0, 1});
+    device.Draw().DrawQuad(cache.Get(t), RectToAffine({0, 0, static_cast<float>(w), static_cast<float>(h)}));
+    device.Draw().Flush();
+    std::string shotPath = (root / "shot.png").string();
+    ASSERT_TRUE(device.Screenshot(shotPath));
+    device.EndFrame();
+    RasterImage shot;
+    ASSERT_TRUE(LoadImagePixels(shotPath, shot));
+    EXPECT_TRUE(render_test::Near(shot.ColorAt(w / 2, h / 2), {0, 0, 1, 1}));
+    cache.Release(t);
+}

@@ -1,0 +1,172 @@
+// artbake: rasterises the game's SVG art at build time with the game's own rasteriser, so the
+// game loads PNGs instead of drawing SVGs (and so the browser build, without librsvg, has art).
+//
+//   artbake --resources DIR --out DIR [--list FILE] [--buckets B,B,...] [--jobs N]
+//
+// Every SVG under --resources is baked at each of --buckets (TextureCache scale buckets); --list
+// adds lines "RESOURCE_PATH BUCKET" (# comments). Files already baked for the same content are
+// kept, images no longer asked for are removed, and sizes.tsv records every SVG's own size.
+// Layout and lookup: src/platform/render/BAKED_ART.md.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/render/BakedArt.h"
+#include "platform/render/SvgRaster.h"
+#include "platform/render/TextureCache.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: artbake --resources DIR --out DIR [--list FILE] [--buckets B,...] [--jobs N]\n");
+    return 2;
+}
+
+bool SavePng(const RasterImage& image, const std::string& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image.argb.data()), image.width,
+                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    // Written beside and renamed, so an interrupted bake never leaves a half file under the real name.
+    std::string tmp = path + ".part";
+    bool ok = IMG_SavePNG(s, tmp.c_str()) == 0;
+    SDL_FreeSurface(s);
+    std::error_code ec;
+    if (ok) fs::rename(tmp, path, ec);
+    return ok && !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string resources, out, list;
+    std::vector<int> buckets;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::string v = argv[++i];
+        if (a == "--resources") resources = v;
+        else if (a == "--out") out = v;
+        else if (a == "--list") list = v;
+        else if (a == "--jobs") jobs = static_cast<unsigned>(std::max(1, std::atoi(v.c_str())));
+        else if (a == "--buckets") {
+            std::stringstream ss(v);
+            std::string b;
+            while (std::getline(ss, b, ',')) buckets.push_back(std::stoi(b));
+        } else return Usage();
+    }
+    if (resources.empty() || out.empty()) return Usage();
+
+    // resource path -> buckets
+    std::map<std::string, std::set<int>> wanted;
+    for (const auto& e : fs::recursive_directory_iterator(resources)) {
+        if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
+        auto& set = wanted[fs::relative(e.path(), resources).generic_string()];
+        set.insert(buckets.begin(), buckets.end());
+    }
+    if (!list.empty()) {
+        std::ifstream in(list);
+        if (!in) {
+            std::fprintf(stderr, "artbake: %s: cannot be read\n", list.c_str());
+            return 1;
+        }
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            ++n;
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream ls(line);
+            std::string path;
+            int bucket;
+            if (!(ls >> path >> bucket) || bucket < -12 || bucket > 12) {
+                std::fprintf(stderr, "artbake: %s:%d: expected 'RESOURCE_PATH BUCKET'\n", list.c_str(), n);
+                return 1;
+            }
+            if (!wanted.count(path)) {
+                std::fprintf(stderr, "artbake: %s:%d: no SVG %s under %s\n", list.c_str(), n, path.c_str(),
+                             resources.c_str());
+                return 1;
+            }
+            wanted[path].insert(bucket);
+        }
+    }
+
+    struct Job {
+        std::string file;
+        uint64_t hash;
+        Vec2 size;
+        int bucket;
+    };
+    std::vector<Job> todo;
+    std::set<std::string> keep;
+    std::map<uint64_t, Vec2> sizes;
+    int failures = 0;
+    fs::create_directories(out);
+    for (const auto& [path, set] : wanted) {
+        std::string file = (fs::path(resources) / path).string();
+        std::optional<uint64_t> hash = BakedArt::FileHash(file);
+        Vec2 size;
+        if (!hash || !SvgIntrinsicSize(file, size) || !(size.x > 0 && size.y > 0)) {
+            std::fprintf(stderr, "artbake: %s: unreadable SVG or no size\n", file.c_str());
+            ++failures;
+            continue;
+        }
+        sizes[*hash] = size;
+        for (int b : set) {
+            std::string name = BakedArt::FileName(*hash, b);
+            // SVGs of the same content share their images.
+            if (keep.insert(name).second && !fs::exists(fs::path(out) / name)) todo.push_back({file, *hash, size, b});
+        }
+    }
+
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::min<size_t>(jobs, todo.size()); ++t)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < todo.size();) {
+                const Job& j = todo[i];
+                RasterImage image;
+                float s = TextureCache::RasterScaleOfBucket(j.size, j.bucket);
+                std::string dest = (fs::path(out) / BakedArt::FileName(j.hash, j.bucket)).string();
+                if (!RasterizeSvg(j.file, s, image) || !SavePng(image, dest)) {
+                    std::fprintf(stderr, "artbake: %s at bucket %d: not baked\n", j.file.c_str(), j.bucket);
+                    ++failed;
+                }
+            }
+        });
+    for (auto& w : workers) w.join();
+    failures += failed;
+
+    // What is no longer asked for goes, so the folder (and the browser's download) holds only art in use.
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".png" && !keep.count(e.path().filename().string())) fs::remove(e.path());
+    {
+        std::ofstream s(fs::path(out) / "sizes.tsv.part");
+        for (const auto& [hash, size] : sizes) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%016llx\t%.9g\t%.9g\n", static_cast<unsigned long long>(hash), size.x,
+                          size.y);
+            s << line;
+        }
+    }
+    fs::rename(fs::path(out) / "sizes.tsv.part", fs::path(out) / "sizes.tsv");
+    std::printf("artbake: %zu SVGs, %zu images (%zu new) in %s\n", wanted.size(), keep.size(), todo.size(),
+                out.c_str());
+    return failures ? 1 : 0;
+}
