@@ -1,10 +1,6 @@
 #include "platform/device/Device.h"
 
 #include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,8 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Log.h"
-
-extern char** environ;
+#include "platform/device/System.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -197,57 +192,6 @@ void Device::SetResourcesRoot(const std::string& path) {
     DeviceData().resourcesRoot = path;
 }
 
-namespace {
-
-std::set<std::string> InterfacesUp() {
-    std::set<std::string> names;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return names;
-    for (ifaddrs* it = list; it; it = it->ifa_next) {
-        if (!it->ifa_addr || !it->ifa_name) continue;
-        const int family = it->ifa_addr->sa_family;
-        if (family != AF_INET && family != AF_INET6) continue;
-        if ((it->ifa_flags & IFF_LOOPBACK) || !(it->ifa_flags & IFF_UP) || !(it->ifa_flags & IFF_RUNNING)) continue;
-        names.insert(it->ifa_name);
-    }
-    freeifaddrs(list);
-    return names;
-}
-
-constexpr unsigned long kRouteUp = 0x0001;
-constexpr unsigned long kRouteReject = 0x0200;
-
-bool HasDefaultRoute(const std::set<std::string>& up) {
-    {
-        // Iface Destination Gateway Flags ... (hex, one route a line after a header)
-        std::ifstream in("/proc/net/route");
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string iface, dest, gateway, flagsHex;
-            if (!(fields >> iface >> dest >> gateway >> flagsHex)) continue;
-            const unsigned long flags = std::strtoul(flagsHex.c_str(), nullptr, 16);
-            if (dest == "00000000" && (flags & kRouteUp) && !(flags & kRouteReject) && up.count(iface)) return true;
-        }
-    }
-    // dest prefixlen src srcprefixlen nexthop metric refcnt use flags iface
-    std::ifstream in("/proc/net/ipv6_route");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string dest, prefix, src, srcPrefix, nextHop, metric, refs, use, flagsHex, iface;
-        if (!(fields >> dest >> prefix >> src >> srcPrefix >> nextHop >> metric >> refs >> use >> flagsHex >> iface)) continue;
-        const unsigned long flags = std::strtoul(flagsHex.c_str(), nullptr, 16);
-        if (prefix == "00" && dest == std::string(32, '0') && (flags & kRouteUp) && !(flags & kRouteReject) &&
-            up.count(iface))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 NetworkReachability Device::GetReachability() {
     std::optional<bool> forced;
     {
@@ -255,9 +199,7 @@ NetworkReachability Device::GetReachability() {
         forced = DeviceData().reachabilityOverride;
     }
     if (forced) return *forced ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
-    const auto up = InterfacesUp();
-    if (up.empty() || !HasDefaultRoute(up)) return NetworkReachability::NotReachable;
-    return NetworkReachability::ReachableViaLocalAreaNetwork;
+    return system::NetworkUp() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
 void Device::SetReachabilityOverride(std::optional<bool> online) {
@@ -291,22 +233,7 @@ bool Device::OpenURL(const std::string& url) {
         hook(url);
         return true;
     }
-    std::string arg = url;
-    char program[] = "xdg-open";
-    char* argv[] = {program, arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Warning("Cannot start xdg-open for {}: {}", url, std::strerror(rc));
-        return false;
-    }
-    // Reap it in the background so it leaves no zombie; the game never waits for the browser.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return system::OpenInBrowser(url);
 }
 
 void Device::SetUrlOpenerHook(std::function<void(const std::string&)> hook) {

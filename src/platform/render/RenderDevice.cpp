@@ -117,6 +117,12 @@ void RenderDevice::PrepareTexture(SDL_Texture* texture) const {
     SDL_SetTextureScaleMode(texture, headless_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
+void RenderDevice::Resize(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_, width, height);
+    UpdateSize();
+}
+
 void RenderDevice::ToggleFullscreen() {
     if (!window_) return;
     fullscreen_ = !fullscreen_;

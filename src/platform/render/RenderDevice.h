@@ -50,6 +50,9 @@ public:
     // only between BeginFrame and EndFrame, since a presented back buffer cannot be read back.
     bool Screenshot(const std::string& path);
 
+    // Windowed: a new window size in points (the browser host follows the page's size with it).
+    void Resize(int width, int height);
+
     void ToggleFullscreen();
     bool IsFullscreen() const { return fullscreen_; }
     // Window events the device cares about: F11 and size changes. True when the event was used up.

@@ -1,5 +1,7 @@
 #include "platform/storage/Prefs.h"
 
+#include <functional>
+
 #include <climits>
 #include <filesystem>
 #include <mutex>
@@ -69,6 +71,11 @@ struct Prefs::Impl {
             return rc;
         };
         sqlite3_busy_timeout(db, 2000);
+#ifdef __EMSCRIPTEN__
+        // The browser's file system has no shared memory for the WAL index: one connection keeps it
+        // in its own heap instead.
+        if (int rc = exec("PRAGMA locking_mode=EXCLUSIVE"); rc != SQLITE_OK) return rc;
+#endif
         if (int rc = exec("PRAGMA journal_mode=WAL"); rc != SQLITE_OK) return rc;
         if (int rc = exec("PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) return rc;
         if (int rc = exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
@@ -160,6 +167,8 @@ struct Prefs::Impl {
         bind(upsert.stmt, 3);
         if (sqlite3_step(upsert.stmt) != SQLITE_DONE)
             Log::Error("Preference write of {} failed: {}", key, sqlite3_errmsg(db));
+        else
+            Committed();
     }
 
     void Run(Statement& s, const std::string* key, const char* what) {
@@ -170,8 +179,31 @@ struct Prefs::Impl {
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) Log::Error("Preference {} failed: {}", what, sqlite3_errmsg(db));
+        else Committed();
+    }
+
+    static void Committed() {
+        std::function<void()> observer;
+        {
+            std::lock_guard lock(ObserverMutex());
+            observer = Observer();
+        }
+        if (observer) observer();
+    }
+    static std::mutex& ObserverMutex() {
+        static std::mutex* m = new std::mutex();
+        return *m;
+    }
+    static std::function<void()>& Observer() {
+        static auto* f = new std::function<void()>();
+        return *f;
     }
 };
+
+void Prefs::SetCommitObserver(std::function<void()> observer) {
+    std::lock_guard lock(Impl::ObserverMutex());
+    Impl::Observer() = std::move(observer);
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // that was written; Flush() checkpoints the log into the database file. Nothing is cached: every
 // get reads the database. A read of a key stored with another kind gives the caller's default.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ public:
 
     /// Checkpoints the write-ahead log into the database file.
     void Flush();
+
+    /// Called after every committed write, on the writing thread (the browser host copies the data
+    /// folder to durable storage then). Empty: none.
+    static void SetCommitObserver(std::function<void()> observer);
 
     ~Prefs();
     Prefs(const Prefs&) = delete;
