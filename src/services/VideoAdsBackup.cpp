@@ -45,9 +45,10 @@ void VideoAdsBackup::Initialize() {
         engine::Log::Debug("Error loading Ad Unit {}: {} - {}", unit, e.code, e.message);
     };
     l.displayed = [](const engine::AdInfo& ad) { engine::Log::Debug("Start Show Ad Unit " + ad.adUnit); };
-    l.displayFailed = [](const engine::AdInfo& ad, const engine::AdError& e) {
+    l.displayFailed = PostToOwner(q, self, [](VideoAdsBackup* m, const engine::AdInfo& ad, const engine::AdError& e) {
         engine::Log::Debug("Error showing Ad Unit {}: {} - {}", ad.adUnit, e.code, e.message);
-    };
+        m->OnShowFailure(ad.adUnit);
+    });
     l.hidden = PostToOwner(q, self, [](VideoAdsBackup* m, const engine::AdInfo& ad, bool watchedToEnd) {
         engine::Log::Debug("Complete Show Ad Unit " + ad.adUnit);
         m->OnShowComplete(ad.adUnit, watchedToEnd);
@@ -82,6 +83,14 @@ void VideoAdsBackup::OnShowComplete(const std::string& placement, bool watchedTo
         OnRewardEarned = nullptr;
         reward.Invoke();
     }
+    isRewardedAdLoaded = false;
+    LoadPlacement();
+}
+
+void VideoAdsBackup::OnShowFailure(const std::string& placement) {
+    if (placement != videoAdsRewardedAdUnitId) return;
+    // The network drops its loaded video on a failed show: one failure must not end the backup
+    // for the rest of the run, so the placement is loaded again.
     isRewardedAdLoaded = false;
     LoadPlacement();
 }

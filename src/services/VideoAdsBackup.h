@@ -40,6 +40,7 @@ private:
     void OnInitializationComplete(const engine::AdStartInfo& info);
     void LoadPlacement();
     void OnShowComplete(const std::string& placement, bool watchedToEnd);
+    void OnShowFailure(const std::string& placement);
     bool listening_ = false;
 };
 

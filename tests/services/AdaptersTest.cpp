@@ -105,6 +105,30 @@ TEST_F(Adapters, SkippedVideoEarnsNothingAndTheNetworkReloads) {
     EXPECT_EQ(network.LoadsRequested(), loads + 2);
 }
 
+TEST_F(Adapters, BackupShowFailureReloadsSoALaterRequestShowsAVideo) {
+    StartRun(Networks({{"fill", false}}, {{"fill", false}}));
+    ASSERT_TRUE(RunUntil([] { return Ads()->videoAds->isRewardedAdLoaded; }));
+    engine::SimulatedAdNetwork& network = engine::Services::Get()->VideoAds();
+    engine::AdNetworkBehaviour failing = network.Behaviour();
+    failing.showFails = true;
+    network.SetBehaviour(failing);
+    const int loads = network.LoadsRequested();
+    int rewards = 0;
+    Bridge::Instance()->ShowRewardedAd([&] { ++rewards; });
+    RunFor(0.2);
+    EXPECT_FALSE(engine::AdBreak::Active());
+    EXPECT_EQ(network.LoadsRequested(), loads + 1) << "the used-up placement is loaded again";
+
+    failing.showFails = false;
+    network.SetBehaviour(failing);
+    ASSERT_TRUE(RunUntil([] { return Ads()->videoAds->isRewardedAdLoaded; }));
+    Bridge::Instance()->ShowRewardedAd([&] { ++rewards; });
+    ASSERT_TRUE(RunUntil([] { return engine::AdBreak::Active(); }));
+    engine::AdBreak::Watch();
+    RunFor(0.2);
+    EXPECT_EQ(rewards, 1);
+}
+
 TEST_F(Adapters, IronSourceWithoutAppKeyDropsTheCompletion) {
     StartRun();
     auto* ironSource = Ads()->ironSource.Get();
