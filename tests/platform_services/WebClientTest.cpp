@@ -31,6 +31,20 @@ HttpResponse Route(const HttpRequest& req) {
     if (req.path == "/slow") return {200, "late", "text/plain", 600};
     if (req.path == "/echo") return {200, req.method + " " + req.body, "text/plain"};
     if (req.path == "/hello") return {200, "hello", "text/plain"};
+    if (req.path == "/not-modified") return {304, "", "text/plain"};
+    if (req.path == "/moved-nowhere") return {302, "<html>moved</html>", "text/html"};
+    if (req.path.rfind("/hop", 0) == 0) {
+        // /hopN redirects to /hop(N-1); /hop0 to /hello.
+        const int n = std::stoi(req.path.substr(4));
+        HttpResponse r{302, "", "text/plain"};
+        r.headers = {{"Location", n == 0 ? "/hello" : "/hop" + std::to_string(n - 1)}};
+        return r;
+    }
+    if (req.path == "/cut") {
+        HttpResponse r{200, Bytes(10000, 9)};
+        r.cutAfter = 4000;
+        return r;
+    }
     return {404, "not here", "text/plain"};
 }
 
@@ -79,6 +93,11 @@ TEST_F(WebClientTest, EachFailureComesBackAsItsOwnKind) {
         {"file address", "file:///etc/hostname", {}, WebResultKind::ConnectionError, 0},
         {"ftp address", "ftp://127.0.0.1/x", {}, WebResultKind::ConnectionError, 0},
         {"no scheme", "127.0.0.1/hello", {}, WebResultKind::ConnectionError, 0},
+        {"304", server.Url("/not-modified"), {}, WebResultKind::ProtocolError, 304},
+        {"redirect without a Location", server.Url("/moved-nowhere"), {}, WebResultKind::ProtocolError, 302},
+        {"too many redirects", server.Url("/hop" + std::to_string(WebClient::kMaxRedirects)), {},
+         WebResultKind::ConnectionError, 302},
+        {"body cut short of its length", server.Url("/cut"), {}, WebResultKind::ConnectionError, 200},
     };
     for (const Case& c : cases) {
         WebResult r = Fetch(c.url, c.options);
@@ -92,6 +111,13 @@ TEST_F(WebClientTest, EachFailureComesBackAsItsOwnKind) {
         }
     }
     EXPECT_EQ(Fetch(server.Url("/missing")).Text(), "not here");
+}
+
+TEST_F(WebClientTest, RedirectsAreFollowedUpToTheBound) {
+    WebResult r = Fetch(server.Url("/hop" + std::to_string(WebClient::kMaxRedirects - 1)));
+    EXPECT_EQ(r.kind, WebResultKind::Ok) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.Text(), "hello");
 }
 
 TEST_F(WebClientTest, OnlyHttpAddressesReachTheNetwork) {

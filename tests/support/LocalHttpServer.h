@@ -26,6 +26,8 @@ struct HttpResponse {
     std::string contentType = "application/octet-stream";
     int delayMs = 0;        // wait before answering
     bool sendLength = true; // false: no Content-Length, the end of the connection ends the body
+    std::vector<std::pair<std::string, std::string>> headers;  // extra headers, e.g. Location
+    size_t cutAfter = std::string::npos;  // close the connection after this many body bytes
 };
 
 class LocalHttpServer {
@@ -133,7 +135,8 @@ private:
         std::string out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: " + res.contentType +
                           "\r\n";
         if (res.sendLength) out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-        out += "Connection: close\r\n\r\n" + res.body;
+        for (auto& [name, value] : res.headers) out += name + ": " + value + "\r\n";
+        out += "Connection: close\r\n\r\n" + res.body.substr(0, res.cutAfter);
         size_t sent = 0;
         while (sent < out.size()) {
             ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -16,9 +16,10 @@
 namespace engine {
 
 enum class WebResultKind {
-    Ok,               // 2xx/3xx final answer, body complete
-    ConnectionError,  // no answer: refused, unresolved, offline, not an http/https address
-    ProtocolError,    // the server answered with status >= 400
+    Ok,               // 2xx final answer, body complete
+    ConnectionError,  // no answer: refused, unresolved, offline, not an http/https address,
+                      // too many redirects, a body cut short of its Content-Length
+    ProtocolError,    // the final answer was not 2xx (>= 400, or a 3xx such as 304 left over)
     Timeout,          // the whole request took longer than WebOptions::timeoutSeconds
     TooLarge,         // the body passed WebOptions::maxBytes; what arrived is dropped
     Cancelled,        // WebClient::Cancel before it finished
@@ -46,6 +47,9 @@ using WebCallback = std::function<void(const WebResult&)>;
 
 class WebClient {
 public:
+    // Redirects are followed (http and https only) up to this many; one more fails the request.
+    static constexpr int kMaxRedirects = 5;
+
     WebClient();
     ~WebClient();  // abandons unfinished requests: their callbacks never run
     WebClient(const WebClient&) = delete;

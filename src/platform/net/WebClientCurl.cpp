@@ -218,7 +218,7 @@ void WebClient::Run() {
             curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+            curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
@@ -280,7 +280,9 @@ void WebClient::Run() {
                 result.error = r->errorBuffer[0] ? r->errorBuffer : curl_easy_strerror(code);
             } else {
                 result.body = std::move(r->result.body);
-                if (result.status >= 400) {
+                // Redirects have been followed by now: a 3xx left over (304, or one without a
+                // Location) carries no content, so only 2xx counts as an answer.
+                if (result.status < 200 || result.status >= 300) {
                     result.kind = WebResultKind::ProtocolError;
                     result.error = "HTTP " + std::to_string(result.status);
                 } else {
