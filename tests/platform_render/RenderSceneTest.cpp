@@ -146,6 +146,20 @@ TEST_F(RenderSceneTest, TextIsCachedPerStringAndWraps) {
     EXPECT_GE(text->LoadFont("NoSuchFace-Bold"), 0);  // falls back to DejaVu
 }
 
+TEST_F(RenderSceneTest, OverlongTextIsCutToItsFirstKilobyte) {
+    TextStyle style;
+    style.pixelSize = 32;
+    style.wrap = true;
+    // 390 KB once froze the game inside the wrapping; only the first kMaxTextBytes are laid out,
+    // and a character on the cut is never split.
+    std::string huge = "\xc3\xa9";
+    while (huge.size() < 390000) huge += "Beat Box Hero ";
+    const std::string head = huge.substr(0, TextRenderer::kMaxTextBytes);
+    EXPECT_EQ(text->Measure(huge, style, 500), text->Measure(head, style, 500));
+    std::string split = "a" + std::string(TextRenderer::kMaxTextBytes - 2, 'b') + "\xc3\xa9";
+    EXPECT_EQ(text->Measure(split, style, 500), text->Measure(split.substr(0, TextRenderer::kMaxTextBytes - 1), style, 500));
+}
+
 TEST_F(RenderSceneTest, WarmFramesBatchByTexture) {
     const Texture* a = Svg("green_square.svg", 1);
     const Texture* b = Svg("note.svg", 1);

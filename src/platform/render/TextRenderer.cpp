@@ -106,6 +106,13 @@ void* TextRenderer::SizedFont(FontId font, int size, int outline) {
 
 TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle& style, int wrapWidth) {
     if (text.empty()) return nullptr;
+    if (text.size() > kMaxTextBytes) {
+        // SDL_ttf's wrapping grows faster than the length (30 000 bytes took 1.6 s): a string that
+        // came from outside must not stall the frame, so only its start is drawn.
+        std::size_t end = kMaxTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
     int size = std::clamp(static_cast<int>(std::lround(style.pixelSize)), 1, 512);
     int outline = std::clamp(static_cast<int>(std::lround(style.outline)), 0, 64);
     int align = style.hAlign == HAlign::Left ? TTF_WRAPPED_ALIGN_LEFT

@@ -39,6 +39,9 @@ struct TextStats {
 
 class TextRenderer {
 public:
+    // Longer strings are drawn and measured up to this many bytes (whole characters).
+    static constexpr std::size_t kMaxTextBytes = 1024;
+
     // The device must outlive the text renderer.
     explicit TextRenderer(RenderDevice& device);
     ~TextRenderer();
