@@ -1,5 +1,6 @@
 #include "services/CrossAdsManager.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/SectionSettings.h"
@@ -8,6 +9,7 @@
 #include "platform/device/Log.h"
 #include "platform/storage/Prefs.h"
 #include "platform/net/WebClient.h"
+#include "platform/video/VideoDecoder.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
@@ -91,65 +93,147 @@ void CrossAdsManager::InitCrossAds(const std::string& value) {
 
 void CrossAdsManager::ParseAndDownload(const std::string& value) {
     if (value.empty()) return;
-    for (const std::string& record : Split(value, ';')) {
+    int records = 0;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        if (records == kMaxRecords) {
+            engine::Log::Warning("Cross Ads: the list holds more than {} records; the rest are ignored", kMaxRecords);
+            break;
+        }
+        std::size_t end = value.find(';', start);
+        if (end == std::string::npos) end = value.size();
+        const std::string record = value.substr(start, end - start);
+        start = end + 1;
+        ++records;
         std::vector<std::string> f = Split(record, '-');
         int id = 0;
         // A bad record stops the parse: what came before stays listed, but nothing is stored
         // or downloaded in this run.
-        if (f.size() < 4 || !ParseWholeNumber(f[0], id)) {
-            engine::Log::Error("Cross Ads: cannot read the record '" + record + "'");
+        if (f.size() < 4 || !ParseWholeNumber(f[0], id) || f[1].size() > kMaxUrlBytes || f[2].size() > kMaxUrlBytes) {
+            engine::Log::Error("Cross Ads: cannot read the record '" + CapText(record, 200) + "'");
             return;
         }
-        listCrossAdsInfo.emplace_back(id, f[1], f[2], f[3]);
+        if (f[3].size() > kMaxNameBytes)
+            engine::Log::Warning("Cross Ads: the name of game {} is {} bytes long; cut to {}", id, f[3].size(),
+                                 kMaxNameBytes);
+        listCrossAdsInfo.emplace_back(id, f[1], f[2], CapText(f[3], kMaxNameBytes));
     }
     if (!listCrossAdsInfo.empty()) SetCrossAdsTotal(static_cast<int>(listCrossAdsInfo.size()));
+    RemoveUnusedCacheFiles();
     for (int i = 0; i < static_cast<int>(listCrossAdsInfo.size()); ++i) {
         const CrossAdsInfo& info = listCrossAdsInfo[i];
         std::optional<CrossAdsInfo> stored = LoadCrossAdsInfo(i);
-        const std::string file = CacheFile(info.id);
-        if (!stored || stored->id != info.id || !engine::Files::Exists(file)) {
-            if (engine::Files::Exists(file)) engine::Files::Delete(file);
-            DownloadVideo(info, i);
-        }
+        // A cached video stays until its replacement has arrived whole: a failing server must not
+        // leave records that can show nothing.
+        if (!stored || stored->id != info.id || !engine::Files::Exists(CacheFile(info.id))) DownloadVideo(info, i);
     }
+}
+
+void CrossAdsManager::RemoveUnusedCacheFiles() {
+    std::vector<std::string> keep;
+    for (const CrossAdsInfo& info : listCrossAdsInfo) keep.push_back("cache" + std::to_string(info.id) + ".mp4");
+    const int total = std::clamp(CrossAdsTotal(), 0, kMaxRecords);
+    for (int i = 0; i < total; ++i)
+        if (auto stored = LoadCrossAdsInfo(i)) keep.push_back("cache" + std::to_string(stored->id) + ".mp4");
+    const std::string folder = engine::Device::DataPath();
+    for (const std::string& name : engine::Files::List(folder)) {
+        if (name.rfind("cache", 0) != 0 || name.find(".mp4") == std::string::npos) continue;
+        if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
+        engine::Log::Info("Cross Ads: removing " + name + ", which no promotion uses");
+        engine::Files::Delete(folder + "/" + name);
+    }
+}
+
+std::uint64_t CrossAdsManager::CacheBytes() const {
+    std::uint64_t total = 0;
+    const std::string folder = engine::Device::DataPath();
+    for (const std::string& name : engine::Files::List(folder))
+        if (name.rfind("cache", 0) == 0 && name.find(".mp4") != std::string::npos)
+            total += engine::Files::Size(folder + "/" + name).value_or(0);
+    return total;
 }
 
 void CrossAdsManager::DownloadVideo(const CrossAdsInfo& info, int index) {
     if (info.videoUrl.empty()) return;
-    auto* services = engine::Services::Get();
-    if (!services) return;
-    engine::WebOptions options;
-    options.maxBytes = kMaxVideoBytes;
-    options.timeoutSeconds = 60;
-    ++downloadsInFlight_;
-    // The answer arrives on the main thread in a later frame; nothing happens if the manager is gone.
-    engine::Handle<CrossAdsManager> self(this);
-    services->Web().Get(info.videoUrl, [self, info, index](const engine::WebResult& r) {
-        if (auto* m = self.Get()) m->DownloadFinished(info, index, r);
-    }, options);
-    engine::Log::Debug("Downloading..." + info.videoUrl);
+    if (!engine::Services::Get()) return;
+    for (const Download& d : running_)
+        if (d.info.id == info.id) return;  // the same video twice in one list: one download
+    for (const Download& d : waiting_)
+        if (d.info.id == info.id) return;
+    waiting_.push_back({info, index, 0});
+    StartWaitingDownloads();
 }
 
-void CrossAdsManager::DownloadFinished(const CrossAdsInfo& info, int index, const engine::WebResult& r) {
-    --downloadsInFlight_;
+void CrossAdsManager::StartWaitingDownloads() {
+    auto* services = engine::Services::Get();
+    while (services && !waiting_.empty() && static_cast<int>(running_.size()) < kMaxDownloads) {
+        Download d = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        // The video may take what the cache has left, less what running downloads hold; the file
+        // it replaces counts as free.
+        std::uint64_t used = CacheBytes() - engine::Files::Size(CacheFile(d.info.id)).value_or(0);
+        for (const Download& r : running_) used += r.reserved;
+        const std::uint64_t room = used < kMaxCacheBytes ? kMaxCacheBytes - used : 0;
+        d.reserved = std::min<std::uint64_t>(kMaxVideoBytes, room);
+        if (d.reserved < kMinVideoRoom) {
+            if (!cacheFullLogged_)
+                engine::Log::Warning("Cross Ads: the video cache is full ({} bytes); the other videos wait for a later run",
+                                     used);
+            cacheFullLogged_ = true;
+            continue;
+        }
+        engine::WebOptions options;
+        options.maxBytes = static_cast<std::size_t>(d.reserved);
+        options.timeoutSeconds = 60;
+        running_.push_back(d);
+        // The answer arrives on the main thread in a later frame; nothing happens if the manager is gone.
+        engine::Handle<CrossAdsManager> self(this);
+        const int id = d.info.id;
+        services->Web().Get(d.info.videoUrl, [self, id](const engine::WebResult& r) {
+            if (auto* m = self.Get()) m->DownloadFinished(id, r);
+        }, options);
+        engine::Log::Debug("Downloading..." + d.info.videoUrl);
+    }
+}
+
+void CrossAdsManager::DownloadFinished(int id, const engine::WebResult& r) {
+    auto it = std::find_if(running_.begin(), running_.end(), [id](const Download& d) { return d.info.id == id; });
+    if (it == running_.end()) return;
+    const Download d = *it;
+    running_.erase(it);
+    // Only a whole 2xx body that plays as a video counts; anything else is fetched again next run.
     if (!r.Ok()) {
         engine::Log::Debug("Download Error: " + r.error);
-        return;
+    } else {
+        const std::string file = CacheFile(d.info.id);
+        const std::string part = file + ".part";
+        std::string why;
+        if (!engine::Files::WriteAll(part, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
+            engine::Log::Error("Cross Ads: cannot write " + part + "; the video is downloaded again in a later run");
+        } else if (!engine::VideoDecoder::Probe(part, &why)) {
+            engine::Log::Warning("Cross Ads: " + CapText(d.info.videoUrl, 200) + " is not a playable video (" + why +
+                                 "); it is downloaded again in a later run");
+        } else if (!engine::Files::Rename(part, file)) {
+            engine::Log::Error("Cross Ads: cannot move " + part + " to " + file);
+        } else {
+            SaveCrossAdsInfo(d.info, d.index);
+            engine::Log::Debug("Completed Download!");
+        }
+        if (engine::Files::Exists(part)) engine::Files::Delete(part);
     }
-    const std::string file = CacheFile(info.id);
-    if (!engine::Files::WriteAll(file, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
-        engine::Log::Error("Cross Ads: cannot write " + file);
-        return;
-    }
-    SaveCrossAdsInfo(info, index);
-    engine::Log::Debug("Completed Download!");
+    StartWaitingDownloads();
 }
 
 std::optional<CrossAdsInfo> CrossAdsManager::LoadCrossAdsInfo(int index) const {
     const std::string text = engine::Prefs::Get().GetString(SectionSettings::CrossAdsInfoKey + std::to_string(index), "");
     if (text.empty()) return std::nullopt;
     auto info = CrossAdsInfo::FromJson(text);
-    if (!info) engine::Log::Error("Can't load Cross Ads Info");
+    if (!info) {
+        engine::Log::Error("Can't load Cross Ads Info");
+        return info;
+    }
+    // Records stored by earlier versions were not bounded.
+    info->gameName = CapText(info->gameName, kMaxNameBytes);
     return info;
 }
 
@@ -178,7 +262,8 @@ void CrossAdsManager::ShowCrossAds(engine::RectTransform* containter, float dela
     panel->gameObject()->SetActive(true);
 
     std::vector<CrossAdsInfo> candidates;
-    const int total = CrossAdsTotal();
+    // The stored count sizes the loop: no more records can exist than one list may hold.
+    const int total = std::clamp(CrossAdsTotal(), 0, kMaxRecords);
     for (int i = 0; i < total; ++i) {
         auto info = LoadCrossAdsInfo(i);
         if (info && engine::Files::Exists(CacheFile(info->id))) candidates.push_back(*info);

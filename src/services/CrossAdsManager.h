@@ -4,6 +4,7 @@
 // CROSS_ADS_INFO<i>), and shows a random cached one in whichever container asks. One panel for the
 // whole app; each show moves it. Main thread only.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +27,14 @@ class CrossAdsManager : public Singleton<CrossAdsManager> {
     LR_COMPONENT(CrossAdsManager)
 public:
     static constexpr const char* kViewTexture = "CrossAds/CrossAdsView";
-    static constexpr std::size_t kMaxVideoBytes = 32u * 1024 * 1024;
+    // The promotion list comes from a server: everything it can make us hold is bounded.
+    static constexpr std::size_t kMaxVideoBytes = 32u * 1024 * 1024;   // one download
+    static constexpr std::uint64_t kMaxCacheBytes = 64u * 1024 * 1024; // every cached video together
+    static constexpr int kMaxRecords = 16;           // records read from one list; the rest are ignored
+    static constexpr int kMaxDownloads = 2;          // downloads at the same time; the others wait
+    static constexpr std::size_t kMaxNameBytes = 64; // longer game names are cut (whole characters)
+    static constexpr std::size_t kMaxUrlBytes = 2048;  // a longer address makes the record unreadable
+    static constexpr std::uint64_t kMinVideoRoom = 256u * 1024;  // less room than this: no download
 
     engine::Handle<CrossAdsPanel> crossAdsPanel;
     engine::Handle<engine::VideoPlayer> videoPlayer;
@@ -54,16 +62,27 @@ public:
     std::optional<CrossAdsInfo> LoadCrossAdsInfo(int index) const;
     void SaveCrossAdsInfo(const CrossAdsInfo& info, int index);
     static std::string CacheFile(int id);
-    // Downloads started and not yet finished.
-    int DownloadsInFlight() const { return downloadsInFlight_; }
+    // Downloads asked for and not yet finished (running or waiting for a turn).
+    int DownloadsInFlight() const { return static_cast<int>(running_.size() + waiting_.size()); }
 
 private:
+    struct Download {
+        CrossAdsInfo info;
+        int index = 0;
+        std::uint64_t reserved = 0;  // cache bytes held for it while it runs
+    };
     void ParseAndDownload(const std::string& value);
-    // Several run at once; each stores its record only once its video is written.
+    // Up to kMaxDownloads run at once; each stores its record only once its video is in place.
     void DownloadVideo(const CrossAdsInfo& info, int index);
-    void DownloadFinished(const CrossAdsInfo& info, int index, const engine::WebResult& result);
+    void StartWaitingDownloads();
+    void DownloadFinished(int id, const engine::WebResult& result);
+    // Removes cached videos no record refers to and pieces of downloads a crash left behind.
+    void RemoveUnusedCacheFiles();
+    std::uint64_t CacheBytes() const;
     void ShowStep();
-    int downloadsInFlight_ = 0;
+    std::vector<Download> running_;
+    std::vector<Download> waiting_;
+    bool cacheFullLogged_ = false;
 };
 
 }  // namespace TORVALE

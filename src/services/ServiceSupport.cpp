@@ -30,6 +30,14 @@ bool ParseWholeNumber(const std::string& text, int& out) {
     return true;
 }
 
+std::string CapText(const std::string& text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    std::size_t end = maxBytes;
+    // Back over continuation bytes (10xxxxxx) to the start of the character that does not fit.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 std::shared_ptr<engine::RenderTexture> LoadRenderTexture(const std::string& resourcePath) {
     static std::map<std::string, std::weak_ptr<engine::RenderTexture>> shared;
     if (auto existing = shared[resourcePath].lock()) return existing;

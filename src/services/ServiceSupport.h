@@ -81,6 +81,9 @@ inline double RetryDelaySeconds(int attempt) { return std::pow(2.0, attempt < 6 
 // optional sign and decimal digits, within int. False for anything else ("", "15.5", "x").
 bool ParseWholeNumber(const std::string& text, int& out);
 
+// `text` cut to at most `maxBytes` bytes without splitting a UTF-8 character.
+std::string CapText(const std::string& text, std::size_t maxBytes);
+
 // A render texture of the size its data asset file names ({"type": "RenderTexture", "fields":
 // {"width": W, "height": H}}), read as plain JSON: the engine's data-asset loader keeps a
 // reference to a temporary copy of "fields" and reads freed memory. Shared by every caller

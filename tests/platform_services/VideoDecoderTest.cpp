@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "TestDirs.h"
@@ -105,6 +107,68 @@ TEST(VideoDecoderOpen, RefusesOversizedAndUnreadableFiles) {
     const uint8_t* rgba = nullptr;
     int w = 0, h = 0;
     EXPECT_FALSE(video.FrameAt(0.0, rgba, w, h));
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a download can hand over as "the video": only a file whose first picture decodes passes.
+TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
+    const std::string dir = FreshTestDir("video_probe");
+    const std::string good = ReadBytes(TestVideo());
+    ASSERT_GT(good.size(), 4000u);
+    std::string audioOnly = dir + "/audio.m4a";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i sine=duration=0.5 -c:a aac '" + audioOnly +
+                           "'").c_str()),
+              0);
+    // The same video with its index first, as web videos are: the atoms before the pictures.
+    const std::string fastPath = dir + "/fast.mp4";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -i '" + TestVideo() + "' -c copy -movflags +faststart '" +
+                           fastPath + "'").c_str()),
+              0);
+    const std::string fast = ReadBytes(fastPath);
+    size_t pictures = 0;  // offset of the mdat atom's payload
+    while (pictures + 8 <= fast.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(fast.data() + pictures);
+        const size_t size = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        if (fast.compare(pictures + 4, 4, "mdat") == 0) break;
+        ASSERT_GE(size, 8u);
+        pictures += size;
+    }
+    ASSERT_LT(pictures + 8, fast.size());
+    pictures += 8;
+    std::string wrecked = fast;
+    for (size_t i = pictures; i < wrecked.size(); ++i) wrecked[i] = static_cast<char>(i * 131);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool playable;
+    };
+    const Case cases[] = {
+        {"the test video", good, true},
+        {"empty", "", false},
+        {"html page", "<!doctype html><html><body>Moved</body></html>", false},
+        {"first half", good.substr(0, good.size() / 2), false},
+        {"first kilobyte", good.substr(0, 1024), false},
+        {"index first", fast, true},
+        {"index first, cut before the pictures", fast.substr(0, pictures), false},
+        {"index first, pictures overwritten", wrecked, false},
+        {"random bytes", std::string(20000, '\x5a'), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteTextFile(dir + "/body.mp4", c.bytes);
+        std::string error;
+        EXPECT_EQ(VideoDecoder::Probe(path, &error), c.playable) << c.name << ": " << error;
+        if (!c.playable) EXPECT_NE(error.find(path), std::string::npos) << c.name;
+    }
+    std::string error;
+    EXPECT_FALSE(VideoDecoder::Probe(audioOnly, &error));
+    EXPECT_NE(error.find("no video stream"), std::string::npos) << error;
+    VideoOptions small;
+    small.maxWidth = 32;
+    EXPECT_FALSE(VideoDecoder::Probe(TestVideo(), &error, small));
 }
 
 TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {

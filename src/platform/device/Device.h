@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace engine {
@@ -109,6 +110,10 @@ public:
     /// Writes a temporary file beside `path` and renames it into place, so readers never see half a file.
     static bool WriteAll(const std::string& path, std::string_view data);
     static bool Rename(const std::string& from, const std::string& to);
+    /// Bytes in the file; none when it cannot be read.
+    static std::optional<uint64_t> Size(const std::string& path);
+    /// Names (not paths) of the regular files in a folder; empty when it cannot be read.
+    static std::vector<std::string> List(const std::string& folder);
 };
 
 }  // namespace engine

@@ -31,6 +31,10 @@ public:
     // Opens the file and starts decoding; false with a reason (unreadable, no video, too large).
     bool Open(const std::string& path, std::string* error, const VideoOptions& options = {});
     void Close();
+    // On the calling thread, without starting a decoder: true when the file opens as a video
+    // within the size cap and its first picture decodes. Reads at most kProbePackets packets.
+    static bool Probe(const std::string& path, std::string* error, const VideoOptions& options = {});
+    static constexpr int kProbePackets = 64;
     bool IsOpen() const { return open_; }
 
     int Width() const { return width_; }

@@ -50,6 +50,74 @@ bool VideoDecoder::DeterministicDefault() { return g_deterministicDefault; }
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() { Close(); }
 
+namespace {
+
+// Opens the container and the decoder of its best video stream; "" or the reason it cannot.
+std::string OpenStream(const std::string& path, const VideoOptions& options, AVFormatContext*& format,
+                       AVCodecContext*& decoderContext, int& streamIndex) {
+    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) return "cannot open: " + AvError(rc);
+    if ((rc = avformat_find_stream_info(format, nullptr)) < 0) return "no stream info: " + AvError(rc);
+    const AVCodec* decoder = nullptr;
+    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (streamIndex < 0 || !decoder) return "no video stream";
+    AVCodecParameters* par = format->streams[streamIndex]->codecpar;
+    if (par->width <= 0 || par->height <= 0) return "no frame size";
+    if (par->width > options.maxWidth || par->height > options.maxHeight)
+        return "frames of " + std::to_string(par->width) + "x" + std::to_string(par->height) + " are larger than " +
+               std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight);
+    decoderContext = avcodec_alloc_context3(decoder);
+    if (!decoderContext) return "out of memory";
+    avcodec_parameters_to_context(decoderContext, par);
+    decoderContext->thread_count = 1;  // the machine's cores belong to the game
+    if ((rc = avcodec_open2(decoderContext, decoder, nullptr)) < 0) return "cannot decode: " + AvError(rc);
+    return "";
+}
+
+}  // namespace
+
+bool VideoDecoder::Probe(const std::string& path, std::string* error, const VideoOptions& options) {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int stream = -1;
+    std::string why = packet && frame ? OpenStream(path, options, format, decoder, stream) : "out of memory";
+    if (why.empty()) {
+        // The first picture must come out whole; a file that only looks like a video gives none.
+        bool decoded = false, flushed = false;
+        for (int packets = 0; !decoded && packets < kProbePackets;) {
+            int rc = avcodec_receive_frame(decoder, frame);
+            if (rc == 0) {
+                decoded = frame->width > 0 && frame->height > 0 && frame->width <= options.maxWidth &&
+                          frame->height <= options.maxHeight;
+                av_frame_unref(frame);
+                if (!decoded) break;
+                continue;
+            }
+            if (rc != AVERROR(EAGAIN) || flushed) break;
+            rc = av_read_frame(format, packet);
+            if (rc < 0) {
+                avcodec_send_packet(decoder, nullptr);
+                flushed = true;
+                continue;
+            }
+            if (packet->stream_index == stream) {
+                ++packets;
+                avcodec_send_packet(decoder, packet);
+            }
+            av_packet_unref(packet);
+        }
+        if (!decoded) why = "no picture could be decoded";
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    if (!why.empty() && error) *error = path + ": " + why;
+    return why.empty();
+}
+
 bool VideoDecoder::Open(const std::string& path, std::string* error, const VideoOptions& options) {
     Close();
     auto fail = [&](const std::string& why) {
@@ -57,25 +125,13 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
         codec_.reset();
         return false;
     };
-    auto c = std::make_unique<Codec>();
-    int rc = avformat_open_input(&c->format, path.c_str(), nullptr, nullptr);
-    if (rc < 0) return fail("cannot open: " + AvError(rc));
-    codec_ = std::move(c);
+    codec_ = std::make_unique<Codec>();
     Codec& k = *codec_;
-    if ((rc = avformat_find_stream_info(k.format, nullptr)) < 0) return fail("no stream info: " + AvError(rc));
-    const AVCodec* decoder = nullptr;
-    k.stream = av_find_best_stream(k.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (k.stream < 0 || !decoder) return fail("no video stream");
+    std::string why = OpenStream(path, options, k.format, k.decoder, k.stream);
+    if (!why.empty()) return fail(why);
+    int rc = 0;
     AVStream* stream = k.format->streams[k.stream];
     AVCodecParameters* par = stream->codecpar;
-    if (par->width <= 0 || par->height <= 0) return fail("no frame size");
-    if (par->width > options.maxWidth || par->height > options.maxHeight)
-        return fail("frames of " + std::to_string(par->width) + "x" + std::to_string(par->height) +
-                    " are larger than " + std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight));
-    k.decoder = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(k.decoder, par);
-    k.decoder->thread_count = 1;  // the machine's cores belong to the game
-    if ((rc = avcodec_open2(k.decoder, decoder, nullptr)) < 0) return fail("cannot decode: " + AvError(rc));
     k.packet = av_packet_alloc();
     k.frame = av_frame_alloc();
     k.rgba = av_frame_alloc();
