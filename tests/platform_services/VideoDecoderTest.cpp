@@ -161,7 +161,9 @@ TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
         const std::string path = WriteTextFile(dir + "/body.mp4", c.bytes);
         std::string error;
         EXPECT_EQ(VideoDecoder::Probe(path, &error), c.playable) << c.name << ": " << error;
-        if (!c.playable) EXPECT_NE(error.find(path), std::string::npos) << c.name;
+        if (!c.playable) {
+            EXPECT_NE(error.find(path), std::string::npos) << c.name;
+        }
     }
     std::string error;
     EXPECT_FALSE(VideoDecoder::Probe(audioOnly, &error));
