@@ -191,6 +191,37 @@ TEST(LogTest, FileGetsLevelAndMessageOnlyFlushedAtOnce) {
     EXPECT_EQ(Files::ReadAll(file)->find("after shutdown"), std::string::npos);
 }
 
+// Outside text quoted in a message (a remote value, a stored name, a script line) can neither
+// forge log lines nor make one huge line.
+TEST(LogTest, HostileTextIsEscapedAndCut) {
+    const std::string longName(30'000'000, 'n');
+    std::string utf8Edge(Log::kMaxMessageBytes - 1, 'a');
+    utf8Edge += "\xc3\xa9tail";  // the cut falls inside the two bytes of an e-acute
+    struct Case {
+        std::string message;
+        std::string written;
+    } cases[] = {
+        {"key: ad_timeout - 20\nERROR forged line", "key: ad_timeout - 20\\nERROR forged line"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {std::string("nul\0bell\a esc\x1b[31m del\x7f", 23), "nul\\x00bell\\x07 esc\\x1b[31m del\\x7f"},
+        {"caf\xc3\xa9 \xe2\x80\x94 fine", "caf\xc3\xa9 \xe2\x80\x94 fine"},  // text beyond ASCII stays
+        {"Stored vehicle \"" + longName + "\"",
+         "Stored vehicle \"" + std::string(Log::kMaxMessageBytes - 16, 'n') + "... (" + std::to_string(longName.size() + 1 - (Log::kMaxMessageBytes - 16)) + " more bytes)"},
+        {utf8Edge, std::string(Log::kMaxMessageBytes - 1, 'a') + "... (6 more bytes)"},
+    };
+    const auto file = (TestDir() / "hostile.log").string();
+    for (const Case& c : cases) {
+        std::string seen;
+        const int id = Log::AddSink([&](Log::Level, std::string_view m) { seen = m; });
+        Log::Init(file);
+        Log::Warning(c.message);
+        Log::Shutdown();
+        Log::RemoveSink(id);
+        EXPECT_EQ(seen, c.written) << c.written.substr(0, 80);
+        EXPECT_EQ(Files::ReadAll(file), "WARNING " + c.written + "\n") << c.written.substr(0, 80);
+    }
+}
+
 TEST(LogTest, SinksSeeEveryLineUntilRemoved) {
     std::vector<std::pair<Log::Level, std::string>> lines;
     const int id = Log::AddSink([&](Log::Level l, std::string_view m) { lines.emplace_back(l, m); });

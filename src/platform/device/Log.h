@@ -1,6 +1,11 @@
 // Levelled log lines for the whole game: console (coloured) and, once Init names one, a log file.
 // The file gets exactly "LEVEL message" per line, no timestamps, flushed at once, so headless runs
 // give byte-identical logs and a crash loses nothing.
+//
+// Messages quote outside text (remote values, stored names, script lines), so every message is
+// made safe on the way in: control characters are written as escapes (\n, \t, \x1b), so one
+// message is always one line, and a message longer than kMaxMessageBytes is cut with a note of
+// how much was left out. Sinks see the safe form too.
 #pragma once
 #include <functional>
 #include <optional>
@@ -20,6 +25,10 @@ const char* ToString(LogLevel level);
 class Log {
 public:
     using Level = LogLevel;
+    /// Longest message written, in bytes of its safe form; longer ones are cut at a character edge.
+    static constexpr size_t kMaxMessageBytes = 2000;
+    /// The text a message is written as: control characters escaped, cut past kMaxMessageBytes.
+    static std::string SafeText(std::string_view message);
     /// Receives every line (level and the message without the level word), on the logging thread.
     using Sink = std::function<void(Level, std::string_view)>;
 
@@ -30,6 +39,8 @@ public:
 
     /// Lines below `level` are dropped everywhere (default: Debug, everything passes).
     static void SetLevel(Level level);
+    /// Off: lines go to the sinks and to a file opened by a later Init only (fuzzers write millions).
+    static void SetConsole(bool enabled);
 
     static void Write(Level level, std::string_view message);
     static void Debug(std::string_view message) { Write(Level::Debug, message); }
