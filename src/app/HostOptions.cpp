@@ -24,6 +24,7 @@ const char* HostOptions::Usage() {
            "  --headless                 no window, no audio device; fixed 1/60 s step; audio rendered offline\n"
            "  --size WxH                 screen size in pixels (default 540x960 windowed, 1080x1920 headless)\n"
            "  --data-dir DIR             where prefs.sqlite, events.jsonl and the video cache live\n"
+           "  --resources DIR            run on this copy of the content (templates, art, settings)\n"
            "  --seed N                   seed of every random draw\n"
            "  --seconds S                stop after S seconds of game time\n"
            "  --script FILE              timed input and checks\n"
@@ -69,6 +70,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
           },
           "WxH, such as 1080x1920"}},
         {"--data-dir", {nonEmpty(c.dataDir), "a folder"}},
+        {"--resources", {nonEmpty(c.resourcesDir), "a folder"}},
         {"--seed",
          {[&](const std::string& v) {
               uint64_t s = 0;

@@ -51,6 +51,8 @@ protected:
 
 TEST_F(HostBinaryTest, BadCommandLinesStopWithCodeTwoAndSayWhy) {
     Write(dir / "bad.txt", "at 0.5 tap 10 10\n\nat 1 tap-object\n");
+    Write(dir / "overflow.json", R"({"networks": {"max": {"revenue": 1e400}}})");
+    Write(dir / "typed.json", R"({"networks": {"max": {"failLoads": 1e10}}})");
     struct Case {
         const char* args;
         const char* message;
@@ -68,6 +70,10 @@ TEST_F(HostBinaryTest, BadCommandLinesStopWithCodeTwoAndSayWhy) {
         {"--headless --script bad.txt", "script bad.txt:3: usage: at T tap-object PATH"},
         {"--headless --services missing.json", "--services"},
         {"--headless --log no/such/dir/log.txt", "--log no/such/dir/log.txt: cannot be written"},
+        {"--headless --services overflow.json", "--services overflow.json: not valid JSON"},
+        {"--headless --services typed.json", "networks.max.failLoads must be a whole number"},
+        {"--headless --resources no/such/folder", "--resources no/such/folder: not a folder"},
+        {"--headless --resources", "--resources needs a value: a folder"},
     };
     for (const auto& c : cases) {
         RunResult r = Run(dir, c.args);
@@ -79,8 +85,8 @@ TEST_F(HostBinaryTest, BadCommandLinesStopWithCodeTwoAndSayWhy) {
 TEST_F(HostBinaryTest, HelpListsTheOptions) {
     RunResult r = Run(dir, "--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* o : {"--headless", "--size", "--data-dir", "--seed", "--seconds", "--script", "--record-audio",
-                          "--log", "--network", "--services", "--level"})
+    for (const char* o : {"--headless", "--size", "--data-dir", "--resources", "--seed", "--seconds", "--script",
+                          "--record-audio", "--log", "--network", "--services", "--level"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
 }
 
@@ -144,6 +150,25 @@ TEST_F(HostBinaryTest, ScreenSizeFollowsModeAndSizeOption) {
         ASSERT_EQ(r.exitCode, 0) << c.args << "\n" << r.err;
         EXPECT_EQ(PngSize(dir / "shot.png"), c.size) << c.args;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of the content is what the game runs on: a scene missing from the copy is missing,
+// although the source tree has it.
+TEST_F(HostBinaryTest, ResourcesOptionRunsOnACopyOfTheContent) {
+    const fs::path copy = dir / "mod";
+    fs::copy(LOOPROOM_RESOURCES_DIR, copy, fs::copy_options::recursive);
+    fs::remove(copy / "Scenes/Main.json");
+    RunResult r = Run(dir, "--headless --seconds 0.1 --data-dir data --log run.log --resources mod");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadFile(dir / "run.log").find("Main scene Scenes/Main could not be loaded"), std::string::npos);
+
+    r = Run(dir, "--headless --seconds 0.1 --data-dir data --log run.log");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "run.log").find("could not be loaded"), std::string::npos);
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 namespace engine {
 
+// Never destroyed: objects held by other statics (cached data assets, singletons' handles) leave
+// the table during static destruction, in whatever order the statics go.
 std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    static std::vector<Slot> slots(1);  // slot 0 stays empty
-    return slots;
+    static auto* slots = new std::vector<Slot>(1);  // slot 0 stays empty
+    return *slots;
 }
 std::vector<uint32_t>& ObjectTable::FreeList() {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>();
+    return *free;
 }
 
 ObjectId ObjectTable::Register(Object* o) {

@@ -71,9 +71,16 @@ bool HostLoop::Begin(std::string* error) {
         Log::Init();
     }
 
-    Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
-    Assets::AddRoot(LOOPROOM_GENERATED_DIR);
-    Device::SetResourcesRoot(LOOPROOM_RESOURCES_DIR);
+    // The rendered music stays in the build tree: a copy of the content needs only resources/.
+    const std::string resources = config_.resourcesDir.empty() ? std::string(LOOPROOM_RESOURCES_DIR) : config_.resourcesDir;
+    if (!config_.resourcesDir.empty()) {
+        if (!std::filesystem::is_directory(resources)) return fail("--resources " + resources + ": not a folder");
+        Assets::SetRoots({resources, LOOPROOM_GENERATED_DIR});
+    } else {
+        Assets::AddRoot(resources);
+        Assets::AddRoot(LOOPROOM_GENERATED_DIR);
+    }
+    Device::SetResourcesRoot(resources);
 
     if (!config_.dataDir.empty()) {
         std::error_code ec;
@@ -133,7 +140,7 @@ bool HostLoop::Begin(std::string* error) {
     if (render_->IsOpen()) {
         width_ = render_->Width();
         height_ = render_->Height();
-        textures_ = std::make_unique<TextureCache>(*render_);
+        textures_ = std::make_unique<TextureCache>(*render_, std::vector<std::string>{resources, LOOPROOM_GENERATED_DIR});
         text_ = std::make_unique<TextRenderer>(*render_);
         sceneRenderer_ = std::make_unique<SceneRenderer>(*textures_, *text_);
     }
@@ -173,6 +180,8 @@ void HostLoop::End() {
     if (render_) render_->Close();
     render_.reset();
     if (config_.openPrefs) Prefs::Close();
+    // Cached assets (data assets are objects) go while the engine is whole, not among the statics.
+    Assets::ClearCache();
     Templates::screenRectProvider = nullptr;
     EventSystem::Reset();
     if (config_.headless) {

@@ -39,6 +39,7 @@ struct HostConfig {
     bool headless = true;
     int width = 0, height = 0;       // screen pixels; 0: 540x960 windowed, 1080x1920 headless
     std::string dataDir;             // empty: Device::DataPath()
+    std::string resourcesDir;        // the content (templates, art, settings); empty: the source tree's resources/
     std::optional<uint64_t> seed;    // empty: 1 headless, from the clock windowed
     double seconds = 0;              // stop after this much unscaled game time; 0: see Run()
     std::string recordAudioPath;     // master mix as WAV; empty: none
@@ -71,7 +72,7 @@ public:
 
     // Sets up log, resource roots, data folder, preferences, seed, clocks, network, services,
     // screen and audio, then loads the main scene. False with `error` set when an option's file
-    // cannot be used (log, data folder, --services, recording) or no window opens; a missing main
+    // cannot be used (log, resources, data folder, --services, recording) or no window opens; a missing main
     // scene is only logged (the frames stay empty).
     // Resets the engine clocks and input: call it before building a scene of one's own.
     bool Begin(std::string* error);

@@ -14,10 +14,9 @@
 namespace engine {
 namespace fs = std::filesystem;
 
-TextureCache::TextureCache(RenderDevice& device) : device_(device) {
-    roots_.push_back(LOOPROOM_RESOURCES_DIR);
-    roots_.push_back(LOOPROOM_GENERATED_DIR);
-}
+TextureCache::TextureCache(RenderDevice& device) : TextureCache(device, {LOOPROOM_RESOURCES_DIR, LOOPROOM_GENERATED_DIR}) {}
+
+TextureCache::TextureCache(RenderDevice& device, std::vector<std::string> roots) : device_(device), roots_(std::move(roots)) {}
 
 TextureCache::~TextureCache() {
     for (uint32_t i = 0; i < slots_.size(); ++i)

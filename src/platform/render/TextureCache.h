@@ -24,8 +24,10 @@ struct TextureCacheStats {
 
 class TextureCache {
 public:
-    // The device must outlive the cache. Roots start with the project's resources and generated dirs.
+    // The device must outlive the cache. Roots start with the project's resources and generated
+    // dirs, or with `roots` (later ones override earlier ones).
     explicit TextureCache(RenderDevice& device);
+    TextureCache(RenderDevice& device, std::vector<std::string> roots);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
