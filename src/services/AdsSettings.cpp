@@ -9,26 +9,28 @@ namespace TORVALE {
 
 namespace {
 
+struct Asset {
+    nlohmann::json value;
+    std::string file;
+};
+
 // The asset's JSON object, or an empty object with an error line.
-nlohmann::json Read(const char* resourcePath) {
+Asset Read(const char* resourcePath) {
     std::string why;
     auto asset = engine::Assets::Load<engine::JsonAsset>(resourcePath, &why);
     if (!asset || !asset->value.is_object()) {
         engine::Log::Error("Ads settings '{}' cannot be read: {}", resourcePath, asset ? "not a JSON object" : why);
-        return nlohmann::json::object();
+        return {nlohmann::json::object(), resourcePath};
     }
-    return asset->value;
+    return {asset->value, asset->file};
 }
 
-std::string Str(const nlohmann::json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+std::string Str(const Asset& a, const char* key) { return engine::JsonString(a.value, key, a.file); }
 
 }  // namespace
 
 MAXSettings MAXSettings::LoadInstance() {
-    nlohmann::json j = Read(kResourcePath);
+    Asset j = Read(kResourcePath);
     MAXSettings s;
     s.androidRewardedAdUnitID = Str(j, "androidRewardedAdUnitID");
     s.iOSRewardedAdUnitID = Str(j, "iOSRewardedAdUnitID");
@@ -37,7 +39,7 @@ MAXSettings MAXSettings::LoadInstance() {
 }
 
 IronSourceSettings IronSourceSettings::LoadInstance() {
-    nlohmann::json j = Read(kResourcePath);
+    Asset j = Read(kResourcePath);
     IronSourceSettings s;
     s.androidAppKey = Str(j, "androidAppKey");
     s.iOSAppKey = Str(j, "iOSAppKey");
@@ -45,7 +47,7 @@ IronSourceSettings IronSourceSettings::LoadInstance() {
 }
 
 AdmobSettings AdmobSettings::LoadInstance() {
-    nlohmann::json j = Read(kResourcePath);
+    Asset j = Read(kResourcePath);
     AdmobSettings s;
     s.androidRewardedAdUnitID = Str(j, "androidRewardedAdUnitID");
     s.iOSRewardedAdUnitID = Str(j, "iOSRewardedAdUnitID");
@@ -54,7 +56,7 @@ AdmobSettings AdmobSettings::LoadInstance() {
 }
 
 VideoAdsSettings VideoAdsSettings::LoadInstance() {
-    nlohmann::json j = Read(kResourcePath);
+    Asset j = Read(kResourcePath);
     VideoAdsSettings s;
     s.androidGameID = Str(j, "androidGameID");
     s.iOSGameID = Str(j, "iOSGameID");

@@ -28,9 +28,9 @@ PageSettings LoadPageSettings() {
         return s;
     }
     const auto& j = asset->value;
-    s.storePagePrefix = j.value("storePagePrefix", "");
-    s.termsOfServiceUrl = j.value("termsOfServiceUrl", "");
-    s.privacyPolicyUrl = j.value("privacyPolicyUrl", "");
+    s.storePagePrefix = engine::JsonString(j, "storePagePrefix", asset->file);
+    s.termsOfServiceUrl = engine::JsonString(j, "termsOfServiceUrl", asset->file);
+    s.privacyPolicyUrl = engine::JsonString(j, "privacyPolicyUrl", asset->file);
     return s;
 }
 

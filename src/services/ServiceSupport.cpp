@@ -50,10 +50,9 @@ std::shared_ptr<engine::RenderTexture> LoadRenderTexture(const std::string& reso
     auto texture = std::make_shared<engine::RenderTexture>();
     texture->resourcePath = resourcePath;
     const auto& fields = asset->value.contains("fields") ? asset->value["fields"] : asset->value;
-    if (fields.is_object()) {
-        texture->width = std::max(1, fields.value("width", texture->width));
-        texture->height = std::max(1, fields.value("height", texture->height));
-    }
+    // Bounded so that a damaged asset cannot ask for gigabytes of pixels.
+    texture->width = engine::JsonInt(fields, "width", asset->file, texture->width, 1, 4096);
+    texture->height = engine::JsonInt(fields, "height", asset->file, texture->height, 1, 4096);
     texture->rgba.assign(static_cast<size_t>(texture->width) * texture->height * 4, 0);
     shared[resourcePath] = texture;
     return texture;

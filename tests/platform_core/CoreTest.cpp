@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/device/Log.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Frame.h"
@@ -51,6 +54,14 @@ LR_REGISTER_COMPONENT(Probe, Behaviour, [](OpBinder<Probe>& o) {
     o("Poke", &Probe::Poke);
     o("Add", &Probe::Add);
 });
+
+class Sample : public DataAsset {
+    LR_DATA_ASSET(Sample)
+public:
+    int amount = 0;
+    void VisitFields(FieldVisitor& v) override { v("amount", amount); }
+};
+LR_REGISTER_DATA_ASSET(Sample);
 
 struct CoreTest : ::testing::Test {
     void SetUp() override {
@@ -316,4 +327,91 @@ TEST_F(CoreTest, RoutineThatStartsManyRoutinesWhileResumedKeepsRunning) {
     Step(3);
     EXPECT_EQ(started, 200);
     EXPECT_EQ(finished, 201);
+}
+
+// Wrongly typed members are errors naming the file, the object and the member; the rest of the
+// tree is still built and nothing throws.
+TEST_F(CoreTest, WronglyTypedTemplatesAreErrorsNamingTheMember) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    } cases[] = {
+        {R"({"name": 5})", "t.json: (root): name: expected a string"},
+        {R"({"name": "R", "rect": 1})", "t.json: (root): rect: expected true or false"},
+        {R"({"name": "R", "tag": 1})", "(root): tag: expected a string"},
+        {R"({"name": "R", "layer": "UI"})", "(root): layer: expected an integer"},
+        {R"({"name": "R", "transform": [1, 2]})", "(root): transform: expected an object"},
+        {R"({"name": "R", "components": {"type": "Probe"}})", "(root): components: expected an array"},
+        {R"({"name": "R", "components": [5]})", "(root): components[0]: expected an object"},
+        {R"({"name": "R", "components": [{"type": 7}]})", "(root): components[0].type: expected a component type name"},
+        {R"({"name": "R", "components": [{"type": "Probe", "enabled": "no"}]})", "Probe.enabled: expected true or false"},
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": [1]}]})", "Probe.fields: expected an object"},
+        {R"({"name": "R", "children": {"name": "C"}})", "(root): children: expected an array"},
+        {R"({"name": "R", "children": [{"name": 3}]})", "GameObject: name: expected a string"},
+        {R"({"name": "R", "children": [{"template": 12}]})", "GameObject: template: expected a resource path"},
+        // Hostile numbers: past an int, past a float.
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": {"count": 10000000000}}]})", "Probe.count: integer out of range"},
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": {"offset": [1e300, 0]}}]})", "Probe.offset: number out of range"},
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": {"onPoke": [{"target": 5, "method": "Poke"}]}}]})",
+         "Probe.onPoke: binding 0: target: expected an object path"},
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": {"onPoke": [{"target": "", "component": 1, "method": "Poke"}]}}]})",
+         "binding 0: component: expected a component type name"},
+        {R"({"name": "R", "components": [{"type": "Probe", "fields": {"onPoke": [{"target": "", "component": "Probe", "method": "Add", "arg": {"ref": 2}}]}}]})",
+         "binding 0: ref: expected an object path"},
+    };
+    for (const Case& c : cases) {
+        auto r = Templates::InstantiateJson(Json::parse(c.json), "t.json");
+        ASSERT_NE(r.root, nullptr) << c.json;
+        ASSERT_FALSE(r.errors.empty()) << c.json;
+        EXPECT_NE(r.errors[0].find(c.expected), std::string::npos) << c.json << " -> " << r.errors[0];
+        Scene::Current().Clear();
+    }
+}
+
+// Files on disk: damaged JSON, lists where objects belong, data assets of the wrong shape.
+TEST_F(CoreTest, DamagedTemplateAndDataFilesAreErrorsNamingFileAndMember) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(LOOPROOM_TEST_TMP) / "damaged_files";
+    fs::remove_all(root);
+    fs::create_directories(root / "T");
+    Assets::AddRoot(root.string());
+    auto write = [&](const std::string& rp, const std::string& text) { std::ofstream(root / (rp + ".json")) << text; };
+    write("T/Card", R"({"name": "Card", "children": [{"name": "Pic", "components": [{"type": "Probe"}]}]})");
+
+    struct Case {
+        const char* resource;
+        const char* text;
+        bool data;  // a data asset rather than a template
+        const char* expected;
+    } cases[] = {
+        {"T/Overflow", R"({"name": "R", "transform": {"localPosition": [1e400, 0, 0]}})", false, "T/Overflow.json: "},
+        {"T/Truncated", R"({"name": "R", "chil)", false, "T/Truncated.json: "},
+        {"T/OverrideList", R"({"name": "R", "children": [{"template": "T/Card", "overrides": ["Pic"]}]})", false,
+         "T/OverrideList.json: GameObject: overrides: expected an object"},
+        {"T/OverrideValue", R"({"name": "R", "children": [{"template": "T/Card", "overrides": {"Pic": 5}}]})", false,
+         "GameObject/Pic: override: expected an object of components"},
+        {"T/OverrideFields", R"({"name": "R", "children": [{"template": "T/Card", "overrides": {"Pic": {"Probe": [1]}}}]})",
+         false, "GameObject/Pic: Probe: expected an object of fields"},
+        {"T/NotAList", R"([1, 2])", true, "T/NotAList.json: expected an object"},
+        {"T/TypeNumber", R"({"type": 5})", true, "T/TypeNumber.json: type: expected a data asset type name"},
+        {"T/FieldsList", R"({"type": "Sample", "fields": [1]})", true, "T/FieldsList.json: fields: expected an object"},
+        {"T/FieldWrong", R"({"type": "Sample", "fields": {"amount": "many"}})", true, "Sample.amount: expected an integer"},
+    };
+    for (const Case& c : cases) {
+        write(c.resource, c.text);
+        std::string said;
+        const int sink = Log::AddSink([&](Log::Level, std::string_view m) { said += std::string(m) + "\n"; });
+        if (c.data) {
+            std::string err;
+            auto asset = Assets::Load<DataAsset>(c.resource, &err);
+            said += err;
+        } else {
+            auto r = Templates::Instantiate(c.resource);
+            for (auto& e : r.errors) said += e + "\n";
+        }
+        Log::RemoveSink(sink);
+        EXPECT_NE(said.find(c.expected), std::string::npos) << c.resource << " -> " << said;
+        Scene::Current().Clear();
+    }
+    Assets::ClearCache();
 }

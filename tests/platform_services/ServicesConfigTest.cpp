@@ -61,6 +61,8 @@ TEST(ServicesConfig, MalformedOverridesAreRejectedWithTheirReason) {
     };
     const Case cases[] = {
         {"{ \"servicesPlatform\": ", "not valid JSON"},
+        {R"({"networks": {"max": {"revenue": 1e400}}})", "not valid JSON"},  // overflows a double
+        {R"({"collectorBatchSize": 18446744073709551615})", "collectorBatchSize must be a whole number"},
         {"[1, 2]", "must be a JSON object"},
         {R"({"servicesPlatform": "maybe"})", "servicesPlatform"},
         {R"({"remoteConfigUrl": 8080})", "remoteConfigUrl must be a string"},

@@ -98,6 +98,11 @@ TEST(SkeletonDataLoad, ErrorsNameTheFileAndTheElement) {
          "animations.run.bones.root.rotate[0].curve"},
         {("{" + base + R"("skins": {"other": {}}})"), "skins.default"},
         {R"({"bones": [}")", "invalid JSON"},
+        // Hostile numbers: past a double, past a float, past an int.
+        {R"({"bones": [{"name": "root", "x": 1e400}], "slots": [], "skins": {"default": {}}})", "invalid JSON"},
+        {R"({"bones": [{"name": "root", "x": 1e300}], "slots": [], "skins": {"default": {}}})", "bones.root.x: number out of range"},
+        {("{" + base + R"("skins": {"default": {}}, "events": {"e": {"int": 4294967296}}})"), "events.e.int: integer out of range"},
+        {("{" + base + R"("skins": {"default": {}}, "animations": {"run": {"duration": -1e39}}})"), "animations.run.duration"},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string err;
@@ -114,6 +119,9 @@ TEST(SkeletonDataLoad, MissingFileAndVariantErrors) {
     std::ofstream(dir / "Good.json") << R"({"base": "Base.json", "skin": "red", "aliases": {"spin": "turn"}})";
     std::ofstream(dir / "BadSkin.json") << R"({"base": "Base.json", "skin": "blue"})";
     std::ofstream(dir / "BadBase.json") << R"({"base": "Nope.json"})";
+    std::ofstream(dir / "Self.json") << R"({"base": "Self.json"})";
+    std::ofstream(dir / "RingA.json") << R"({"base": "RingB.json"})";
+    std::ofstream(dir / "RingB.json") << R"({"base": "RingA.json"})";
 
     std::string err;
     EXPECT_FALSE(SkeletonData::LoadFile(dir / "Absent.json", err));
@@ -123,6 +131,11 @@ TEST(SkeletonDataLoad, MissingFileAndVariantErrors) {
     EXPECT_NE(err.find("BadSkin.json: skin"), std::string::npos) << err;
     EXPECT_FALSE(SkeletonData::LoadFile(dir / "BadBase.json", err));
     EXPECT_NE(err.find("Nope.json"), std::string::npos) << err;
+    // A variant that is its own base, or a ring of them, ends with an error, not a stack overflow.
+    for (const char* ring : {"Self.json", "RingA.json"}) {
+        EXPECT_FALSE(SkeletonData::LoadFile(dir / ring, err));
+        EXPECT_NE(err.find("variants nest too deeply"), std::string::npos) << err;
+    }
 
     auto good = SkeletonData::LoadFile(dir / "Good.json", err);
     ASSERT_TRUE(good) << err;

@@ -22,6 +22,7 @@ void Assets::AddRoot(std::string dir) {
         if (r == dir) return;
     RootList().push_back(std::move(dir));
 }
+void Assets::SetRoots(std::vector<std::string> dirs) { RootList() = std::move(dirs); }
 const std::vector<std::string>& Assets::Roots() { return RootList(); }
 
 std::string Assets::Resolve(std::string_view resourcePath, const std::vector<std::string>& extensions) {
@@ -86,6 +87,31 @@ static bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::stri
     return true;
 }
 
+std::string JsonString(const nlohmann::json& object, const char* member, const std::string& file, const std::string& def) {
+    if (!object.is_object()) return def;
+    auto it = object.find(member);
+    if (it == object.end()) return def;
+    if (!it->is_string()) {
+        Log::Error("{}: {}: expected a string", file, member);
+        return def;
+    }
+    return it->get<std::string>();
+}
+
+int JsonInt(const nlohmann::json& object, const char* member, const std::string& file, int def, int min, int max) {
+    if (!object.is_object()) return def;
+    auto it = object.find(member);
+    if (it == object.end()) return def;
+    const bool fits = it->is_number_integer() &&
+                      (it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(max)
+                                                : it->get<int64_t>() >= min && it->get<int64_t>() <= max);
+    if (!fits) {
+        Log::Error("{}: {}: expected a whole number from {} to {}", file, member, min, max);
+        return def;
+    }
+    return it->get<int>();
+}
+
 static detail::StaticRegistration g_coreLoaders([] { Assets::RegisterCoreLoaders(); });
 
 void Assets::RegisterCoreLoaders() {
@@ -121,7 +147,16 @@ void Assets::RegisterCoreLoaders() {
         }
         nlohmann::json j;
         if (!ReadJsonFile(file, j, err)) return nullptr;
-        std::string type = j.value("type", "");
+        if (!j.is_object()) {
+            *err = file + ": expected an object {\"type\": ..., \"fields\": {...}}";
+            return nullptr;
+        }
+        auto typeIt = j.find("type");
+        if (typeIt == j.end() || !typeIt->is_string()) {
+            *err = file + ": type: expected a data asset type name";
+            return nullptr;
+        }
+        const std::string type = typeIt->get<std::string>();
         std::unique_ptr<DataAsset> a = DataAssetRegistry::Create(type);
         if (!a) {
             *err = file + ": unknown data asset type '" + type + "'";
@@ -129,7 +164,12 @@ void Assets::RegisterCoreLoaders() {
         }
         a->resourcePath = rp;
         FieldContext ctx{file, "", nullptr};
-        const nlohmann::json fields = j.contains("fields") ? j["fields"] : nlohmann::json::object();
+        auto fieldsIt = j.find("fields");
+        if (fieldsIt != j.end() && !fieldsIt->is_object()) {
+            *err = file + ": fields: expected an object";
+            return nullptr;
+        }
+        const nlohmann::json fields = fieldsIt != j.end() ? *fieldsIt : nlohmann::json::object();
         FieldLoader loader(fields, ctx, a->TypeName());  // keeps a reference: fields must outlive it
         a->VisitFields(loader);
         loader.ReportUnknown();

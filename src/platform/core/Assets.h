@@ -59,12 +59,20 @@ struct JsonAsset {
     nlohmann::json value;
 };
 
+// Members of a JSON file read directly by code: an absent member gives `def`; a member of the
+// wrong type (or a number outside min..max) gives `def` too, with an error line naming the file
+// and the member. `object` need not be an object.
+std::string JsonString(const nlohmann::json& object, const char* member, const std::string& file,
+                       const std::string& def = {});
+int JsonInt(const nlohmann::json& object, const char* member, const std::string& file, int def, int min, int max);
+
 class Assets {
 public:
     // Loader: resolves and loads one asset type from a file; `error` explains a failure.
     using Loader = std::function<std::shared_ptr<void>(const std::string& resourcePath, std::string* error)>;
 
     static void AddRoot(std::string dir);  // searched in the order added
+    static void SetRoots(std::vector<std::string> dirs);  // replaces every root
     static const std::vector<std::string>& Roots();
     // First existing file for a resource path with one of the extensions (".json", ".svg" ...).
     static std::string Resolve(std::string_view resourcePath, const std::vector<std::string>& extensions);
@@ -79,7 +87,15 @@ public:
         std::string err;
         std::shared_ptr<void> p;
         if (lit == Loaders().end()) err = "no loader for this asset type";
-        else p = lit->second(resourcePath, &err);
+        else {
+            // A loader that throws on a damaged file fails the load; it never ends the game.
+            try {
+                p = lit->second(resourcePath, &err);
+            } catch (const std::exception& e) {
+                p = nullptr;
+                err = resourcePath + ": " + e.what();
+            }
+        }
         if (!p) {
             if (error) *error = err.empty() ? "not found" : err;
             return nullptr;

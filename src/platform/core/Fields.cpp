@@ -28,11 +28,17 @@ void ControlEvent::Invoke(const BindingArg& value) const {
 }
 
 bool FieldVisitor::ParseBindingArg(const Json& j, BindingArg& out, std::string& err) {
+    int i = 0;
+    float f = 0;
     if (j.is_boolean()) out = j.get<bool>();
-    else if (j.is_number_integer()) out = j.get<int>();
-    else if (j.is_number()) out = j.get<float>();
-    else if (j.is_string()) out = j.get<std::string>();
+    else if (j.is_number_integer() && FitsInteger(j, i)) out = i;
+    else if (j.is_number()) {
+        if (!ReadNumber(j, f, err)) return false;
+        out = f;
+    } else if (j.is_string()) out = j.get<std::string>();
     else if (j.is_object() && j.contains("ref")) {
+        if (!j["ref"].is_string()) { err = "ref: expected an object path"; return false; }
+        if (j.contains("component") && !j["component"].is_string()) { err = "component: expected a component type name"; return false; }
         GameObject* o = ResolvePath(j["ref"].get<std::string>(), err);
         if (!o) return false;
         if (j.contains("component")) {

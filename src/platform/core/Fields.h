@@ -7,7 +7,9 @@
 //       v.Runtime("IsOpen", IsOpen);      // dumped, never loaded
 //   }
 #pragma once
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,6 +104,31 @@ protected:
     virtual GameObject* ResolvePath(const std::string& path, std::string& err) { return nullptr; }
     virtual void NoteNested(const Json& j, const std::function<void(FieldVisitor&)>& visit, std::string& err) {}
     bool ParseBindingArg(const Json& j, BindingArg& out, std::string& err);
+    // An integer JSON value that fits `out` (false leaves it alone).
+    template <class I> static bool FitsInteger(const Json& j, I& out) {
+        if (j.is_number_unsigned()) {
+            const uint64_t v = j.get<uint64_t>();
+            if (v > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+            out = static_cast<I>(v);
+            return true;
+        }
+        const int64_t v = j.get<int64_t>();
+        if constexpr (std::is_signed_v<I>) {
+            if (v < static_cast<int64_t>(std::numeric_limits<I>::min()) || v > static_cast<int64_t>(std::numeric_limits<I>::max())) return false;
+        } else {
+            if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<I>::max())) return false;
+        }
+        out = static_cast<I>(v);
+        return true;
+    }
+    // A number that the field's type holds: 1e300 in a float field is an error, not infinity.
+    template <class F> static bool ReadNumber(const Json& j, F& out, std::string& err) {
+        if (!j.is_number()) { err = "expected a number"; return false; }
+        const double v = j.get<double>();
+        if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<F>::max()))) { err = "number out of range"; return false; }
+        out = static_cast<F>(v);
+        return true;
+    }
 };
 
 struct FieldContext {
@@ -165,14 +192,19 @@ template <class T> bool FieldVisitor::FromJson(const Json& j, T& out, std::strin
                 return false;
             }
         }
-        if (!j.is_number_integer()) { err = "expected an enum name or integer"; return false; }
-        out = static_cast<T>(j.get<int>());
+        int v = 0;
+        if (!j.is_number_integer() || !FitsInteger(j, v)) { err = "expected an enum name or integer"; return false; }
+        if constexpr (EnumNames<T>::kDefined) {
+            bool known = false;
+            for (auto& [value, n] : EnumNames<T>::Values()) known = known || value == v;
+            if (!known) { err = "unknown value " + std::to_string(v); return false; }
+        }
+        out = static_cast<T>(v);
     } else if constexpr (std::is_integral_v<T>) {
         if (!j.is_number_integer()) { err = "expected an integer"; return false; }
-        out = j.get<T>();
+        if (!FitsInteger(j, out)) { err = "integer out of range"; return false; }
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!j.is_number()) { err = "expected a number"; return false; }
-        out = j.get<T>();
+        if (!ReadNumber(j, out, err)) return false;
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string()) { err = "expected a string"; return false; }
         out = j.get<std::string>();
@@ -180,10 +212,8 @@ template <class T> bool FieldVisitor::FromJson(const Json& j, T& out, std::strin
         constexpr size_t n = std::is_same_v<T, Vec2> ? 2 : 3;
         if (!j.is_array() || j.size() < 2 || j.size() > n) { err = "expected an array of " + std::to_string(n) + " numbers"; return false; }
         float v[3] = {0, 0, 0};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) { err = "expected numbers"; return false; }
-            v[i] = j[i].get<float>();
-        }
+        for (size_t i = 0; i < j.size(); ++i)
+            if (!ReadNumber(j[i], v[i], err)) return false;
         if constexpr (n == 2) out = Vec2{v[0], v[1]};
         else out = Vec3{v[0], v[1], v[2]};
     } else if constexpr (std::is_same_v<T, Color>) {
@@ -197,10 +227,8 @@ template <class T> bool FieldVisitor::FromJson(const Json& j, T& out, std::strin
             } catch (...) { err = "bad hex colour"; return false; }
         } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
             float v[4] = {1, 1, 1, 1};
-            for (size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number()) { err = "expected numbers"; return false; }
-                v[i] = j[i].get<float>();
-            }
+            for (size_t i = 0; i < j.size(); ++i)
+                if (!ReadNumber(j[i], v[i], err)) return false;
             out = Color{v[0], v[1], v[2], v[3]};
         } else { err = "expected a colour"; return false; }
     } else if constexpr (std::is_same_v<T, AnimationCurve>) {
@@ -213,12 +241,11 @@ template <class T> bool FieldVisitor::FromJson(const Json& j, T& out, std::strin
         if (!j.is_array()) { err = "expected keyframes [[time, value, inTangent, outTangent], ...]"; return false; }
         out.keys.clear();
         for (auto& k : j) {
-            if (!k.is_array() || k.size() < 2) { err = "bad keyframe"; return false; }
+            if (!k.is_array() || k.size() < 2 || k.size() > 4) { err = "bad keyframe: expected [time, value, inTangent, outTangent]"; return false; }
             Keyframe kf;
-            kf.time = k[0].get<float>();
-            kf.value = k[1].get<float>();
-            if (k.size() > 2) kf.inTangent = k[2].get<float>();
-            if (k.size() > 3) kf.outTangent = k[3].get<float>();
+            if (!ReadNumber(k[0], kf.time, err) || !ReadNumber(k[1], kf.value, err)) return false;
+            if (k.size() > 2 && !ReadNumber(k[2], kf.inTangent, err)) return false;
+            if (k.size() > 3 && !ReadNumber(k[3], kf.outTangent, err)) return false;
             out.keys.push_back(kf);
         }
     } else if constexpr (IsHandle<T>::value) {
@@ -258,24 +285,32 @@ template <class T> bool FieldVisitor::FromJson(const Json& j, T& out, std::strin
         out.bindings.clear();
         for (size_t i = 0; i < j.size(); ++i) {
             const Json& b = j[i];
+            const std::string at = "binding " + std::to_string(i) + ": ";
             if (!b.is_object() || !b.contains("target") || !b.contains("method")) {
-                err = "binding " + std::to_string(i) + ": expected {target, component, method}";
+                err = at + "expected {target, component, method}";
                 return false;
             }
+            const Json* component = b.contains("component") ? &b["component"] : nullptr;
+            const Json* dynamic = b.contains("dynamic") ? &b["dynamic"] : nullptr;
+            if (!b["target"].is_string()) { err = at + "target: expected an object path"; return false; }
+            if (!b["method"].is_string()) { err = at + "method: expected an operation name"; return false; }
+            if (component && !component->is_string()) { err = at + "component: expected a component type name"; return false; }
+            if (dynamic && !dynamic->is_boolean()) { err = at + "dynamic: expected true or false"; return false; }
             Binding bind;
             std::string e;
-            GameObject* t = ResolvePath(b["target"].get<std::string>(), e);
-            if (!t) { err = "binding " + std::to_string(i) + ": " + e; return false; }
+            const std::string targetPath = b["target"].get<std::string>();
+            GameObject* t = ResolvePath(targetPath, e);
+            if (!t) { err = at + e; return false; }
             bind.target = Handle<GameObject>(t);
-            bind.component = b.value("component", "");
+            bind.component = component ? component->get<std::string>() : std::string();
             bind.method = b["method"].get<std::string>();
             Component* c = t->GetComponentByName(bind.component);
-            if (!c) { err = "binding " + std::to_string(i) + ": '" + b["target"].get<std::string>() + "' has no " + bind.component; return false; }
+            if (!c) { err = at + "'" + targetPath + "' has no " + bind.component; return false; }
             if (!ComponentRegistry::FindOp(c->TypeName(), bind.method)) {
-                err = "binding " + std::to_string(i) + ": " + bind.component + " has no operation '" + bind.method + "'";
+                err = at + bind.component + " has no operation '" + bind.method + "'";
                 return false;
             }
-            bind.dynamic = b.value("dynamic", false);
+            bind.dynamic = dynamic && dynamic->get<bool>();
             if (b.contains("arg") && !ParseBindingArg(b["arg"], bind.arg, e)) { err = "binding " + std::to_string(i) + ": " + e; return false; }
             out.bindings.push_back(std::move(bind));
         }

@@ -23,16 +23,38 @@ struct Builder {
         errors.push_back(file + ": " + (path.empty() ? std::string("(root)") : path) + ": " + msg);
     }
 
-    // Applies name/active/tag/layer/transform/component entries of `j` to an existing object.
+    // Applies name/active/tag/layer/transform entries of `j` to an existing object.
     void ApplyObjectProps(GameObject* o, const Json& j, const std::string& file, const std::string& path, GameObject* refRoot) {
-        if (j.contains("name") && j["name"].is_string()) o->SetName(j["name"].get<std::string>());
-        if (j.contains("active")) {
-            if (j["active"].is_boolean()) o->SetActive(j["active"].get<bool>());
+        if (auto it = j.find("name"); it != j.end()) {
+            if (it->is_string()) o->SetName(it->get<std::string>());
+            else Error(file, path, "name: expected a string");
+        }
+        if (auto it = j.find("active"); it != j.end()) {
+            if (it->is_boolean()) o->SetActive(it->get<bool>());
             else Error(file, path, "active: expected true or false");
         }
-        if (j.contains("tag") && j["tag"].is_string()) o->SetTag(j["tag"].get<std::string>());
-        if (j.contains("layer") && j["layer"].is_number_integer()) o->SetLayer(j["layer"].get<int>());
-        if (j.contains("transform")) jobs.push_back({o->transform(), &j["transform"], {file, path, refRoot}});
+        if (auto it = j.find("tag"); it != j.end()) {
+            if (it->is_string()) o->SetTag(it->get<std::string>());
+            else Error(file, path, "tag: expected a string");
+        }
+        if (auto it = j.find("layer"); it != j.end()) {
+            int layer = 0;
+            std::string err;
+            FieldDumper probe;  // any visitor converts; this one keeps no state
+            if (probe.FromJson(*it, layer, err)) o->SetLayer(layer);
+            else Error(file, path, "layer: " + err);
+        }
+        if (auto it = j.find("transform"); it != j.end()) {
+            if (it->is_object()) jobs.push_back({o->transform(), &*it, {file, path, refRoot}});
+            else Error(file, path, "transform: expected an object");
+        }
+    }
+
+    // The name an entry gives its object, for paths in messages; "GameObject" when it has none.
+    static std::string NameOf(const Json& j) {
+        if (j.is_object())
+            if (auto it = j.find("name"); it != j.end() && it->is_string()) return it->get<std::string>();
+        return "GameObject";
     }
 
     GameObject* Build(const Json& j, const std::string& file, const std::string& path, GameObject* fileRoot) {
@@ -44,37 +66,60 @@ struct Builder {
         static const std::set<std::string> known = {"name", "active", "tag", "layer", "rect", "transform", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key())) Error(file, path, "unknown key '" + it.key() + "'");
-        std::string name = j.value("name", std::string("GameObject"));
-        GameObject* o = Scene::Current().CreateDormant(name, j.value("rect", false));
+        bool rect = false;
+        if (auto it = j.find("rect"); it != j.end()) {
+            if (it->is_boolean()) rect = it->get<bool>();
+            else Error(file, path, "rect: expected true or false");
+        }
+        GameObject* o = Scene::Current().CreateDormant(NameOf(j), rect);
         GameObject* refRoot = fileRoot ? fileRoot : o;
         ApplyObjectProps(o, j, file, path, refRoot);
-        if (j.contains("components")) {
-            for (auto& cj : j["components"]) {
-                std::string type = cj.value("type", "");
-                std::unique_ptr<Component> c = ComponentRegistry::Create(type);
-                if (!c) {
-                    Error(file, path, "unknown component type '" + type + "'");
-                    continue;
-                }
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && cj.contains("enabled"))
-                    if (!cj["enabled"].get<bool>()) b->SetEnabled(false);
-                Component* raw = c.get();
-                o->AttachComponent(std::move(c));
-                if (cj.contains("fields")) jobs.push_back({raw, &cj["fields"], {file, path, refRoot}});
-            }
+        if (auto comps = j.find("components"); comps != j.end()) {
+            if (!comps->is_array()) Error(file, path, "components: expected an array");
+            else
+                for (size_t i = 0; i < comps->size(); ++i) BuildComponent(o, (*comps)[i], i, file, path, refRoot);
         }
-        if (j.contains("children")) {
-            for (auto& ch : j["children"]) {
-                std::string childName = ch.value("name", std::string("GameObject"));
-                std::string childPath = path.empty() ? childName : path + "/" + childName;
-                GameObject* c = Build(ch, file, childPath, refRoot);
-                if (c) c->transform()->SetParent(o->transform(), false);
+        if (auto children = j.find("children"); children != j.end()) {
+            if (!children->is_array()) {
+                Error(file, path, "children: expected an array");
+            } else {
+                for (auto& ch : *children) {
+                    std::string childName = NameOf(ch);
+                    std::string childPath = path.empty() ? childName : path + "/" + childName;
+                    GameObject* c = Build(ch, file, childPath, refRoot);
+                    if (c) c->transform()->SetParent(o->transform(), false);
+                }
             }
         }
         return o;
     }
 
+    void BuildComponent(GameObject* o, const Json& cj, size_t index, const std::string& file, const std::string& path,
+                        GameObject* refRoot) {
+        const std::string where = "components[" + std::to_string(index) + "]";
+        if (!cj.is_object()) return Error(file, path, where + ": expected an object");
+        auto typeIt = cj.find("type");
+        if (typeIt == cj.end() || !typeIt->is_string()) return Error(file, path, where + ".type: expected a component type name");
+        const std::string type = typeIt->get<std::string>();
+        std::unique_ptr<Component> c = ComponentRegistry::Create(type);
+        if (!c) return Error(file, path, "unknown component type '" + type + "'");
+        if (auto en = cj.find("enabled"); en != cj.end()) {
+            if (!en->is_boolean()) Error(file, path, type + ".enabled: expected true or false");
+            else if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !en->get<bool>()) b->SetEnabled(false);
+        }
+        Component* raw = c.get();
+        o->AttachComponent(std::move(c));
+        if (auto fields = cj.find("fields"); fields != cj.end()) {
+            if (fields->is_object()) jobs.push_back({raw, &*fields, {file, path, refRoot}});
+            else Error(file, path, type + ".fields: expected an object");
+        }
+    }
+
     GameObject* BuildNested(const Json& j, const std::string& file, const std::string& path, GameObject* fileRoot) {
+        if (!j["template"].is_string()) {
+            Error(file, path, "template: expected a resource path");
+            return nullptr;
+        }
         std::string rp = j["template"].get<std::string>();
         if (++depth > 16) {
             Error(file, path, "templates nest too deeply at '" + rp + "'");
@@ -94,8 +139,12 @@ struct Builder {
         if (!o) return nullptr;
         GameObject* refRoot = fileRoot ? fileRoot : o;
         ApplyObjectProps(o, j, file, path, refRoot);
-        if (j.contains("overrides")) {
-            for (auto it = j["overrides"].begin(); it != j["overrides"].end(); ++it) {
+        if (auto overrides = j.find("overrides"); overrides != j.end()) {
+            if (!overrides->is_object()) {
+                Error(file, path, "overrides: expected an object of object paths");
+                return o;
+            }
+            for (auto it = overrides->begin(); it != overrides->end(); ++it) {
                 Transform* target = o->transform()->Find(it.key());
                 std::string opath = path + (it.key().empty() ? "" : "/" + it.key());
                 if (!target) {
@@ -103,6 +152,10 @@ struct Builder {
                     continue;
                 }
                 const Json& ov = it.value();
+                if (!ov.is_object()) {
+                    Error(file, opath, "override: expected an object of components");
+                    continue;
+                }
                 ApplyObjectProps(target->gameObject(), ov, file, opath, refRoot);
                 for (auto f = ov.begin(); f != ov.end(); ++f) {
                     const std::string& k = f.key();
@@ -110,6 +163,10 @@ struct Builder {
                     Component* c = target->gameObject()->GetComponentByName(k);
                     if (!c) {
                         Error(file, opath, "override of a missing component '" + k + "'");
+                        continue;
+                    }
+                    if (!f.value().is_object()) {
+                        Error(file, opath, k + ": expected an object of fields");
                         continue;
                     }
                     jobs.push_back({c, &f.value(), {file, opath, refRoot}});
@@ -122,7 +179,11 @@ struct Builder {
     void RunJobs() {
         for (auto& job : jobs) {
             FieldLoader loader(*job.fields, job.ctx, job.component->TypeName());
-            job.component->VisitFields(loader);
+            try {
+                job.component->VisitFields(loader);
+            } catch (const std::exception& e) {
+                Error(job.ctx.file, job.ctx.objectPath, std::string(job.component->TypeName()) + ": " + e.what());
+            }
             loader.ReportUnknown();
             for (auto& e : loader.Errors()) errors.push_back(e);
         }

@@ -88,13 +88,10 @@ void RemoteConfig::FetchAsync(double cacheExpirySeconds, TaskCallback done) {
             result = TaskResult::Fault("Error", std::string("fetch failed: ") + ToString(r.kind) +
                                                     (r.status ? " " + std::to_string(r.status) : ""));
         } else {
-            auto parsed = nlohmann::json::parse(r.Text(), nullptr, false);
-            if (parsed.is_discarded() || !parsed.is_object()) {
+            std::map<std::string, std::string> values;
+            if (!ParseValues(r.Text(), values)) {
                 result = TaskResult::Fault("Error", "the configuration is not a JSON object");
             } else {
-                std::map<std::string, std::string> values;
-                for (auto it = parsed.begin(); it != parsed.end(); ++it)
-                    values[it.key()] = it->is_string() ? it->get<std::string>() : it->is_null() ? "" : it->dump();
                 fetched_ = std::move(values);
                 fetchedIsNew_ = true;
                 hasFetched_ = true;
@@ -111,6 +108,15 @@ void RemoteConfig::FetchAsync(double cacheExpirySeconds, TaskCallback done) {
         waiting_.clear();
         for (auto& cb : callers) Complete(std::move(cb), result);
     }, options);
+}
+
+bool RemoteConfig::ParseValues(std::string_view body, std::map<std::string, std::string>& values) {
+    auto parsed = nlohmann::json::parse(body, nullptr, false);  // also refuses numbers past a double
+    if (parsed.is_discarded() || !parsed.is_object()) return false;
+    values.clear();
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        values[it.key()] = it->is_string() ? it->get<std::string>() : it->is_null() ? "" : it->dump();
+    return true;
 }
 
 void RemoteConfig::ActivateAsync(std::function<void(const TaskResult&, bool)> done) {

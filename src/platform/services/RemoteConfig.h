@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/services/ServiceTask.h"
@@ -50,6 +51,10 @@ public:
     // The active value, else the default, else "".
     std::string GetValue(const std::string& key) const;
     ConfigInfo Info() const { return info_; }
+
+    // A fetched body as key/value text: strings as they are, other values as their JSON text.
+    // False (and `values` untouched) when the body is not a JSON object.
+    static bool ParseValues(std::string_view body, std::map<std::string, std::string>& values);
 
 private:
     void Complete(TaskCallback done, TaskResult result);

@@ -1,7 +1,9 @@
 #include "platform/skeleton/SkeletonData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -27,11 +29,27 @@ std::string Join(const std::string& where, const std::string& key) {
     return where.empty() ? key : where + "." + key;
 }
 
+// A number that fits a float; a larger one (1e300) would turn into infinity.
+float AsFloat(const json& v, const std::string& where) {
+    if (!v.is_number()) Fail(where, "expected a number");
+    const double d = v.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) Fail(where, "number out of range");
+    return static_cast<float>(d);
+}
+
+int AsInt(const json& v, const std::string& where) {
+    if (!v.is_number_integer()) Fail(where, "expected an integer");
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())
+                               : v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                                     v.get<int64_t>() > std::numeric_limits<int>::max())
+        Fail(where, "integer out of range");
+    return v.get<int>();
+}
+
 float GetFloat(const json& obj, const char* key, float def, const std::string& where) {
     auto it = obj.find(key);
     if (it == obj.end()) return def;
-    if (!it->is_number()) Fail(Join(where, key), "expected a number");
-    return it->get<float>();
+    return AsFloat(*it, Join(where, key));
 }
 
 std::string GetString(const json& obj, const char* key, const std::string& where, bool required,
@@ -100,8 +118,7 @@ Curve ParseCurve(const json& key, const std::string& where) {
     if (!it->is_array() || it->size() != 4) Fail(cw, "expected a curve name or [x1, y1, x2, y2]");
     float p[4];
     for (int i = 0; i < 4; ++i) {
-        if (!(*it)[i].is_number()) Fail(cw, "expected numbers");
-        p[i] = (*it)[i].get<float>();
+        p[i] = AsFloat((*it)[i], cw);
     }
     if (p[0] < 0 || p[0] > 1 || p[2] < 0 || p[2] > 1) Fail(cw, "bezier x values must lie in 0..1");
     BuildBezier(c, p[0], p[1], p[2], p[3]);
@@ -152,7 +169,18 @@ private:
         std::string base = GetString(root, "base", "", true);
         std::filesystem::path basePath = baseDir / base;
         std::string err;
-        auto baseData = SkeletonData::LoadFile(basePath, err);
+        // A variant naming itself (or a ring of them) would recurse until the stack runs out.
+        static thread_local int depth = 0;
+        if (depth >= 4) Fail("base", "variants nest too deeply at \"" + base + "\"");
+        ++depth;
+        std::shared_ptr<SkeletonData> baseData;
+        try {
+            baseData = SkeletonData::LoadFile(basePath, err);
+        } catch (...) {
+            --depth;
+            throw;
+        }
+        --depth;
         if (!baseData) Fail("base", "cannot load \"" + base + "\": " + err);
         d_ = *baseData;
         d_.base = baseData;
@@ -279,7 +307,7 @@ private:
         if (auto p = a.find("pivot"); p != a.end()) {
             if (!p->is_array() || p->size() != 2 || !(*p)[0].is_number() || !(*p)[1].is_number())
                 Fail(Join(where, "pivot"), "expected [x, y]");
-            ad.pivot = {(*p)[0].get<float>(), (*p)[1].get<float>()};
+            ad.pivot = {AsFloat((*p)[0], Join(where, "pivot")), AsFloat((*p)[1], Join(where, "pivot"))};
         }
         if (auto c = a.find("color"); c != a.end()) ad.color = ParseColor(*c, Join(where, "color"));
         Affine2 place = Affine2::TRS({ad.x, ad.y}, ad.rotation, {1, 1});
@@ -298,8 +326,7 @@ private:
             EventData e;
             e.name = it.key();
             if (auto i = it->find("int"); i != it->end()) {
-                if (!i->is_number_integer()) Fail(Join(where, "int"), "expected an integer");
-                e.intValue = i->get<int>();
+                e.intValue = AsInt(*i, Join(where, "int"));
             }
             e.floatValue = GetFloat(*it, "float", 0, where);
             e.stringValue = GetString(*it, "string", where, false);
@@ -426,8 +453,7 @@ private:
                     ev.data = nullptr;  // resolved below, the vector may have moved
                 }
                 if (auto i = keys[k].find("int"); i != keys[k].end()) {
-                    if (!i->is_number_integer()) Fail(Join(kw, "int"), "expected an integer");
-                    ev.intValue = i->get<int>();
+                    ev.intValue = AsInt(*i, Join(kw, "int"));
                 } else {
                     ev.intValue = d_.FindEvent(n)->intValue;
                 }
@@ -442,8 +468,7 @@ private:
         }
         anim.duration = last;
         if (auto dur = a.find("duration"); dur != a.end()) {
-            if (!dur->is_number()) Fail(Join(where, "duration"), "expected a number");
-            anim.duration = dur->get<float>();
+            anim.duration = AsFloat(*dur, Join(where, "duration"));
             if (anim.duration < last) Fail(Join(where, "duration"), "shorter than the last key");
         }
         d_.animations.push_back(std::move(anim));
@@ -536,6 +561,9 @@ std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const s
         root = json::parse(text);
     } catch (const json::parse_error& e) {
         error = sourceName + ": invalid JSON at byte " + std::to_string(e.byte);
+        return nullptr;
+    } catch (const json::exception& e) {  // a number out of range (1e400)
+        error = sourceName + ": invalid JSON: " + e.what();
         return nullptr;
     }
     auto data = std::make_shared<SkeletonData>();
