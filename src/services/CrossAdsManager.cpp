@@ -45,16 +45,7 @@ void CrossAdsManager::VisitFields(engine::FieldVisitor& v) {
 
 std::string CrossAdsManager::CacheFile(int id) { return engine::Device::DataPath() + "/cache" + std::to_string(id) + ".mp4"; }
 
-int CrossAdsManager::CrossAdsTotal() const {
-    const int total = engine::Prefs::Get().GetInt(SectionSettings::CrossAdsTotalKey, 0);
-    // A damaged store must not size the display loop: 2^31 reads would freeze the menu for an hour.
-    if (total < 0 || total > kMaxRecords) {
-        engine::Log::Warning("Stored {} of {} is out of range 0..{}; using {}", SectionSettings::CrossAdsTotalKey, total,
-                             kMaxRecords, total < 0 ? 0 : kMaxRecords);
-        return total < 0 ? 0 : kMaxRecords;
-    }
-    return total;
-}
+int CrossAdsManager::CrossAdsTotal() const { return engine::Prefs::Get().GetInt(SectionSettings::CrossAdsTotalKey, 0); }
 
 void CrossAdsManager::SetCrossAdsTotal(int total) { engine::Prefs::Get().SetInt(SectionSettings::CrossAdsTotalKey, total); }
 

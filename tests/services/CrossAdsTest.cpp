@@ -395,3 +395,18 @@ TEST_F(CrossPanel, GameAddressThatIsNotAWebPageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged store sizes nothing: 2^31-1 stored records would be an hour of reads in the menu.
+TEST_F(CrossPanel, StoredTotalOutOfRangeIsBoundedAndTheCachedGameStillShows) {
+    StartRun();
+    CacheOne("https://example.com/drum");
+    engine::Prefs::Get().SetInt("CROSS_ADS_TOTAL", 2147483647);
+    Step();
+    Bridge::Instance()->ShowCrossAds(MakeContainer("Menu"), 1, 0);
+    RunFor(0.5);
+    EXPECT_EQ(Cross()->textGameName->text, "Drum Party");
+}
+
+}  // namespace
