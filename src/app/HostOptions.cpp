@@ -33,6 +33,9 @@ const char* HostOptions::Usage() {
            "  --network online|offline   force reachability at start\n"
            "  --services FILE            JSON overrides for the SDK stand-ins\n"
            "  --level N                  open the gameplay screen on level N\n"
+           "  --open-mix LINK            replay a shared mix link (or a .mix.json file)\n"
+           "  --render-mix FILE --out OUT  render a .mix.json to OUT (.wav, .ogg or .mp4) without a\n"
+           "                             window, then exit (non-zero with a message on a bad file)\n"
            "  --help                     this text\n";
 }
 
@@ -66,6 +69,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
               if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return false;
               c.width = w;
               c.height = h;
+              o.sizeGiven = true;
               return true;
           },
           "WxH, such as 1080x1920"}},
@@ -91,6 +95,9 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
           },
           "online or offline"}},
         {"--services", {nonEmpty(c.servicesPath), "a file"}},
+        {"--open-mix", {nonEmpty(o.openMix), "a mix link"}},
+        {"--render-mix", {nonEmpty(o.renderMix), "a .mix.json file"}},
+        {"--out", {nonEmpty(o.renderOut), "a .wav, .ogg or .mp4 file"}},
         {"--level",
          {[&](const std::string& v) { return ParseInt(v, c.startLevel) && c.startLevel >= 1; },
           "a level number >= 1"}},
@@ -121,5 +128,8 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         if (!it->second.parse(*value))
             return fail(name + ": expected " + it->second.expected + ", got \"" + *value + "\"");
     }
+    if (!o.renderMix.empty() && o.renderOut.empty()) return fail("--render-mix needs --out FILE.wav, .ogg or .mp4");
+    if (o.renderMix.empty() && !o.renderOut.empty()) return fail("--out goes with --render-mix");
+    if (!o.renderMix.empty() && !o.openMix.empty()) return fail("--render-mix and --open-mix cannot go together");
     return o;
 }

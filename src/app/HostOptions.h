@@ -10,6 +10,10 @@ struct HostOptions {
     engine::HostConfig config;
     std::string scriptPath;  // empty: no script
     bool help = false;
+    std::string openMix;      // --open-mix LINK
+    std::string renderMix;    // --render-mix FILE.mix.json
+    std::string renderOut;    // --out FILE.{wav,ogg,mp4}
+    bool sizeGiven = false;
 
     // nullopt with `error` set on an unknown option, a missing or bad value.
     static std::optional<HostOptions> Parse(const std::vector<std::string>& args, std::string* error);

@@ -44,6 +44,7 @@ void Level::Start() {
 }
 
 void Level::Update() {
+    if (inputLocked) return;
     if (Input::GetMouseButtonDown(0) && !_isMousePressed && !NoInternetPopupOpen()) {
         _beatItemView = _inputManager ? _inputManager->GetTouchObject<BeatItemView>() : nullptr;
         if (auto* card = _beatItemView.Get(); card && card->IsUnlock() && !card->IsEnable()) _isMousePressed = true;

@@ -14,6 +14,7 @@ class Level : public engine::Behaviour {
     LR_COMPONENT(Level)
 public:
     engine::Handle<BeatItemView> CurrentAloneItem;  // the beat played alone, or none
+    bool inputLocked = false;  // no drags (while a recorded mix replays on the stage)
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;

@@ -92,6 +92,7 @@ int64_t GamePlay::StepLeadSamples() const {
 }
 
 void GamePlay::OnReloadLoopComplete(int64_t boundarySample) {
+    if (BeforeLoopStep) BeforeLoopStep(boundarySample);
     Image* image = _reloadImage.Get();
     if (!image || !image->gameObject()->activeInHierarchy()) return;
     if (Level* level = GameController::Instance()->CurrentLevel.Get()) level->PlayAllEnableSound(boundarySample);

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Tween.h"
@@ -22,6 +23,9 @@ public:
     static constexpr int64_t kLoopSamples = 176400;  // 4 s at 44.1 kHz
 
     bool IsOpen = false;
+    // Runs first in every cycle-end step, with the boundary sample the step is for (a replay
+    // puts the next loop's stage in place here, so the step makes it heard on the boundary).
+    std::function<void(int64_t boundarySample)> BeforeLoopStep;
 
     void VisitFields(engine::FieldVisitor& v) override;
 

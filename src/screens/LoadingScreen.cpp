@@ -1,5 +1,6 @@
 #include "screens/LoadingScreen.h"
 
+#include "mixes/MixPlayer.h"
 #include "platform/device/Log.h"
 #include "platform/host/LaunchOptions.h"
 #include "screens/UIController.h"
@@ -20,6 +21,11 @@ void LoadingScreen::Start() {
 }
 
 void LoadingScreen::Run(Callback onCompleteLoadingScreen) {
+    if (!LaunchOptions::openMix.empty()) {
+        if (auto* c = container.Get()) c->SetActive(false);
+        MixPlayer::Instance()->Launch(LaunchOptions::openMix);
+        return;
+    }
     if (LaunchOptions::startLevel > 0) {
         if (auto* c = container.Get()) c->SetActive(false);
         UIController::Instance()->StartAtLevel(LaunchOptions::startLevel);

@@ -424,6 +424,7 @@ void AudioMixer::Reset() {
     frameSample_ = 0;
     lastSuggested_ = 0;
     masterVolume_ = 1.0f;
+    outputTap_ = nullptr;
     samplesPlayed_.store(0);
     silentRealtime_ = false;
 }
@@ -759,8 +760,10 @@ void AudioMixer::RenderOffline(int frames) {
 
 void AudioMixer::RenderOffline(float* out, int frames) {
     if (device_ != 0 || frames <= 0) return;
+    const int64_t first = SamplesPlayed();
     impl_->Mix(out, frames);
     if (impl_->recordFile) impl_->WriteRecording(out, frames);
+    if (outputTap_) outputTap_(out, frames, first);
     impl_->DrainReleased();
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,12 @@ public:
     // Like RenderOffline, also copying the master output (interleaved stereo) into `out`.
     void RenderOffline(float* out, int frames);
 
+    // Offline only: receives every block of master output (interleaved stereo) as it is rendered,
+    // with the output position of its first frame (output lags the frame sample by
+    // kOutputDelayFrames). For exporters that keep part of a run; nullptr removes it.
+    using OutputTap = std::function<void(const float* interleaved, int frames, int64_t firstFrame)>;
+    void SetOutputTap(OutputTap tap) { outputTap_ = std::move(tap); }
+
     // Writes the master output from now on as a 44.1 kHz stereo 16-bit PCM WAV; the header is
     // complete once StopRecording returns. False (and a log line) when the file cannot be created.
     bool StartRecording(const std::string& path);
@@ -169,6 +176,7 @@ private:
     void RenderSilentToWallClock();
 
     std::unique_ptr<Impl> impl_;
+    OutputTap outputTap_;
     std::vector<Source> sources_;
     std::vector<uint32_t> freeSlots_;
     struct ScheduledVolume {

@@ -19,6 +19,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
+#include "platform/host/FrameCapture.h"
 #include "platform/host/LaunchOptions.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
@@ -62,6 +63,7 @@ bool HostLoop::Begin(std::string* error) {
     };
     begun_ = true;
     quit_ = false;
+    Application::Reset();
 
     if (!config_.logPath.empty()) {
         // spdlog would fall back to the console on its own; a log the caller asked for must exist.
@@ -192,6 +194,8 @@ void HostLoop::End() {
     Device::SetReachabilityOverride(std::nullopt);
 }
 
+bool HostLoop::QuitRequested() const { return quit_ || player_.QuitRequested() || Application::QuitRequested(); }
+
 void HostLoop::Step() {
     if (config_.headless) {
         RunFrame(kFixedStep);
@@ -236,7 +240,8 @@ void HostLoop::RunFrame(double dt) {
 }
 
 void HostLoop::Draw() {
-    if (config_.headless && !config_.drawEveryFrame && frameIndex_ > 0 && !player_.ScreenshotDue()) return;
+    const bool capture = FrameCapture::DueThisFrame();
+    if (config_.headless && !config_.drawEveryFrame && frameIndex_ > 0 && !player_.ScreenshotDue() && !capture) return;
     if (!render_ || !render_->IsOpen()) {
         // Nothing can be captured without a screen; the lines still count as failed.
         if (player_.ScreenshotDue()) player_.TakeScreenshots([](const std::string&) { return false; });
@@ -245,6 +250,7 @@ void HostLoop::Draw() {
     render_->BeginFrame(SceneRenderer::ClearColor());
     sceneRenderer_->Draw(*render_);
     if (player_.ScreenshotDue()) player_.TakeScreenshots([&](const std::string& path) { return render_->Screenshot(path); });
+    if (capture && render_->ReadPixels(capturePixels_)) FrameCapture::Deliver(capturePixels_.data(), width_, height_);
     render_->EndFrame();
 }
 
@@ -255,6 +261,7 @@ int HostLoop::Run() {
         if (limit > 0 && Time::unscaledTime >= limit - 1e-9) break;
         Step();
     }
+    if (Application::QuitRequested() && Application::ExitCode() != 0) return Application::ExitCode();
     return player_.Failures() > 0 ? 1 : 0;
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
@@ -96,7 +97,7 @@ public:
     int Run();
 
     void RequestQuit() { quit_ = true; }
-    bool QuitRequested() const { return quit_ || player_.QuitRequested(); }
+    bool QuitRequested() const;
 
     bool Headless() const { return config_.headless; }
     int64_t FrameIndex() const { return frameIndex_; }  // frames run since Begin
@@ -124,6 +125,7 @@ private:
     int64_t sampleBase_ = 0;  // mixer clock at Begin: headless frame samples count from here
     std::optional<int64_t> touchFinger_;  // the finger acting as the pointer while it is down
     std::chrono::steady_clock::time_point lastFrame_{};
+    std::vector<uint8_t> capturePixels_;
 };
 
 }  // namespace engine

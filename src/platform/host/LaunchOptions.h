@@ -1,5 +1,6 @@
 // Start-up choices the host passes to the game (not game configuration, not stored).
 #pragma once
+#include <string>
 
 namespace engine {
 
@@ -7,6 +8,11 @@ struct LaunchOptions {
     // --level N: skip the loading bar and the start-up flow and open the gameplay screen on level N.
     // 0: the normal start.
     static inline int startLevel = 0;
+    // --open-mix LINK or --render-mix FILE: skip the loading bar and replay that mix (a link, or
+    // the path of a .mix.json file). Empty: none.
+    static inline std::string openMix;
+    // --out FILE with --render-mix: render the replay into this file (.wav, .ogg, .mp4) and quit.
+    static inline std::string renderMixOut;
 };
 
 }  // namespace engine

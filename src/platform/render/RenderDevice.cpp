@@ -111,6 +111,18 @@ bool RenderDevice::Screenshot(const std::string& path) {
     return rc == 0;
 }
 
+bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba) {
+    if (!renderer_ || (!surface_ && !inFrame_)) return false;
+    if (inFrame_) draw_->Flush();
+    if (inFrame_ && surface_) SDL_RenderFlush(renderer_);
+    rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    if (surface_) {
+        return SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
+                                 SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+    }
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+}
+
 void RenderDevice::PrepareTexture(SDL_Texture* texture) const {
     if (!texture) return;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

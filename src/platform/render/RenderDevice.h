@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/render/Renderer2D.h"
@@ -52,6 +53,9 @@ public:
 
     // Windowed: a new window size in points (the browser host follows the page's size with it).
     void Resize(int width, int height);
+
+    // The frame's pixels as RGBA bytes, `width*4` a row, top row first. Same rules as Screenshot.
+    bool ReadPixels(std::vector<uint8_t>& rgba);
 
     void ToggleFullscreen();
     bool IsFullscreen() const { return fullscreen_; }

@@ -1,0 +1,24 @@
+// A mix carried in a link, with no server of ours: the performance packed into bytes, checked by a
+// Fletcher-16 sum and written in base64url in the address fragment ("...index.html#mix=...").
+// About 12 characters a loop plus the name, so 16 loops fit in a few hundred characters.
+// The packing has its own version byte, so old links keep decoding when the file format grows.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "mixes/Mix.h"
+
+class MixLink {
+public:
+    static constexpr const char* kFragmentKey = "mix=";
+    // Address of the web build the links point at.
+    static constexpr const char* kWebAddress = "https://looproom.app/play/index.html";
+
+    // The "mix=..." fragment payload (without "#mix=").
+    static std::string Encode(const Mix& mix);
+    // Whole link: kWebAddress + "#mix=" + Encode.
+    static std::string Link(const Mix& mix);
+    // Accepts a whole link, "#mix=...", "mix=..." or the bare payload. nullopt with `error` set
+    // to a readable sentence when it is not a mix link or does not decode.
+    static std::optional<Mix> Decode(const std::string& link, std::string* error);
+};

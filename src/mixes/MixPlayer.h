@@ -1,0 +1,75 @@
+// Replays a recorded mix on the stage, through the real level and mixer, with the dancers: the
+// level is loaded, each loop's stage is put in place just before the cycle-end step of its
+// boundary, and the changes inside a loop are made on the frame of their sample. The player's
+// input is locked meanwhile. Also runs --open-mix and --render-mix, and shows the mixes' messages.
+//
+// When the recording began in a running loop (countIn), the replay first plays one loop of the
+// beats that were already heard, so that the first recorded boundary sounds as it did.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Callback.h"
+#include "foundation/Singleton.h"
+#include "mixes/Mix.h"
+#include "platform/ui/Ui.h"
+
+class Level;
+class MixRender;
+
+class MixPlayer : public ::Singleton<MixPlayer> {
+    LR_COMPONENT(MixPlayer)
+public:
+    static constexpr float kMessageSeconds = 5.0f;
+
+    MixPlayer();
+    ~MixPlayer() override;
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // From My mixes: fades to the stage and replays; `onEnded` after the replay (or a refusal).
+    void Play(const Mix& mix, Callback onEnded = {});
+    // At start-up (LaunchOptions): a link or a .mix.json path; with LaunchOptions::renderMixOut
+    // the replay is rendered to that file and the game quits.
+    void Launch(const std::string& linkOrPath);
+    bool IsReplaying() const { return phase_ != Phase::Idle; }
+    void OnStopReplayClick();
+    // A short message over whatever screen is open.
+    void ShowMessage(const std::string& text);
+
+    // Sample of the first recorded boundary in this replay (valid once playing).
+    int64_t StartSample() const { return start_; }
+
+private:
+    enum class Phase { Idle, Loading, Playing, Draining, Card };
+
+    void BeginReplay(const Mix& mix);
+    void StartOnStage(Level& level);
+    void OnLoopStep(int64_t boundarySample);
+    void EndReplay(bool completed);
+    void Refuse(const std::string& message);
+    void FinishRender();
+
+    engine::Handle<engine::GameObject> _replay;
+    engine::Handle<engine::Text> _bannerText;
+    engine::Handle<engine::GameObject> _stopButton;
+    engine::Handle<engine::GameObject> _card;
+    engine::Handle<engine::Text> _cardName;
+    engine::Handle<engine::GameObject> _message;
+    engine::Handle<engine::Text> _messageText;
+
+    Phase phase_ = Phase::Idle;
+    std::optional<Mix> mix_;
+    Callback onEnded_;
+    int framesWaited_ = 0;
+    int64_t start_ = 0;
+    int changeLoop_ = -1;
+    size_t changeNext_ = 0;
+    bool framesStarted_ = false;
+    int cardFrames_ = 0;
+    float messageLeft_ = 0;
+    std::unique_ptr<MixRender> render_;
+};

@@ -1,0 +1,297 @@
+#include "platform/video/MediaEncoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace engine {
+namespace {
+
+inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace
+
+struct MediaEncoder::Impl {
+    MediaEncoderConfig config;
+    std::string partPath;
+    bool open = false;
+    bool failed = false;
+    std::string error;
+
+    // WAV / OGG
+    SNDFILE* snd = nullptr;
+    std::vector<int16_t> pcm;
+
+    // MP4
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* videoFrame = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* sws = nullptr;
+    int64_t videoPts = 0;
+    int64_t audioPts = 0;
+    std::vector<float> audioPending;  // interleaved, waiting for a whole AAC frame
+
+    bool Fail(const std::string& message) {
+        if (!failed) error = message;
+        failed = true;
+        return false;
+    }
+
+    bool Drain(AVCodecContext* codec, AVStream* stream) {
+        while (true) {
+            int rc = avcodec_receive_packet(codec, packet);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) return Fail("encoding failed: " + AvError(rc));
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            rc = av_interleaved_write_frame(format, packet);
+            if (rc < 0) return Fail("writing " + config.path + " failed: " + AvError(rc));
+        }
+    }
+
+    bool Send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        int rc = avcodec_send_frame(codec, frame);
+        if (rc < 0) return Fail("encoding failed: " + AvError(rc));
+        return Drain(codec, stream);
+    }
+
+    bool OpenMp4() {
+        av_log_set_level(AV_LOG_ERROR);  // x264's statistics are not for the player's console
+        int rc = avformat_alloc_output_context2(&format, nullptr, "mp4", partPath.c_str());
+        if (rc < 0 || !format) return Fail("no MP4 writer: " + AvError(rc));
+        const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+        if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!h264 || !aac) return Fail("FFmpeg has no H.264 or AAC encoder");
+
+        videoStream = avformat_new_stream(format, nullptr);
+        video = avcodec_alloc_context3(h264);
+        video->width = config.width;
+        video->height = config.height;
+        video->time_base = AVRational{1, config.framesPerSecond};
+        video->framerate = AVRational{config.framesPerSecond, 1};
+        video->pix_fmt = AV_PIX_FMT_YUV420P;
+        video->gop_size = config.framesPerSecond * 2;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        av_opt_set(video->priv_data, "preset", "veryfast", 0);
+        av_opt_set(video->priv_data, "crf", "23", 0);
+        if ((rc = avcodec_open2(video, h264, nullptr)) < 0) return Fail("H.264 encoder: " + AvError(rc));
+        avcodec_parameters_from_context(videoStream->codecpar, video);
+        videoStream->time_base = video->time_base;
+
+        audioStream = avformat_new_stream(format, nullptr);
+        audio = avcodec_alloc_context3(aac);
+        audio->sample_rate = config.sampleRate;
+        audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        av_channel_layout_default(&audio->ch_layout, 2);
+        audio->bit_rate = 192000;
+        audio->time_base = AVRational{1, config.sampleRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if ((rc = avcodec_open2(audio, aac, nullptr)) < 0) return Fail("AAC encoder: " + AvError(rc));
+        avcodec_parameters_from_context(audioStream->codecpar, audio);
+        audioStream->time_base = audio->time_base;
+
+        if ((rc = avio_open(&format->pb, partPath.c_str(), AVIO_FLAG_WRITE)) < 0)
+            return Fail(config.path + " cannot be written: " + AvError(rc));
+        if ((rc = avformat_write_header(format, nullptr)) < 0) return Fail("MP4 header: " + AvError(rc));
+
+        packet = av_packet_alloc();
+        videoFrame = av_frame_alloc();
+        videoFrame->format = video->pix_fmt;
+        videoFrame->width = video->width;
+        videoFrame->height = video->height;
+        av_frame_get_buffer(videoFrame, 0);
+        audioFrame = av_frame_alloc();
+        audioFrame->format = audio->sample_fmt;
+        audioFrame->nb_samples = audio->frame_size;
+        av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
+        audioFrame->sample_rate = audio->sample_rate;
+        av_frame_get_buffer(audioFrame, 0);
+        sws = sws_getContext(config.width, config.height, AV_PIX_FMT_RGBA, config.width, config.height, AV_PIX_FMT_YUV420P,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) return Fail("no colour converter");
+        return true;
+    }
+
+    bool SendAudioFrames(bool flushPartial) {
+        const int n = audio->frame_size;
+        size_t at = 0;
+        while (audioPending.size() - at >= static_cast<size_t>(2 * n) || (flushPartial && audioPending.size() > at)) {
+            const int count = std::min<int>(n, static_cast<int>((audioPending.size() - at) / 2));
+            if (av_frame_make_writable(audioFrame) < 0) return Fail("audio frame");
+            auto* l = reinterpret_cast<float*>(audioFrame->data[0]);
+            auto* r = reinterpret_cast<float*>(audioFrame->data[1]);
+            for (int i = 0; i < n; ++i) {
+                l[i] = i < count ? audioPending[at + 2 * i] : 0.0f;
+                r[i] = i < count ? audioPending[at + 2 * i + 1] : 0.0f;
+            }
+            audioFrame->nb_samples = flushPartial ? count : n;
+            audioFrame->pts = audioPts;
+            audioPts += audioFrame->nb_samples;
+            at += 2 * static_cast<size_t>(count);
+            if (!Send(audio, audioStream, audioFrame)) return false;
+            audioFrame->nb_samples = n;
+        }
+        audioPending.erase(audioPending.begin(), audioPending.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    }
+
+    void Close() {
+        if (snd) sf_close(snd);
+        snd = nullptr;
+        if (format) {
+            if (format->pb) avio_closep(&format->pb);
+            avformat_free_context(format);
+            format = nullptr;
+        }
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        av_frame_free(&videoFrame);
+        av_frame_free(&audioFrame);
+        av_packet_free(&packet);
+        sws_freeContext(sws);
+        sws = nullptr;
+        open = false;
+    }
+};
+
+bool MediaEncoder::KindFor(const std::string& path, MediaKind& kind) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".wav") kind = MediaKind::Wav;
+    else if (ext == ".ogg") kind = MediaKind::Ogg;
+    else if (ext == ".mp4") kind = MediaKind::Mp4;
+    else return false;
+    return true;
+}
+
+MediaEncoder::MediaEncoder() : impl_(std::make_unique<Impl>()) {}
+MediaEncoder::~MediaEncoder() { Abort(); }
+
+bool MediaEncoder::IsOpen() const { return impl_->open; }
+
+bool MediaEncoder::Open(const MediaEncoderConfig& config, std::string* error) {
+    Abort();
+    Impl& m = *impl_;
+    m = Impl{};
+    m.config = config;
+    m.partPath = config.path + ".part";
+    bool ok = false;
+    if (config.kind == MediaKind::Mp4) {
+        if (config.width <= 0 || config.height <= 0 || config.width % 2 || config.height % 2 || config.framesPerSecond <= 0)
+            m.Fail("video frames must have an even size");
+        else
+            ok = m.OpenMp4();
+    } else {
+        SF_INFO info{};
+        info.samplerate = config.sampleRate;
+        info.channels = 2;
+        info.format = config.kind == MediaKind::Wav ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+        m.snd = sf_open(m.partPath.c_str(), SFM_WRITE, &info);
+        if (!m.snd) {
+            m.Fail(config.path + " cannot be written: " + sf_strerror(nullptr));
+        } else {
+            if (config.kind == MediaKind::Ogg) {
+                double quality = 0.6;
+                sf_command(m.snd, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+            }
+            ok = true;
+        }
+    }
+    if (!ok) {
+        if (error) *error = m.error;
+        Abort();
+        return false;
+    }
+    m.open = true;
+    return true;
+}
+
+bool MediaEncoder::WriteAudio(const float* interleaved, int frames) {
+    Impl& m = *impl_;
+    if (!m.open || m.failed || frames <= 0) return m.open && !m.failed;
+    if (m.snd) {
+        if (m.config.kind == MediaKind::Wav) {
+            m.pcm.resize(2 * static_cast<size_t>(frames));
+            for (size_t i = 0; i < m.pcm.size(); ++i) m.pcm[i] = ToPcm16(interleaved[i]);
+            if (sf_writef_short(m.snd, m.pcm.data(), frames) != frames) return m.Fail("writing failed (disk full?)");
+        } else if (sf_writef_float(m.snd, interleaved, frames) != frames) {
+            return m.Fail("writing failed (disk full?)");
+        }
+        return true;
+    }
+    m.audioPending.insert(m.audioPending.end(), interleaved, interleaved + 2 * static_cast<size_t>(frames));
+    return m.SendAudioFrames(false);
+}
+
+bool MediaEncoder::WriteVideo(const uint8_t* rgba, int stride) {
+    Impl& m = *impl_;
+    if (!m.open || m.failed || !m.video) return false;
+    if (av_frame_make_writable(m.videoFrame) < 0) return m.Fail("video frame");
+    const uint8_t* src[1] = {rgba};
+    const int srcStride[1] = {stride};
+    sws_scale(m.sws, src, srcStride, 0, m.config.height, m.videoFrame->data, m.videoFrame->linesize);
+    m.videoFrame->pts = m.videoPts++;
+    return m.Send(m.video, m.videoStream, m.videoFrame);
+}
+
+bool MediaEncoder::Finish(std::string* error) {
+    Impl& m = *impl_;
+    if (!m.open) {
+        if (error) *error = m.error.empty() ? "nothing was written" : m.error;
+        return false;
+    }
+    if (m.format && !m.failed) {
+        if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && m.Send(m.video, m.videoStream, nullptr)) {
+            const int rc = av_write_trailer(m.format);
+            if (rc < 0) m.Fail("finishing " + m.config.path + " failed: " + AvError(rc));
+        }
+    }
+    if (m.snd && sf_close(m.snd) != 0) m.Fail("finishing " + m.config.path + " failed");
+    m.snd = nullptr;
+    const bool failed = m.failed;
+    const std::string message = m.error;
+    m.Close();
+    std::error_code ec;
+    if (!failed) std::filesystem::rename(m.partPath, m.config.path, ec);
+    if (failed || ec) {
+        std::filesystem::remove(m.partPath, ec);
+        if (error) *error = failed ? message : "the file could not be moved into place";
+        return false;
+    }
+    return true;
+}
+
+void MediaEncoder::Abort() {
+    Impl& m = *impl_;
+    const bool had = m.open || m.snd || m.format;
+    m.Close();
+    if (had && !m.partPath.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(m.partPath, ec);
+    }
+}
+
+}  // namespace engine
