@@ -160,7 +160,22 @@ std::string Mix::ToText() const {
         first = false;
     }
     out += ",\n  \"loops\": [\n";
-    for (size_t i = 0; i < j["loops"].size(); ++i) out += "    " + j["loops"][i].dump() + (i + 1 < j["loops"].size() ? ",\n" : "\n");
+    // Keys in reading order: the stage, then what changed inside the loop.
+    auto stage = [](nlohmann::ordered_json& o, const StageState& s) {
+        o["slots"] = s.SlotsText();
+        if (s.solo) o["solo"] = s.solo;
+    };
+    for (size_t i = 0; i < loops.size(); ++i) {
+        nlohmann::ordered_json l;
+        stage(l, loops[i].stage);
+        for (const MixChange& c : loops[i].changes) {
+            nlohmann::ordered_json oc;
+            oc["at"] = c.at;
+            stage(oc, c.stage);
+            l["changes"].push_back(oc);
+        }
+        out += "    " + l.dump() + (i + 1 < loops.size() ? ",\n" : "\n");
+    }
     out += "  ]\n}\n";
     return out;
 }

@@ -1,0 +1,94 @@
+// A player records a performance on the gameplay screen; the saved mix, rendered with
+// --render-mix and replayed on the stage, sounds exactly like the session it came from.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "MixTestSupport.h"
+
+using namespace mixes_test;
+
+namespace {
+
+constexpr int64_t kHeard = 63;  // the master output lags the mixer by the limiter's delay
+constexpr size_t kWavHeader = 44;
+
+const char* kLevel = "Main/Canvas/LevelRoot/Level_1";
+
+std::string Drag(double at, int beat, int slot) {
+    char line[256];
+    std::snprintf(line, sizeof line, "at %g drag-object %s/Tray/Beat%02d %s/Stage/Slot%02d 0.4\n", at, kLevel, beat, kLevel, slot);
+    return line;
+}
+
+int64_t LoggedSample(const std::string& log, const std::string& what) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex(what + " from mixer sample ([0-9]+)"))) return -1;
+    return std::stoll(m[1]);
+}
+
+std::vector<int16_t> Slice(const std::vector<int16_t>& s, int64_t fromFrame, size_t samples) {
+    if (fromFrame < 0 || static_cast<size_t>(2 * fromFrame) + samples > s.size()) return {};
+    return std::vector<int16_t>(s.begin() + 2 * fromFrame, s.begin() + 2 * fromFrame + static_cast<std::ptrdiff_t>(samples));
+}
+
+class RecordReplay : public BinaryTest {};
+
+// Beat 1 plays; record is pressed mid-loop (count-in), beats join and one leaves inside loops,
+// and the second press ends the recording on the next boundary.
+TEST_F(RecordReplay, TheRenderedMixIsTheSessionBitForBitAndSoIsTheReplayOnTheStage) {
+    std::string script = Drag(1, 1, 1) + "at 2 tap-object Main/Canvas/GamePlay/Top/Record\n" + Drag(6, 2, 2) + Drag(11, 3, 4) +
+                         "at 15.3 tap-object " + kLevel + "/Stage/Slot01\n" + Drag(17.5, 5, 1) +
+                         "at 18 tap-object Main/Canvas/GamePlay/Top/Record\n"
+                         "at 26 quit\n";
+    Write(dir / "session.txt", script);
+    RunResult r = Run(dir, "--headless --data-dir data --level 1 --script session.txt --log session.log --record-audio session.wav");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadFile(dir / "session.log");
+    const int64_t recorded = LoggedSample(log, "recording");
+    ASSERT_GT(recorded, 0) << log;
+    const fs::path mixFile = dir / "data" / "mixes" / "Level 1 mix 1.mix.json";
+    ASSERT_TRUE(fs::exists(mixFile)) << log;
+    const std::string mixText = ReadFile(mixFile);
+    EXPECT_NE(mixText.find("\"countIn\": [1]"), std::string::npos) << mixText;
+    EXPECT_NE(log.find("Saved \"Level 1 mix 1\" (4 loops) to My mixes"), std::string::npos) << log;
+
+    r = Run(dir, "--render-mix 'data/mixes/Level 1 mix 1.mix.json' --out render.wav");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int16_t> render = ReadWav(dir / "render.wav");
+    ASSERT_EQ(render.size(), 4u * 176400 * 2);
+    const std::vector<int16_t> session = ReadWav(dir / "session.wav");
+    EXPECT_TRUE(Slice(session, recorded + kHeard, render.size()) == render) << "the render differs from the session";
+
+    // Played on the stage as My mixes does, through the game's own frames.
+    r = Run(dir, "--headless --data-dir data2 --open-mix 'data/mixes/Level 1 mix 1.mix.json' --seconds 30 --log replay.log "
+                 "--record-audio replay.wav");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string replayLog = ReadFile(dir / "replay.log");
+    const int64_t replayed = LoggedSample(replayLog, "replaying \"Level 1 mix 1\"");
+    ASSERT_GT(replayed, 0) << replayLog;
+    EXPECT_NE(replayLog.find("Mixes: replay finished"), std::string::npos);
+    EXPECT_TRUE(Slice(ReadWav(dir / "replay.wav"), replayed + kHeard, render.size()) == render) << "the replay differs from the render";
+}
+
+TEST_F(RecordReplay, ABadLinkOpensTheLevelListWithAMessage) {
+    Write(dir / "shot.txt", "at 2 dump state.json\nat 2.1 quit\n");
+    RunResult r = Run(dir, "--headless --data-dir data --open-mix 'https://looproom.app/play/index.html#mix=AAAA' --script shot.txt --log run.log");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadFile(dir / "run.log");
+    EXPECT_NE(log.find("This mix link cannot be played: the link is damaged"), std::string::npos) << log;
+    const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir / "state.json"));
+    bool listOpen = false, messageShown = false;
+    for (const auto& o : dump["objects"]) {
+        if (o["path"] == "Main/Canvas/ListLevel/Container") listOpen = o["activeInHierarchy"];
+        if (o["path"] == "Main/Canvas/Mixes/Message/Text" && o["activeInHierarchy"])
+            for (const auto& c : o["components"])
+                if (c["type"] == "Text") messageShown = c["fields"]["text"].get<std::string>().find("cannot be played") != std::string::npos;
+    }
+    EXPECT_TRUE(listOpen);
+    EXPECT_TRUE(messageShown);
+}
+
+}  // namespace
