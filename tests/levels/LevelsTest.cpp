@@ -273,7 +273,7 @@ TEST_F(LevelsTest, GameplayScreenHasTheLoopIndicatorAndItsButtons) {
     root->GetComponentsInChildren<BaseButton>(buttons, true);
     for (BaseButton* b : buttons)
         for (const Binding& bind : b->onClick.bindings) methods.insert(bind.method);
-    EXPECT_EQ(methods, (std::set<std::string>{"OnClickSelectLevel", "OnDisableAllButtonClick", "OnClickBtnRoom"}));
+    EXPECT_EQ(methods, (std::set<std::string>{"OnClickSelectLevel", "OnDisableAllButtonClick", "OnClickBtnRoom", "OnRecordButtonClick"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/device/Log.h"
@@ -234,6 +235,75 @@ bool Device::OpenURL(const std::string& url) {
         return true;
     }
     return system::OpenInBrowser(url);
+}
+
+bool Device::OpenFolder(const std::string& path) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(path, ec);
+    if (ec || !fs::is_directory(folder)) {
+        Log::Warning("Cannot show {}: not a folder", path);
+        return false;
+    }
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(DeviceData().mutex);
+        hook = DeviceData().urlHook;
+    }
+    if (hook) {
+        hook("file://" + folder.string());
+        return true;
+    }
+    std::string arg = folder.string();
+    char program[] = "xdg-open";
+    char* argv[] = {program, arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::Warning("Cannot start xdg-open for {}: {}", arg, std::strerror(rc));
+        return false;
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+bool Device::SetClipboardText(const std::string& text) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "dummy") {
+        Log::Info("clipboard: {}", text);
+        return true;
+    }
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        Log::Warning("Cannot put the text on the clipboard: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::string Device::UserFolder(const std::string& name) {
+    auto usable = [](const std::string& p) {
+        std::error_code ec;
+        return !p.empty() && fs::is_directory(p, ec);
+    };
+    const std::string var = "XDG_" + name + "_DIR";
+    if (const char* v = std::getenv(var.c_str()); v && usable(v)) return v;
+    const char* home = std::getenv("HOME");
+    if (!home) return "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path file = fs::path(config && *config ? config : (fs::path(home) / ".config").string()) / "user-dirs.dirs";
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        // XDG_MUSIC_DIR="$HOME/Music"
+        if (line.rfind(var + "=", 0) != 0) continue;
+        std::string value = line.substr(var.size() + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = std::string(home) + value.substr(5);
+        if (usable(value)) return value;
+    }
+    return "";
 }
 
 void Device::SetUrlOpenerHook(std::function<void(const std::string&)> hook) {

@@ -90,6 +90,14 @@ public:
     /// Opens an http:// or https:// address in the desktop's browser (xdg-open, no shell, not
     /// waited for). Any other scheme is refused with a warning. Returns whether it was opened.
     static bool OpenURL(const std::string& url);
+    /// Shows a local folder in the desktop's file manager (xdg-open, no shell). Goes to the URL
+    /// hook as a file:// address when one is set.
+    static bool OpenFolder(const std::string& path);
+    /// Puts text on the system clipboard (SDL); headless it goes to the log.
+    static bool SetClipboardText(const std::string& text);
+    /// The XDG user folder `name` ("MUSIC", "VIDEOS"): $XDG_<name>_DIR, else its line in
+    /// ~/.config/user-dirs.dirs; empty when neither names an existing folder.
+    static std::string UserFolder(const std::string& name);
     /// When set, accepted addresses go to the hook instead of the browser (headless host, tests).
     static void SetUrlOpenerHook(std::function<void(const std::string&)> hook);
 

@@ -323,6 +323,7 @@ void HostLoop::PumpEvents() {
                 if (!e.key.repeat) Input::KeyDown(KeyName(e.key.keysym.sym));
                 break;
             case SDL_KEYUP: Input::KeyUp(KeyName(e.key.keysym.sym)); break;
+            case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
             default: break;
         }
     }

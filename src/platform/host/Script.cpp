@@ -24,6 +24,7 @@ constexpr Verb kVerbs[] = {
     {"tap-object", Kind::TapObject, "tap-object PATH"},
     {"drag-object", Kind::DragObject, "drag-object PATH PATH2 SECONDS"},
     {"key", Kind::Key, "key NAME"},
+    {"type", Kind::Type, "type \"TEXT\""},
     {"network", Kind::Network, "network online|offline"},
     {"ad", Kind::Ad, "ad watch|skip"},
     {"screenshot", Kind::Screenshot, "screenshot FILE.png"},
@@ -135,6 +136,7 @@ std::optional<Script> Script::Parse(std::string_view text, const std::string& la
                 break;
             }
             case Kind::TapObject:
+            case Kind::Type:
             case Kind::Key:
                 if (args.size() != 1 || args[0].empty()) return usage();
                 cmd.path = args[0];

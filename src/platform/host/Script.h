@@ -25,12 +25,12 @@
 namespace engine {
 
 struct ScriptCommand {
-    enum class Kind { Down, Move, Up, Tap, TapObject, DragObject, Key, Network, Ad, Screenshot, Dump, Quit };
+    enum class Kind { Down, Move, Up, Tap, TapObject, DragObject, Key, Type, Network, Ad, Screenshot, Dump, Quit };
     Kind kind = Kind::Quit;
     double at = 0;         // seconds of unscaled game time
     int line = 0;          // 1-based line in the file
     Vec2 point{0, 0};      // down/move/up/tap: script pixels, top-left origin
-    std::string path;      // object path; key name; online|offline; watch|skip; output file
+    std::string path;      // object path; key name; typed text; online|offline; watch|skip; output file
     std::string path2;     // drag-object: the object to release on
     double seconds = 0;    // drag-object: duration of the move
 

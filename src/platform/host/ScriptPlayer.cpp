@@ -110,6 +110,7 @@ void ScriptPlayer::Run(const ScriptCommand& cmd, double now, Vec2 screen) {
             gesture_ = Gesture{cmd, now, Gesture::Pressed, *from, *from};
             break;
         }
+        case Kind::Type: Input::TextTyped(cmd.path); break;
         case Kind::Key:
             Input::KeyDown(cmd.path);
             keyUps_.push_back(cmd.path);

@@ -10,6 +10,7 @@ Touch Input::GetTouch(int) {
 }
 
 void Input::BeginFrame() {
+    typed_.clear();
     down_ = false;
     moved_ = false;
     if (up_) {
@@ -59,6 +60,7 @@ void Input::Reset() {
     down_ = held_ = up_ = touch_ = moved_ = pendingRelease_ = false;
     keysDown_.clear();
     keysHeld_.clear();
+    typed_.clear();
 }
 
 }  // namespace engine

@@ -28,6 +28,8 @@ public:
     static bool GetKey(const std::string& key) { return keysHeld_.count(key) > 0; }
     static inline bool multiTouchEnabled = true;
     static bool PressedThisFrame() { return down_; }
+    // Text typed this frame (UTF-8), as the keyboard or an input method produced it.
+    static const std::string& TypedText() { return typed_; }
 
     // Host side: call BeginFrame once per frame, then feed the frame's events.
     static void BeginFrame();
@@ -36,6 +38,7 @@ public:
     static void PointerUp(Vec2 screen);
     static void KeyDown(const std::string& key);
     static void KeyUp(const std::string& key);
+    static void TextTyped(const std::string& text) { typed_ += text; }
     static void Reset();
     static Vec2 PressPosition() { return pressPosition_; }
 
@@ -45,6 +48,7 @@ private:
     static inline bool down_ = false, held_ = false, up_ = false, touch_ = false, moved_ = false;
     static inline bool pendingRelease_ = false;
     static inline std::set<std::string> keysDown_, keysHeld_;
+    static inline std::string typed_;
 };
 
 }  // namespace engine

@@ -1,0 +1,68 @@
+#include "mixes/MixExport.h"
+
+#include <filesystem>
+
+#include "platform/device/Device.h"
+
+namespace fs = std::filesystem;
+using engine::Device;
+
+std::string MixExport::FolderFor(Format f) {
+    std::string folder = Device::UserFolder(f == Format::Mp4 ? "VIDEOS" : "MUSIC");
+    if (folder.empty()) {
+        folder = (fs::path(Device::DataPath()) / "exports").string();
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+    }
+    return folder;
+}
+
+bool MixExport::Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error) {
+    const fs::path folder = FolderFor(format);
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path p = folder / (stem + (n == 1 ? "" : " " + std::to_string(n)) + Extension(format));
+        if (!fs::exists(p) && !fs::exists(p.string() + ".part")) {
+            out_ = p.string();
+            break;
+        }
+    }
+    if (out_.empty()) {
+        if (error) *error = "no free file name in " + folder.string();
+        return false;
+    }
+    child_ = std::make_unique<engine::ChildProcess>();
+    const std::string program = binary.empty() ? engine::ChildProcess::SelfPath() : binary;
+    return child_->Start({program, "--render-mix", mixPath, "--out", out_},
+                         [this](const std::string& line) {
+                             if (line.rfind("progress ", 0) == 0) progress_ = std::atof(line.c_str() + 9);
+                         },
+                         error);
+}
+
+bool MixExport::Succeeded() const {
+    return Finished() && !cancelled_ && child_->ExitCode() == 0 && fs::exists(out_);
+}
+
+std::string MixExport::Error() const {
+    if (cancelled_) return "cancelled";
+    if (!child_) return "";
+    std::string text = child_->ErrorText();
+    // The renderer's own message is its last "looproom: ..." line.
+    const auto at = text.rfind("looproom: ");
+    if (at != std::string::npos) {
+        text = text.substr(at + 10);
+        if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+        return text;
+    }
+    return "the export stopped (code " + std::to_string(child_->ExitCode()) + ")";
+}
+
+void MixExport::Cancel() {
+    if (!child_) return;
+    cancelled_ = true;
+    child_->Kill();
+    child_.reset();  // waits for it to end
+    std::error_code ec;
+    fs::remove(out_ + ".part", ec);
+    fs::remove(out_, ec);
+}

@@ -1,0 +1,42 @@
+// Exports a saved mix to an audio or video file without stopping the game: a worker runs
+// `looproom --render-mix MIX --out FILE` (the same renderer as the command line, so the file is
+// exactly what the command would write) and reports its progress; cancelling ends it and leaves
+// no partial file. Files go to the desktop's music or videos folder, else <data dir>/exports.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/device/ChildProcess.h"
+
+class MixExport {
+public:
+    ~MixExport() {
+        if (Running()) Cancel();
+    }
+    enum class Format { Wav, Ogg, Mp4 };
+    static const char* Extension(Format f) { return f == Format::Wav ? ".wav" : f == Format::Ogg ? ".ogg" : ".mp4"; }
+    // $XDG_MUSIC_DIR for sound, $XDG_VIDEOS_DIR for video, else <data dir>/exports (created).
+    static std::string FolderFor(Format f);
+    // The renderer to run; the game's own binary unless a test sets another.
+    static inline std::string binary;
+
+    // A new file named after the mix in FolderFor(format). False with `error` when it cannot start.
+    bool Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error);
+    bool Running() const { return child_ && !child_->Finished(); }
+    bool Finished() const { return child_ && child_->Finished(); }
+    bool Succeeded() const;
+    // 0..1, from the renderer's "progress" lines.
+    double Progress() const { return progress_.load(); }
+    const std::string& OutPath() const { return out_; }
+    // Why it failed, from the renderer's message.
+    std::string Error() const;
+    // Ends the renderer and removes what it wrote.
+    void Cancel();
+
+private:
+    std::unique_ptr<engine::ChildProcess> child_;
+    std::atomic<double> progress_{0};
+    std::string out_;
+    bool cancelled_ = false;
+};

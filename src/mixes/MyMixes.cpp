@@ -1,0 +1,266 @@
+#include "mixes/MyMixes.h"
+
+#include <filesystem>
+
+#include "mixes/MixLink.h"
+#include "mixes/MixPlayer.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/input/Input.h"
+#include "screens/ListLevel.h"
+#include "screens/UIController.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Details(const Mix& m) {
+    std::string date = m.created.size() >= 16 ? m.created.substr(0, 10) + " " + m.created.substr(11, 5) : m.created;
+    return "Level " + std::to_string(m.level) + "  ·  " + std::to_string(static_cast<int>(m.Seconds())) + " s  ·  " + date;
+}
+
+}  // namespace
+
+MyMixes::MyMixes() = default;
+MyMixes::~MyMixes() = default;
+
+void MyMixes::VisitFields(FieldVisitor& v) {
+    v.Runtime("IsOpen", IsOpen);
+    v.Runtime("mixes", static_cast<int>(entries_.size()));
+    v.Runtime("selected", selected_);
+    v.Runtime("renaming", renaming_);
+    v.Runtime("exporting", static_cast<bool>(export_));
+}
+
+GameObject* MyMixes::Child(const std::string& path) const {
+    Transform* t = transform()->Find(path.empty() ? std::string(kPanel) : std::string(kPanel) + "/" + path);
+    return t ? t->gameObject() : nullptr;
+}
+
+Text* MyMixes::TextAt(const std::string& path) const {
+    GameObject* o = Child(path);
+    return o ? o->GetComponent<Text>() : nullptr;
+}
+
+void MyMixes::SetText(const std::string& path, const std::string& text) const {
+    if (Text* t = TextAt(path)) t->text = text;
+}
+
+void MyMixes::Show(const std::string& path, bool shown) const {
+    if (GameObject* o = Child(path)) o->SetActive(shown);
+}
+
+void MyMixes::OnOpen() {
+    IsOpen = true;
+    Show("", true);
+    page_ = 0;
+    selected_ = -1;
+    Refresh();
+}
+
+void MyMixes::OnClose() {
+    if (export_) OnCancelExportClick();
+    EndRename(false);
+    IsOpen = false;
+    Show("", false);
+}
+
+void MyMixes::OnBackClick() { OnClose(); }
+
+const MixEntry* MyMixes::Selected() const {
+    return selected_ >= 0 && selected_ < static_cast<int>(entries_.size()) ? &entries_[static_cast<size_t>(selected_)] : nullptr;
+}
+
+void MyMixes::Refresh() {
+    std::string keep = Selected() ? Selected()->path : "";
+    entries_ = MixLibrary::List();
+    selected_ = -1;
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].path == keep) selected_ = static_cast<int>(i);
+    if (selected_ < 0 && !entries_.empty()) selected_ = 0;
+    const int pages = std::max(1, static_cast<int>((entries_.size() + kRowsPerPage - 1) / kRowsPerPage));
+    page_ = std::clamp(page_, 0, pages - 1);
+    for (int r = 0; r < kRowsPerPage; ++r) {
+        const std::string row = "List/Row" + std::to_string(r + 1);
+        const int i = page_ * kRowsPerPage + r;
+        const bool has = i < static_cast<int>(entries_.size());
+        Show(row, has);
+        if (!has) continue;
+        const MixEntry& e = entries_[static_cast<size_t>(i)];
+        SetText(row + "/Name", e.mix ? e.mix->name : fs::path(e.path).filename().string());
+        SetText(row + "/Info", e.mix ? Details(*e.mix) : "cannot be played: " + e.error);
+        Show(row + "/Selected", i == selected_);
+    }
+    Show("Empty", entries_.empty());
+    Show("Pager", pages > 1);
+    SetText("Pager/Page", std::to_string(page_ + 1) + " / " + std::to_string(pages));
+    const MixEntry* sel = Selected();
+    Show("Actions", sel != nullptr);
+    if (sel) SetText("Actions/Name", renaming_ ? "New name: " + typed_ + "|" : (sel->mix ? sel->mix->name : fs::path(sel->path).filename().string()));
+    SetText("Actions/Rename/Label", renaming_ ? "Keep" : "Rename");
+}
+
+void MyMixes::OnRowClick(int row) {
+    if (renaming_) EndRename(false);
+    const int i = page_ * kRowsPerPage + row;
+    if (i < static_cast<int>(entries_.size())) selected_ = i;
+    Refresh();
+}
+
+void MyMixes::OnPreviousPageClick() {
+    --page_;
+    Refresh();
+}
+
+void MyMixes::OnNextPageClick() {
+    ++page_;
+    Refresh();
+}
+
+void MyMixes::OnPlayClick() {
+    const MixEntry* e = Selected();
+    if (!e || export_) return;
+    if (!e->mix) {
+        MixPlayer::Instance()->ShowMessage("This mix cannot be played: " + e->error);
+        return;
+    }
+    Handle<MyMixes> self(this);
+    const Mix mix = *e->mix;
+    OnClose();
+    MixPlayer::Instance()->Play(mix, [self] {
+        if (auto* m = self.Get()) m->OnOpen();
+    });
+}
+
+void MyMixes::OnRenameClick() {
+    const MixEntry* e = Selected();
+    if (!e || !e->mix) return;
+    if (renaming_) {
+        EndRename(true);
+        return;
+    }
+    renaming_ = true;
+    typed_.clear();  // a new name; Escape keeps the old one
+    Refresh();
+}
+
+void MyMixes::EndRename(bool keep) {
+    if (!renaming_) return;
+    renaming_ = false;
+    const MixEntry* e = Selected();
+    if (keep && e) {
+        std::string error;
+        const std::string path = MixLibrary::Rename(e->path, typed_, &error);
+        if (path.empty()) MixPlayer::Instance()->ShowMessage("The mix keeps its name: " + error);
+        else entries_[static_cast<size_t>(selected_)].path = path;
+    }
+    Refresh();
+}
+
+void MyMixes::OnDeleteClick() {
+    const MixEntry* e = Selected();
+    if (!e || export_) return;
+    SetText("Confirm/Card/Text", "Delete \"" + (e->mix ? e->mix->name : fs::path(e->path).filename().string()) + "\"?");
+    Show("Confirm", true);
+}
+
+void MyMixes::OnConfirmDeleteClick() {
+    Show("Confirm", false);
+    const MixEntry* e = Selected();
+    if (!e) return;
+    if (!MixLibrary::Delete(e->path)) MixPlayer::Instance()->ShowMessage("The mix could not be deleted");
+    Refresh();
+}
+
+void MyMixes::OnCancelDeleteClick() { Show("Confirm", false); }
+
+void MyMixes::StartExport(MixExport::Format format) {
+    const MixEntry* e = Selected();
+    if (!e || !e->mix || export_) return;
+    export_ = std::make_unique<MixExport>();
+    std::string error;
+    if (!export_->Start(e->path, MixLibrary::FileStem(e->mix->name), format, &error)) {
+        export_.reset();
+        MixPlayer::Instance()->ShowMessage("The export could not start: " + error);
+        return;
+    }
+    exportKind_ = format == MixExport::Format::Wav ? "WAV" : format == MixExport::Format::Ogg ? "OGG" : "MP4";
+    Log::Info("Mixes: exporting to " + export_->OutPath());
+    Show("Actions/Progress", true);
+}
+
+void MyMixes::OnCancelExportClick() {
+    if (!export_) return;
+    export_->Cancel();
+    export_.reset();
+    Show("Actions/Progress", false);
+    MixPlayer::Instance()->ShowMessage("Export cancelled");
+}
+
+void MyMixes::OnCopyLinkClick() {
+    const MixEntry* e = Selected();
+    if (!e || !e->mix) return;
+    if (Device::SetClipboardText(MixLink::Link(*e->mix))) MixPlayer::Instance()->ShowMessage("The link is on the clipboard");
+}
+
+void MyMixes::OnShareClick() {
+    const std::string folder = lastFolder_.empty() ? MixExport::FolderFor(MixExport::Format::Wav) : lastFolder_;
+    Device::OpenFolder(folder);
+}
+
+void MyMixes::Update() {
+    if (renaming_) {
+        for (char c : Input::TypedText())
+            if (static_cast<unsigned char>(c) >= 0x20 && typed_.size() < Mix::kMaxNameBytes) typed_ += c;
+        if (Input::GetKeyDown("backspace") && !typed_.empty()) {
+            // Whole UTF-8 characters.
+            do typed_.pop_back();
+            while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80);
+        }
+        if (Input::GetKeyDown("return")) EndRename(true);
+        else if (Input::GetKeyDown("escape")) EndRename(false);
+        else Refresh();
+    }
+    if (!export_) return;
+    const double p = export_->Progress();
+    SetText("Actions/Progress/Label", "Exporting " + exportKind_ + "...  " + std::to_string(static_cast<int>(p * 100)) + "%");
+    if (GameObject* fill = Child("Actions/Progress/Bar/Fill"))
+        if (auto* img = fill->GetComponent<Image>()) img->fillAmount = static_cast<float>(p);
+    if (!export_->Finished()) return;
+    Show("Actions/Progress", false);
+    if (export_->Succeeded()) {
+        lastFolder_ = fs::path(export_->OutPath()).parent_path().string();
+        MixPlayer::Instance()->ShowMessage("Saved " + export_->OutPath() + "  (share opens the folder)");
+    } else {
+        MixPlayer::Instance()->ShowMessage("The export failed: " + export_->Error());
+    }
+    export_.reset();
+}
+
+void MyMixesButton::OnMyMixesClick() { MyMixes::Instance()->OnOpen(); }
+
+LR_REGISTER_COMPONENT(MyMixesButton, Behaviour, [](OpBinder<MyMixesButton>& o) { o("OnMyMixesClick", &MyMixesButton::OnMyMixesClick); });
+
+LR_REGISTER_COMPONENT(MyMixes, Behaviour, [](OpBinder<MyMixes>& o) {
+    o("OnBackClick", &MyMixes::OnBackClick);
+    o("OnRow1Click", &MyMixes::OnRow1Click);
+    o("OnRow2Click", &MyMixes::OnRow2Click);
+    o("OnRow3Click", &MyMixes::OnRow3Click);
+    o("OnRow4Click", &MyMixes::OnRow4Click);
+    o("OnRow5Click", &MyMixes::OnRow5Click);
+    o("OnRow6Click", &MyMixes::OnRow6Click);
+    o("OnPreviousPageClick", &MyMixes::OnPreviousPageClick);
+    o("OnNextPageClick", &MyMixes::OnNextPageClick);
+    o("OnPlayClick", &MyMixes::OnPlayClick);
+    o("OnRenameClick", &MyMixes::OnRenameClick);
+    o("OnDeleteClick", &MyMixes::OnDeleteClick);
+    o("OnConfirmDeleteClick", &MyMixes::OnConfirmDeleteClick);
+    o("OnCancelDeleteClick", &MyMixes::OnCancelDeleteClick);
+    o("OnExportWavClick", &MyMixes::OnExportWavClick);
+    o("OnExportOggClick", &MyMixes::OnExportOggClick);
+    o("OnExportMp4Click", &MyMixes::OnExportMp4Click);
+    o("OnCancelExportClick", &MyMixes::OnCancelExportClick);
+    o("OnCopyLinkClick", &MyMixes::OnCopyLinkClick);
+    o("OnShareClick", &MyMixes::OnShareClick);
+});
