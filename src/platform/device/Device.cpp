@@ -253,21 +253,7 @@ bool Device::OpenFolder(const std::string& path) {
         hook("file://" + folder.string());
         return true;
     }
-    std::string arg = folder.string();
-    char program[] = "xdg-open";
-    char* argv[] = {program, arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Warning("Cannot start xdg-open for {}: {}", arg, std::strerror(rc));
-        return false;
-    }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return system::ShowFolder(folder.string());
 }
 
 bool Device::SetClipboardText(const std::string& text) {

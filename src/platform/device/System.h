@@ -9,5 +9,7 @@ namespace engine::system {
 bool NetworkUp();
 // Opens an http/https address (already checked) outside the game. False when nothing could open it.
 bool OpenInBrowser(const std::string& url);
+// Shows a local folder (already checked to exist) in the file manager.
+bool ShowFolder(const std::string& path);
 
 }  // namespace engine::system

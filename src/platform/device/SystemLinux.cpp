@@ -95,5 +95,6 @@ bool OpenInBrowser(const std::string& url) {
     return true;
 }
 
+bool ShowFolder(const std::string& path) { return OpenInBrowser(path); }  // xdg-open takes folders too
 
 }  // namespace engine::system
