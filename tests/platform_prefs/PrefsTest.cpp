@@ -17,6 +17,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/storage/Prefs.h"
+#include "../support/SmallDisk.h"
 
 namespace fs = std::filesystem;
 using engine::Files;
@@ -264,5 +265,69 @@ TEST_F(PrefsTest, UnopenableLocationFallsBackToMemory) {
     EXPECT_EQ(Prefs::Get().GetInt("k", 0), 2);
     EXPECT_TRUE(fs::is_directory(blocked));
 }
+
+// A disk that cannot take a write, before the start or during the session. The stored progress
+// is still shown, the session's changes are read back from memory, and once the disk takes
+// writes again every one of them reaches the file.
+struct DiskTrouble {
+    const char* name;
+    bool beforeOpen;            // the trouble starts before the store opens
+    void (*start)(SmallDisk&);  // makes the disk refuse writes
+    void (*end)(SmallDisk&);
+};
+
+class PrefsOnTroubledDisk : public ::testing::TestWithParam<DiskTrouble> {};
+
+TEST_P(PrefsOnTroubledDisk, KeepsTheProgressAndSavesTheChangesOnceItCan) {
+    const DiskTrouble& trouble = GetParam();
+    SmallDisk disk((fs::path(LOOPROOM_TEST_TMP) / "platform_prefs" / ("disk-" + std::string(trouble.name))).string(),
+                   512 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+    const std::string path = disk.Path() + "/prefs.sqlite";
+    ASSERT_TRUE(Prefs::Open(path));
+    Prefs::Get().SetInt("LastLevelKey", 3);
+    Prefs::Get().SetIntArray("CurrentRoomDataKey", {101, 202});
+    Prefs::Get().SetBool("SoundKey", true);
+
+    LogCapture log;
+    if (trouble.beforeOpen) {
+        Prefs::Close();
+        trouble.start(disk);
+        EXPECT_FALSE(Prefs::Open(path));
+    } else {
+        trouble.start(disk);
+    }
+    Prefs::Get().SetBool("SoundKey", false);
+    Prefs::Get().SetIntArray("ListRoomUnlockKey", std::vector<int>(2000, 7));  // more than a full disk takes
+    Prefs::Get().DeleteKey("CurrentRoomDataKey");
+    EXPECT_TRUE(Prefs::Get().Unsaved());
+    EXPECT_TRUE(log.Has(Log::Level::Error, "cannot be saved now"));
+    EXPECT_EQ(Prefs::Get().GetInt("LastLevelKey", 1), 3) << "the stored progress is shown";
+    EXPECT_FALSE(Prefs::Get().GetBool("SoundKey", true)) << "the session reads its own changes";
+    EXPECT_EQ(Prefs::Get().GetIntArray("ListRoomUnlockKey").size(), 2000u);
+    EXPECT_FALSE(Prefs::Get().HasKey("CurrentRoomDataKey"));
+
+    trouble.end(disk);
+    for (int frame = 0; frame < 120; ++frame) Prefs::SaveWaiting();
+    EXPECT_FALSE(Prefs::Get().Unsaved());
+    EXPECT_TRUE(log.Has(Log::Level::Info, "3 waiting changes saved"));
+    Prefs::Close();
+
+    ASSERT_TRUE(Prefs::Open(path));
+    EXPECT_EQ(Prefs::Get().GetInt("LastLevelKey", 1), 3);
+    EXPECT_FALSE(Prefs::Get().GetBool("SoundKey", true));
+    EXPECT_EQ(Prefs::Get().GetIntArray("ListRoomUnlockKey").size(), 2000u);
+    EXPECT_FALSE(Prefs::Get().HasKey("CurrentRoomDataKey"));
+    Prefs::Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, PrefsOnTroubledDisk,
+    ::testing::Values(
+        DiskTrouble{"FullBeforeTheStart", true, [](SmallDisk& d) { d.Fill(); }, [](SmallDisk& d) { d.Free(); }},
+        DiskTrouble{"FullDuringTheSession", false, [](SmallDisk& d) { d.Fill(); }, [](SmallDisk& d) { d.Free(); }},
+        DiskTrouble{"ReadOnlyBeforeTheStart", true, [](SmallDisk& d) { ASSERT_TRUE(d.SetReadOnly(true)); },
+                    [](SmallDisk& d) { ASSERT_TRUE(d.SetReadOnly(false)); }}),
+    [](const ::testing::TestParamInfo<DiskTrouble>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -233,6 +233,8 @@ void HostLoop::RunFrame(double dt) {
     hooks.draw = [&] { Draw(); };
     Frame::Run(dt, hooks);
     Physics2D::Step();
+    // Changes kept while the disk could not take them are saved once it can again.
+    if (config_.openPrefs) Prefs::SaveWaiting();
     if (config_.headless) mixer.RenderOffline(kSamplesPerStep);
     // Summed 1/60 s steps drift in the last digits: the dump shows the time to the microsecond.
     if (player_.Loaded()) player_.EndFrame(std::round(Time::time * 1e6) / 1e6, Time::frameCount);

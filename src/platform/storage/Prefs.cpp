@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <filesystem>
+#include <cstdio>
 #include <mutex>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -45,20 +47,189 @@ bool IsDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// The file cannot take a write now (full, read-only, gone, failing), though it may later.
+bool CannotSave(int code) {
+    switch (code & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
+    sqlite3_free(msg);
+    return rc;
+}
+
+// "file:" address of a path, for URI parameters.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+constexpr int kSaveRetryCalls = 120;  // SaveWaiting calls between attempts: 2 s at 60 frames a second
+
 }  // namespace
 
 struct Prefs::Impl {
     std::mutex mutex;
     std::string path;
+    // Where reads and writes go: the file, or while it cannot be written ("unsaved") an in-memory
+    // copy of it. The changes made in memory wait in `dirty` until the file takes them.
     sqlite3* db = nullptr;
+    bool unsaved = false;
+    std::set<std::string> dirty;
+    bool dirtyAll = false;  // DeleteAll while unsaved: the file is rewritten whole
+    int callsSinceAttempt = 0;
     Statement select, upsert, remove, removeAll, checkpoint;
 
     ~Impl() {
+        FinalizeStatements();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    void FinalizeStatements() {
         for (Statement* s : {&select, &upsert, &remove, &removeAll, &checkpoint}) {
             sqlite3_finalize(s->stmt);
             s->stmt = nullptr;
         }
+    }
+
+    int Prepare(std::string& error) {
+        auto prepare = [&](Statement& s, const char* sql) {
+            int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.stmt, nullptr);
+            if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
+            return rc;
+        };
+        if (int rc = prepare(select, "SELECT kind, value FROM prefs WHERE key = ?1"); rc != SQLITE_OK) return rc;
+        if (int rc = prepare(upsert,
+                             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+            rc != SQLITE_OK)
+            return rc;
+        if (int rc = prepare(remove, "DELETE FROM prefs WHERE key = ?1"); rc != SQLITE_OK) return rc;
+        if (int rc = prepare(removeAll, "DELETE FROM prefs"); rc != SQLITE_OK) return rc;
+        if (int rc = prepare(checkpoint, "PRAGMA wal_checkpoint(TRUNCATE)"); rc != SQLITE_OK) return rc;
+        return SQLITE_OK;
+    }
+
+    // Moves reads and writes to an in-memory copy of what `db` holds now (`db` may be none).
+    void EnterUnsaved(const std::string& reason) {
+        sqlite3* mem = nullptr;
+        sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_extended_result_codes(mem, 1);
+        if (db) {
+            if (sqlite3_backup* copy = sqlite3_backup_init(mem, "main", db, "main")) {
+                sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+            }
+        }
+        Exec(mem, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)");
+        FinalizeStatements();
         if (db) sqlite3_close_v2(db);
+        db = mem;
+        std::string error;
+        if (Prepare(error) != SQLITE_OK) Log::Error("In-memory preference store: {}", error);
+        unsaved = true;
+        callsSinceAttempt = 0;
+        Log::Error("Preference store {} cannot be written ({}): the stored progress is shown; changes cannot "
+                   "be saved now and are kept in memory until the disk takes them again",
+                   path, reason);
+    }
+
+    // While unsaved: writes every waiting change to the file in one transaction and goes back to
+    // it. False (and nothing changed) when the file still cannot take them.
+    bool SaveWaiting() {
+        if (!unsaved) return true;
+        callsSinceAttempt = 0;
+        sqlite3* out = nullptr;
+        auto fail = [&] {
+            if (out) {
+                Exec(out, "ROLLBACK");
+                sqlite3_close_v2(out);
+            }
+            return false;
+        };
+        if (sqlite3_open_v2(path.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            return fail();
+        sqlite3_extended_result_codes(out, 1);
+        sqlite3_busy_timeout(out, 2000);
+        if (Exec(out, "PRAGMA journal_mode=WAL") != SQLITE_OK || Exec(out, "PRAGMA synchronous=NORMAL") != SQLITE_OK ||
+            Exec(out, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL, value)") != SQLITE_OK ||
+            Exec(out, "BEGIN IMMEDIATE") != SQLITE_OK)
+            return fail();
+        if (dirtyAll && Exec(out, "DELETE FROM prefs") != SQLITE_OK) return fail();
+        std::vector<std::string> keys(dirty.begin(), dirty.end());
+        if (dirtyAll) {
+            keys.clear();
+            Statement all;
+            sqlite3_prepare_v2(db, "SELECT key FROM prefs", -1, &all.stmt, nullptr);
+            while (all.stmt && sqlite3_step(all.stmt) == SQLITE_ROW)
+                keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(all.stmt, 0)),
+                                  static_cast<size_t>(sqlite3_column_bytes(all.stmt, 0)));
+        }
+        Statement put, drop;
+        if (sqlite3_prepare_v2(out,
+                               "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                               -1, &put.stmt, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(out, "DELETE FROM prefs WHERE key = ?1", -1, &drop.stmt, nullptr) != SQLITE_OK)
+            return fail();
+        for (const std::string& key : keys) {
+            Use use(select.stmt);
+            sqlite3_bind_text(select.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            const bool present = sqlite3_step(select.stmt) == SQLITE_ROW;
+            sqlite3_stmt* st = present ? put.stmt : drop.stmt;
+            Use bound(st);
+            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (present) {
+                sqlite3_bind_value(st, 2, sqlite3_column_value(select.stmt, 0));
+                sqlite3_bind_value(st, 3, sqlite3_column_value(select.stmt, 1));
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) return fail();
+        }
+        if (Exec(out, "COMMIT") != SQLITE_OK) return fail();
+        const size_t saved = keys.size();
+        FinalizeStatements();
+        sqlite3_close_v2(db);
+        db = out;
+        std::string error;
+        if (Prepare(error) != SQLITE_OK) Log::Error("Preference store {}: {}", path, error);
+        unsaved = false;
+        dirty.clear();
+        dirtyAll = false;
+        Log::Info("Preference store {} can be written again: {} waiting changes saved", path, saved);
+        Committed();
+        return true;
+    }
+
+    // After a change went into the store: remembers it while unsaved, else tells the observer.
+    void Changed(const std::string* key) {
+        if (!unsaved) {
+            Committed();
+            return;
+        }
+        if (key) dirty.insert(*key);
+        else dirtyAll = true;
+        SaveWaiting();
     }
 
     // Returns SQLITE_OK or the first failing code (message in `error`).
@@ -100,21 +271,32 @@ struct Prefs::Impl {
                 return SQLITE_CORRUPT;
             }
         }
-        auto prepare = [&](Statement& s, const char* sql) {
-            int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.stmt, nullptr);
-            if (rc != SQLITE_OK) error = sqlite3_errmsg(db);
-            return rc;
-        };
-        if (int rc = prepare(select, "SELECT kind, value FROM prefs WHERE key = ?1"); rc != SQLITE_OK) return rc;
-        if (int rc = prepare(upsert,
-                             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-            rc != SQLITE_OK)
-            return rc;
-        if (int rc = prepare(remove, "DELETE FROM prefs WHERE key = ?1"); rc != SQLITE_OK) return rc;
-        if (int rc = prepare(removeAll, "DELETE FROM prefs"); rc != SQLITE_OK) return rc;
-        if (int rc = prepare(checkpoint, "PRAGMA wal_checkpoint(TRUNCATE)"); rc != SQLITE_OK) return rc;
-        return SQLITE_OK;
+        return Prepare(error);
+    }
+
+    // The stored progress of a file this process cannot write, copied into memory; empty when
+    // even reading fails or the file is not there.
+    static std::unique_ptr<Impl> OpenUnsaved(const std::string& path, const std::string& reason) {
+        auto impl = std::make_unique<Impl>();
+        impl->path = path;
+        std::error_code ec;
+        if (fs::exists(path, ec)) {
+            // Read-only first, which also reads a log left by a crash; a full or read-only disk
+            // may not let it make the log's index, so then the database file alone, as it is.
+            for (const std::string& address : {FileUri(path, "mode=ro"), FileUri(path, "immutable=1")}) {
+                sqlite3* ro = nullptr;
+                if (sqlite3_open_v2(address.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                    nullptr) == SQLITE_OK &&
+                    Exec(ro, "SELECT count(*) FROM prefs") == SQLITE_OK) {
+                    impl->db = ro;
+                    break;
+                }
+                sqlite3_close_v2(ro);
+            }
+            if (!impl->db) Log::Error("Preference store {} cannot be read either; starting on defaults", path);
+        }
+        impl->EnterUnsaved(reason);
+        return impl;
     }
 
     static std::unique_ptr<Impl> Open(const std::string& path, int& code, std::string& error) {
@@ -161,25 +343,56 @@ struct Prefs::Impl {
     template <class F>
     void Write(const std::string& key, const char* kind, F&& bind) {
         std::lock_guard lock(mutex);
-        Use use(upsert.stmt);
-        sqlite3_bind_text(upsert.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert.stmt, 2, kind, -1, SQLITE_STATIC);
-        bind(upsert.stmt, 3);
-        if (sqlite3_step(upsert.stmt) != SQLITE_DONE)
-            Log::Error("Preference write of {} failed: {}", key, sqlite3_errmsg(db));
-        else
-            Committed();
+        auto step = [&](std::string& error) {
+            Use use(upsert.stmt);
+            sqlite3_bind_text(upsert.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(upsert.stmt, 2, kind, -1, SQLITE_STATIC);
+            bind(upsert.stmt, 3);
+            const int rc = sqlite3_step(upsert.stmt);
+            if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+            return rc;
+        };
+        std::string error;
+        int rc = step(error);
+        if (rc != SQLITE_DONE && !unsaved && CannotSave(rc)) {
+            // The value must not be lost with the disk: the game goes on from memory.
+            EnterUnsaved(error);
+            rc = step(error);
+        }
+        if (rc != SQLITE_DONE) {
+            Log::Error("Preference write of {} failed: {}", key, error);
+            return;
+        }
+        Changed(&key);
     }
 
     void Run(Statement& s, const std::string* key, const char* what) {
         std::lock_guard lock(mutex);
-        Use use(s.stmt);
-        if (key) sqlite3_bind_text(s.stmt, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
-        int rc;
-        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+        if (&s == &checkpoint && unsaved) {
+            SaveWaiting();
+            return;
         }
-        if (rc != SQLITE_DONE) Log::Error("Preference {} failed: {}", what, sqlite3_errmsg(db));
-        else Committed();
+        auto step = [&](std::string& error) {
+            Use use(s.stmt);
+            if (key) sqlite3_bind_text(s.stmt, 1, key->data(), static_cast<int>(key->size()), SQLITE_STATIC);
+            int rc;
+            while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
+            return rc;
+        };
+        std::string error;
+        int rc = step(error);
+        if (rc != SQLITE_DONE && !unsaved && CannotSave(rc) && &s != &checkpoint) {
+            EnterUnsaved(error);
+            rc = step(error);
+        }
+        if (rc != SQLITE_DONE) {
+            Log::Error("Preference {} failed: {}", what, error);
+            return;
+        }
+        if (&s == &checkpoint) Committed();
+        else Changed(key);
     }
 
     static void Committed() {
@@ -270,14 +483,24 @@ bool Prefs::Open(const std::string& path) {
         global.store.reset(new Prefs(std::move(impl)));
         return true;
     }
-    Log::Error("Cannot open preference store {}: {}; keeping preferences in memory for this run", path, error);
-    impl = Impl::Open(":memory:", code, error);
-    if (code != SQLITE_OK) {
-        Log::Error("Cannot open an in-memory preference store: {}", error);
-        return false;
-    }
-    global.store.reset(new Prefs(std::move(impl)));
+    // Full, read-only or otherwise unwritable: show what is stored, keep changes in memory, and
+    // save them once the file can take them.
+    global.store.reset(new Prefs(Impl::OpenUnsaved(path, error)));
     return false;
+}
+
+void Prefs::SaveWaiting() {
+    auto& global = Store();
+    std::lock_guard lock(global.mutex);
+    if (!global.store) return;
+    Impl& impl = *global.store->impl_;
+    std::lock_guard implLock(impl.mutex);
+    if (impl.unsaved && ++impl.callsSinceAttempt >= kSaveRetryCalls) impl.SaveWaiting();
+}
+
+bool Prefs::Unsaved() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->unsaved;
 }
 
 void Prefs::Close() {

@@ -14,7 +14,8 @@ class Prefs {
 public:
     /// Opens (creating if need be) the store at `path`, closing the one open before. A damaged file
     /// is moved aside as `path`.damaged-N (with its -wal/-shm) with an error line, and the store
-    /// starts empty. If even that fails the store lives in memory for this run. Returns false then.
+    /// starts empty. A file that cannot be written (full or read-only disk) is read into memory and
+    /// the store runs unsaved (see Unsaved); returns false then.
     static bool Open(const std::string& path);
     static void Close();
     /// The one store of the process; opens <data dir>/prefs.sqlite on first use if nobody did.
@@ -40,8 +41,15 @@ public:
     /// Stores 1 or 0 as an int.
     void SetBool(const std::string& key, bool value);
 
-    /// Checkpoints the write-ahead log into the database file.
+    /// Checkpoints the write-ahead log into the database file (while unsaved: tries to save).
     void Flush();
+
+    /// True while the file cannot be written (disk full, read-only, failing): the store then runs on
+    /// an in-memory copy of what was stored, and the changes since wait to be saved.
+    bool Unsaved();
+    /// Once a frame: every 120th call while unsaved, tries to write the waiting changes to the file
+    /// (each change also tries at once).
+    static void SaveWaiting();
 
     /// Called after every committed write, on the writing thread (the browser host copies the data
     /// folder to durable storage then). Empty: none.
