@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -8,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/LocalHttpServer.h"
+#include "../support/SmallDisk.h"
 #include "TestDirs.h"
+#include "platform/device/Log.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Attribution.h"
@@ -146,15 +150,90 @@ TEST(EventSink, RefusedConnectionsKeepRecordsToo) {
     EXPECT_EQ(run.sink.Waiting(), 1);
 }
 
-TEST(EventSink, ADamagedOutboxIsMovedAsideAndDeliveryGoesOn) {
+TEST(EventSink, ADamagedOutboxIsKeptAsideWithItsLogAndIdsAreNeverReused) {
     std::string dir = FreshTestDir("sink_damaged");
-    WriteTextFile(dir + "/outbox.sqlite", std::string(4096, 'x'));
     Collector collector;
-    GameRun run(dir, collector.server.Url("/collect"));
-    Analytics(run.sink).LogEvent("after_damage");
-    run.Frames(10);
-    EXPECT_EQ(run.sink.Delivered(), 1);
-    EXPECT_TRUE(std::filesystem::exists(dir + "/outbox.sqlite.damaged"));
+    const std::string url = collector.server.Url("/collect");
+    {
+        GameRun run(dir, url);
+        Analytics analytics(run.sink);
+        analytics.LogEvent("a");
+        analytics.LogEvent("b");
+        run.Frames(10);
+        EXPECT_EQ(run.sink.Delivered(), 2);
+    }
+    for (int damage = 1; damage <= 2; ++damage) {
+        const std::string garbage(4096, static_cast<char>('x' + damage));
+        WriteTextFile(dir + "/outbox.sqlite", garbage);
+        WriteTextFile(dir + "/outbox.sqlite-wal", "log of damage " + std::to_string(damage));
+        GameRun run(dir, url);
+        Analytics(run.sink).LogEvent("after_damage_" + std::to_string(damage));
+        run.Frames(10);
+        EXPECT_EQ(run.sink.Delivered(), 1);
+        const std::string aside = dir + "/outbox.sqlite.damaged-" + std::to_string(damage);
+        std::ifstream copy(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), garbage) << "earlier copies stay as they were";
+        std::ifstream log(aside + "-wal", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "log of damage " + std::to_string(damage));
+    }
+    std::lock_guard lock(collector.mutex);
+    EXPECT_EQ(collector.names, (std::vector<std::string>{"a", "b", "after_damage_1", "after_damage_2"}));
+    ASSERT_EQ(collector.accepted.size(), 4u) << "a new outbox hands out ids the old ones never used";
 }
+
+// A disk that runs full, before the start or during the run, is not damage: the outbox stays,
+// records wait in memory, events.jsonl never gets half a line, each kind of failure is logged
+// once, and everything goes out once the disk has room again.
+class EventSinkOnFullDisk : public testing::TestWithParam<bool> {};
+
+TEST_P(EventSinkOnFullDisk, RecordsWaitAndGoOutOnceItHasRoom) {
+    const bool fullAtStart = GetParam();
+    // Room for the outbox's log to grow by a record a transaction once space is back.
+    SmallDisk disk(FreshTestDir(fullAtStart ? "sink_full_start" : "sink_full_run"), 4 * 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+    const std::string dir = disk.Path();
+    Collector collector;
+    collector.up = false;
+    const std::string url = collector.server.Url("/collect");
+    {
+        GameRun run(dir, url);
+        Analytics(run.sink).LogEvent("before");
+    }
+    std::vector<std::string> logged;
+    const int sinkId = Log::AddSink([&](Log::Level, std::string_view line) { logged.emplace_back(line); });
+    auto count = [&](const std::string& part) {
+        return std::count_if(logged.begin(), logged.end(), [&](auto& l) { return l.find(part) != std::string::npos; });
+    };
+    if (fullAtStart) disk.Fill();
+    {
+        GameRun run(dir, url);
+        if (!fullAtStart) disk.Fill();
+        Analytics analytics(run.sink);
+        for (int i = 0; i < 200; ++i) analytics.LogEvent("while_full_" + std::to_string(i));
+        run.Frames(60);
+        EXPECT_EQ(run.sink.Waiting(), fullAtStart ? 200 : 201);
+        EXPECT_EQ(count("cannot be written to " + dir + "/events.jsonl (No space left on device)"), 1);
+        EXPECT_EQ(count("Event outbox"), 1) << "one line for the outbox's kind of failure";
+        EXPECT_EQ(count("damaged"), 0);
+
+        disk.Free();
+        collector.up = true;
+        run.Frames(300);
+        EXPECT_EQ(run.sink.Waiting(), 0);
+    }
+    Log::RemoveSink(sinkId);
+    std::lock_guard lock(collector.mutex);
+    EXPECT_EQ(collector.names.size(), 201u);
+    for (auto& [id, times] : collector.accepted) EXPECT_EQ(times, 1) << "record " << id;
+    const auto lines = Lines(dir + "/events.jsonl");
+    EXPECT_EQ(lines.size(), 201u);
+    for (const std::string& line : lines) EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/outbox.sqlite"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, EventSinkOnFullDisk, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "FullAtStart" : "FullDuringTheRun");
+                         });
 
 }  // namespace

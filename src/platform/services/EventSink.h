@@ -5,7 +5,8 @@
 // collector can tell a record sent again (after a crash between its answer and our commit).
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <deque>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,9 @@ public:
     EventSink& operator=(const EventSink&) = delete;
 
     // Opens events.jsonl (appending) and outbox.sqlite in `dataDir`. A damaged outbox is moved
-    // aside as outbox.sqlite.damaged and started afresh.
+    // aside as outbox.sqlite.damaged-N (with its -wal) and started afresh, its ids beyond any the
+    // old one used. A full or read-only disk is not damage: the file stays, and records wait in
+    // memory (see kMaxWaitingInMemory) until the disk takes them.
     bool Open(const std::string& dataDir, std::string* error);
     void Close();
 
@@ -47,19 +50,34 @@ public:
     // Records per POST (default 50).
     void SetBatchSize(int records) { batchSize_ = records < 1 ? 1 : records; }
 
-    // Records not yet acknowledged by the collector.
+    // Records not yet acknowledged by the collector (in the outbox or waiting in memory for it).
     int64_t Waiting() const;
+
+    // Records held in memory while a disk refuses them, per file; beyond it the oldest go.
+    static constexpr std::size_t kMaxWaitingInMemory = 10000;
     // Records acknowledged in this run.
     int64_t Delivered() const;
 
 private:
-    bool OpenOutbox(const std::string& path, std::string* error);
+    // SQLite's code, or 0.
+    int OpenOutbox(const std::string& path, std::string* error, int64_t firstId = 0);
     void CloseOutbox();
+    void ReopenOutbox();        // after a failed open, once the disk may take it
+    void WriteWaitingLines();   // events.jsonl lines that the disk refused
+    void WriteWaitingRecords(); // outbox records that the disk refused
+    bool InsertRecord(const std::string& line);
+    // One line per kind of failure and file, not one per record.
+    void LogFailureOnce(const std::string& file, const std::string& kind, const std::string& message);
 
     ServiceScheduler& clock_;
     WebClient& web_;
     mutable std::mutex mutex_;
-    std::ofstream lines_;
+    std::string linesPath_, outboxPath_;
+    int linesFd_ = -1;
+    std::deque<std::string> waitingLines_;
+    std::deque<std::string> waitingRecords_;
+    std::set<std::string> failuresLogged_;
+    int pumpsSinceReopen_ = 0;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     std::string collector_;

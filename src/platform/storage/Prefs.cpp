@@ -13,6 +13,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/storage/DamagedFiles.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -429,25 +430,11 @@ Global& Store() {
     return *global;
 }
 
-std::string FreeDamagedName(const std::string& path) {
-    for (int n = 1;; ++n) {
-        std::string candidate = path + ".damaged-" + std::to_string(n);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec)) return candidate;
-    }
-}
-
-// Moves the database and its log files aside so the player's data can still be looked at later.
 void MoveAside(const std::string& path, const std::string& reason) {
-    const std::string target = FreeDamagedName(path);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
-    }
-    if (ec)
-        Log::Error("Preference store {} is damaged ({}) and could not be moved aside: {}", path, reason, ec.message());
+    std::string error;
+    const std::string target = MoveAsideDamaged(path, &error);
+    if (target.empty())
+        Log::Error("Preference store {} is damaged ({}) and could not be moved aside: {}", path, reason, error);
     else
         Log::Error("Preference store {} is damaged ({}); moved it to {} and starting on defaults", path, reason,
                    target);
