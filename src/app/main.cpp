@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
         }
         engine::HostConfig& c = options->config;
         c.headless = true;
-        if (!options->sizeGiven && kind == engine::MediaKind::Mp4) c.width = 720, c.height = 1280;
+        // The software renderer draws every video frame: at 540x960 a video renders faster than it
+        // plays; a larger --size takes longer.
+        if (!options->sizeGiven && kind == engine::MediaKind::Mp4) c.width = 540, c.height = 960;
         c.seconds = mix->Seconds() + 4 + 30;  // the count-in loop, the title card, loading
         if (c.dataDir.empty()) {
             char pattern[] = "/tmp/looproom-render-XXXXXX";

@@ -17,7 +17,8 @@ namespace {
 
 std::string Details(const Mix& m) {
     std::string date = m.created.size() >= 16 ? m.created.substr(0, 10) + " " + m.created.substr(11, 5) : m.created;
-    return "Level " + std::to_string(m.level) + "  ·  " + std::to_string(static_cast<int>(m.Seconds())) + " s  ·  " + date;
+    return "Level " + std::to_string(m.level) + "  ·  " + std::to_string(static_cast<int>(m.Seconds())) + " s" +
+           (date.empty() ? "" : "  ·  " + date);
 }
 
 }  // namespace

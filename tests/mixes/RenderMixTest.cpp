@@ -33,7 +33,7 @@ TEST_F(RenderMix, WavHoldsExactlyTheLoopsAndAVideoDecodesToTheSameSound) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,width,height,duration -of compact '" +
                                     (dir / "groove.mp4").string() + "'");
-    EXPECT_NE(probe.find("codec_name=h264|width=720|height=1280"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_name=h264|width=540|height=960"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
     // 16 s of mix and 2 s of title card.
     for (const std::string& line : Lines(probe)) {
