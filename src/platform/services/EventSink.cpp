@@ -213,12 +213,20 @@ void EventSink::Record(const std::string& sink, const std::string& name, nlohman
 
     std::lock_guard lock(mutex_);
     if (linesFd_ >= 0) {
-        if (waitingLines_.size() == kMaxWaitingInMemory) waitingLines_.pop_front();
+        if (waitingLines_.size() == kMaxWaitingInMemory) {
+            waitingLines_.pop_front();
+            LogFailureOnce(linesPath_, "overflow", "More than " + std::to_string(kMaxWaitingInMemory) + " events wait for " +
+                                                       linesPath_ + "; the oldest are dropped");
+        }
         waitingLines_.push_back(line + '\n');
         WriteWaitingLines();
     }
     if (!collector_.empty()) {
-        if (waitingRecords_.size() == kMaxWaitingInMemory) waitingRecords_.pop_front();
+        if (waitingRecords_.size() == kMaxWaitingInMemory) {
+            waitingRecords_.pop_front();
+            LogFailureOnce(outboxPath_, "overflow", "More than " + std::to_string(kMaxWaitingInMemory) +
+                                                        " records wait for the outbox; the oldest are dropped");
+        }
         waitingRecords_.push_back(line);
         WriteWaitingRecords();
     }
