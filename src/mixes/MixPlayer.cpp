@@ -83,7 +83,14 @@ void MixPlayer::Launch(const std::string& linkOrPath) {
     BeginReplay(*mix);
 }
 
+void MixPlayer::ShowRecordButton(bool shown) {
+    // A replay is not recorded again; nor does the button belong in its video.
+    if (GamePlay* gp = Screen())
+        if (Transform* t = gp->transform()->Find("Top/Record")) t->gameObject()->SetActive(shown);
+}
+
 void MixPlayer::Refuse(const std::string& message) {
+    ShowRecordButton(true);
     Log::Error("Mixes: " + message);
     if (Rendering()) {
         if (render_) render_->Abort();
@@ -124,6 +131,7 @@ void MixPlayer::BeginReplay(const Mix& mix) {
     if (auto* r = _replay.Get()) r->SetActive(true);
     if (auto* t = _bannerText.Get()) t->text = mix.name;
     if (auto* stop = _stopButton.Get()) stop->SetActive(!Rendering());
+    ShowRecordButton(false);
 }
 
 void MixPlayer::Update() {
@@ -254,6 +262,7 @@ void MixPlayer::EndReplay(bool completed) {
     }
     phase_ = Phase::Idle;
     if (auto* r = _replay.Get()) r->SetActive(false);
+    ShowRecordButton(true);
     Log::Info(completed ? "Mixes: replay finished" : "Mixes: replay stopped");
     // Back to the level list, where My mixes opens from.
     Handle<MixPlayer> self(this);

@@ -52,6 +52,7 @@ private:
     void EndReplay(bool completed);
     void Refuse(const std::string& message);
     void FinishRender();
+    void ShowRecordButton(bool shown);
 
     engine::Handle<engine::GameObject> _replay;
     engine::Handle<engine::Text> _bannerText;

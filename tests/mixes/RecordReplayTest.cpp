@@ -73,6 +73,36 @@ TEST_F(RecordReplay, TheRenderedMixIsTheSessionBitForBitAndSoIsTheReplayOnTheSta
     EXPECT_TRUE(Slice(ReadWav(dir / "replay.wav"), replayed + kHeard, render.size()) == render) << "the replay differs from the render";
 }
 
+// How a recording begins and ends decides what the mix holds.
+TEST_F(RecordReplay, ARecordingKeepsTheWholeLoopsItHeard) {
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* saved;       // the message, with the loop count
+        const char* countIn;     // as written in the file
+    } cases[] = {
+        {"armed on an empty stage, it starts with the first beat",
+         "at 1 tap-object Main/Canvas/GamePlay/Top/Record\n" + Drag(2, 1, 1) + Drag(5, 2, 2) +
+             "at 10 tap-object Main/Canvas/GamePlay/Top/Record\n",
+         "(2 loops)", "\"countIn\": []"},
+        {"removing the last beat stops it with the loops completed so far",
+         Drag(1, 1, 1) + "at 2 tap-object Main/Canvas/GamePlay/Top/Record\nat 14 tap-object " + kLevel + "/Stage/Slot01\n",
+         "(2 loops) to My mixes: the mix stopped playing", "\"countIn\": [1]"},
+        {"it stops by itself after 16 loops", Drag(1, 1, 1) + "at 2 tap-object Main/Canvas/GamePlay/Top/Record\n",
+         "(16 loops)", "\"countIn\": [1]"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path run = dir / std::to_string(++n);
+        Write(run / "session.txt", c.script + "at 75 quit\n");
+        RunResult r = Run(run, "--headless --data-dir data --level 1 --script session.txt --log session.log");
+        ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
+        const std::string log = ReadFile(run / "session.log");
+        EXPECT_NE(log.find(c.saved), std::string::npos) << c.what << "\n" << log;
+        EXPECT_NE(ReadFile(run / "data" / "mixes" / "Level 1 mix 1.mix.json").find(c.countIn), std::string::npos) << c.what;
+    }
+}
+
 TEST_F(RecordReplay, ABadLinkOpensTheLevelListWithAMessage) {
     Write(dir / "shot.txt", "at 2 dump state.json\nat 2.1 quit\n");
     RunResult r = Run(dir, "--headless --data-dir data --open-mix 'https://looproom.app/play/index.html#mix=AAAA' --script shot.txt --log run.log");
