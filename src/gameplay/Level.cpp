@@ -6,8 +6,10 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/InputManager.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "progression/BonusCombos.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 #include "screens/NoInternetPopup.h"
@@ -40,6 +42,7 @@ void Level::Start() {
     }
     for (auto& s : _beatItemGameplays)
         if (s) s->UpdateUI();
+    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->AppendSources(sources);
     SoundManager::Instance()->AssignLevelAudioSources(sources);
 }
 
@@ -101,11 +104,13 @@ void Level::DisableAllSound() {
 void Level::MuteAllSound() {
     for (auto& b : _beatItemViews)
         if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(true);
+    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->SetMute(true);
 }
 
 void Level::UnMuteAllSound() {
     for (auto& b : _beatItemViews)
         if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(false);
+    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->SetMute(false);
 }
 
 bool Level::IsFirstTrack(BeatItemGameplay* slot) {
@@ -120,11 +125,14 @@ bool Level::IsFirstTrack(BeatItemGameplay* slot) {
 void Level::PlayAllEnableSound() {
     for (auto& b : _beatItemViews)
         if (b) b->CheckSound();
+    if (auto* combos = gameObject()->GetComponent<BonusCombos>())
+        combos->OnLoopBoundary(AudioMixer::Get().CurrentFrameSample(), true);
 }
 
 void Level::PlayAllEnableSound(int64_t atSample) {
     for (auto& b : _beatItemViews)
         if (b) b->CheckSound(atSample);
+    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->OnLoopBoundary(atSample, false);
 }
 
 void Level::PlayAlone(BeatItemView* view) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "foundation/SectionSettings.h"
+#include "progression/BonusUnlock.h"
+#include "progression/CoinOffer.h"
 #include "rooms/Room.h"
 #include "rooms/RoomPopup.h"
 #include "screens/UIController.h"
@@ -42,6 +45,9 @@ void RoomCellView::UpdateUI() {
     Show(bonusObj, false);
     RoomPopup* popup = Popup();
     if (!popup) return;
+    const bool locked = !Contains(popup->ListRoomActives, CellID) && !Contains(popup->ListRoomUnlocks, CellID);
+    if (auto* offer = gameObject()->GetComponent<CoinOffer>()) offer->ShowPrice(locked && UnlockType == RoomUnlockType::Coin);
+    if (auto* bonus = gameObject()->GetComponent<BonusUnlock>()) bonus->ShowCombo(locked && UnlockType == RoomUnlockType::Bonus);
     if (Contains(popup->ListRoomActives, CellID)) {
         Show(currentObj, true);
         if (image) image->SetSprite(currentSprite);
@@ -66,6 +72,8 @@ void RoomCellView::OnCellClick() {
         return;
     }
     TORVALE::Bridge* bridge = TORVALE::Bridge::Instance();
+    if (UnlockType == RoomUnlockType::Coin)
+        if (auto* offer = gameObject()->GetComponent<CoinOffer>()) BuyWithCoins(*offer);
     if (UnlockType == RoomUnlockType::Video && bridge) {
         engine::Handle<RoomCellView> self(this);
         bridge->ShowRewardedAd([self] {
@@ -76,6 +84,26 @@ void RoomCellView::OnCellClick() {
     // Sent at the tap, whether or not a video is watched to the end.
     Room* room = popup->CurrentRoom();
     if (bridge && room) bridge->SendEventToFirebase(std::string("Room_Buy_") + ToString(room->GetRoomGroup(CellID)));
+}
+
+void RoomCellView::BuyWithCoins(CoinOffer& offer) {
+    const int id = CellID;
+    engine::Handle<RoomCellView> self(this);
+    // The unlock is stored with the payment; placing the item afterwards is an ordinary change.
+    offer.Offer("room_item_" + std::to_string(id), unlockSprite, [id] {
+        RoomPopup* p = Popup();
+        std::vector<int> unlocks = p ? p->ListRoomUnlocks : SectionSettings::GetListRoomUnlocks();
+        if (!Contains(unlocks, id)) unlocks.push_back(id);
+        engine::Prefs::Batch batch;
+        batch.SetIntArray(SectionSettings::ListRoomUnlockKey, unlocks);
+        return batch;
+    }, [self, id] {
+        RoomPopup* p = Popup();
+        if (!p) return;
+        if (!Contains(p->ListRoomUnlocks, id)) p->ListRoomUnlocks.push_back(id);
+        if (self) p->ChangeItemOfRoom(self.Get(), true);
+        if (self) self->UpdateUI();
+    });
 }
 
 LR_REGISTER_COMPONENT(RoomCellView, Behaviour, [](engine::OpBinder<RoomCellView>& o) {

@@ -5,6 +5,8 @@
 #include "platform/ui/Ui.h"
 #include "rooms/RoomUnlockType.h"
 
+class CoinOffer;
+
 class RoomCellView : public engine::Behaviour {
     LR_COMPONENT(RoomCellView)
 public:
@@ -20,6 +22,8 @@ public:
     void OnCellClick();
 
 private:
+    void BuyWithCoins(CoinOffer& offer);
+
     engine::Handle<engine::Image> image;
     engine::AssetRef<engine::Sprite> lockSprite, unlockSprite, currentSprite;
     engine::Handle<engine::GameObject> lockObj, currentObj, videoObj, coinObj, bonusObj;

@@ -9,6 +9,7 @@
 #include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
+#include "progression/BonusUnlock.h"
 #include "rooms/Room.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
@@ -218,8 +219,15 @@ void RoomPopup::UnlockBonusCellItem() {
 void RoomPopup::ActiveBonusCellItem() {
     // Copy: a redraw must not disturb the walk over the cells.
     std::vector<engine::Handle<RoomCellView>> cells = roomsCellView;
-    for (auto& cell : cells)
-        if (cell && cell->UnlockType == RoomUnlockType::Bonus) ChangeItemOfRoom(cell.Get(), true);
+    for (auto& cell : cells) {
+        if (!cell || cell->UnlockType != RoomUnlockType::Bonus) continue;
+        // A cell that names its combo is granted only by finding it, and revealed once.
+        if (auto* unlock = cell->gameObject()->GetComponent<BonusUnlock>())
+            if (!unlock->IsGranted() ||
+                std::find(ListRoomUnlocks.begin(), ListRoomUnlocks.end(), cell->CellID) != ListRoomUnlocks.end())
+                continue;
+        ChangeItemOfRoom(cell.Get(), true);
+    }
 }
 
 bool RoomPopup::IsUnlockAll() const {

@@ -110,6 +110,10 @@ void Bridge::SendEventToFirebase(const std::string& eventName) {
     if (auto* services = TORVALE::ServicesManager::Instance()) services->LogEventFirebase(eventName);
 }
 
+void Bridge::SendEventToFirebase(const std::string& eventName, const std::vector<engine::AnalyticsParam>& params) {
+    if (auto* services = TORVALE::ServicesManager::Instance()) services->LogEventFirebase(eventName, params);
+}
+
 void Bridge::SendEventToAdjust(const std::string& eventToken) {
     if (auto* services = TORVALE::ServicesManager::Instance()) services->LogEventAdjust(eventToken);
 }

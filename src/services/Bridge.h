@@ -10,9 +10,11 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/Callback.h"
 #include "platform/core/GameObject.h"
+#include "platform/services/Analytics.h"
 
 class Bridge : public engine::Behaviour {
     LR_COMPONENT(Bridge)
@@ -33,6 +35,8 @@ public:
     void HideCrossAds(engine::RectTransform* container);
     // Held until analytics is ready, then sent in call order.
     void SendEventToFirebase(const std::string& eventName);
+    // The same with parameters, in their order.
+    void SendEventToFirebase(const std::string& eventName, const std::vector<engine::AnalyticsParam>& params);
     void SendEventLoadLevel(int level);  // "LevelLoaded_" + two-digit level
     void SendEventShowHint(int level);   // "Hint_" + two-digit level
     void OpenRate();

@@ -244,6 +244,12 @@ void ServicesManager::LogEventFirebase(const std::string& eventName) {
     });
 }
 
+void ServicesManager::LogEventFirebase(const std::string& eventName, const std::vector<engine::AnalyticsParam>& params) {
+    LogEventFirebaseQueue.Enqueue([eventName, params] {
+        if (auto* s = engine::Services::Get()) s->GetAnalytics().LogEvent(eventName, params);
+    });
+}
+
 void ServicesManager::LogEventAdjust(const std::string& eventToken) {
     ExecuteOnMainThread.Enqueue([eventToken] {
         if (auto* s = engine::Services::Get()) s->GetAttribution().TrackEvent(eventToken);

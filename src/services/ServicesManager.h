@@ -4,6 +4,9 @@
 // is ready wait in LogEventFirebaseQueue and go out in order in the first frame after it.
 #pragma once
 #include <string>
+#include <vector>
+
+#include "platform/services/Analytics.h"
 
 #include "platform/core/Fields.h"
 #include "platform/services/ServiceTask.h"
@@ -34,6 +37,7 @@ public:
     void OnDestroy() override;
 
     void LogEventFirebase(const std::string& eventName);
+    void LogEventFirebase(const std::string& eventName, const std::vector<engine::AnalyticsParam>& params);
     void LogEventAdjust(const std::string& eventToken);
     void TrackLevelCompletion(int level);
     bool IsFirebaseInitialized() const { return isFirebaseInitialized; }

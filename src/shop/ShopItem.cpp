@@ -1,5 +1,8 @@
 #include "shop/ShopItem.h"
 
+#include "foundation/SectionSettings.h"
+#include "progression/BonusUnlock.h"
+#include "progression/CoinOffer.h"
 #include "screens/UIController.h"
 #include "services/Bridge.h"
 #include "shop/RoomShopPopup.h"
@@ -34,6 +37,9 @@ void ShopItem::UpdateUI() {
     RoomShopPopup* shop = VehicleShop();
     if (!shop) return;
     ShopData* current = shop->CurrentVehicleData();
+    const bool locked = !(current && current->VehicleID == Data->VehicleID) && !shop->IsOwned(Data->VehicleID);
+    if (auto* offer = gameObject()->GetComponent<CoinOffer>()) offer->ShowPrice(locked && Data->UnlockType == ShopItemUnlockType::Coin);
+    if (auto* bonus = gameObject()->GetComponent<BonusUnlock>()) bonus->ShowCombo(locked && Data->UnlockType == ShopItemUnlockType::Bonus);
     if (current && current->VehicleID == Data->VehicleID) {
         if (_image) _image->SetSprite(_spriteUse);
         Show(_tickIcon, true);
@@ -60,12 +66,35 @@ void ShopItem::OnItemClick() {
         shop->ChangeVehicle(vehicle);
         return;
     }
-    if (Data->UnlockType != ShopItemUnlockType::Video) return;  // coin and bonus vehicles have no price
+    if (Data->UnlockType == ShopItemUnlockType::Coin) {
+        if (auto* offer = gameObject()->GetComponent<CoinOffer>()) BuyWithCoins(*offer, *shop);
+        return;
+    }
+    if (Data->UnlockType != ShopItemUnlockType::Video) return;  // bonus vehicles come with their combo
     engine::Handle<RoomShopPopup> shopRef(shop);
     if (auto* bridge = TORVALE::Bridge::Instance())
         bridge->ShowRewardedAd([shopRef, vehicle] {
             if (shopRef) shopRef->ChangeVehicle(vehicle);
         });
+}
+
+void ShopItem::BuyWithCoins(CoinOffer& offer, RoomShopPopup& shop) {
+    const VehicleType vehicle = Data->VehicleID;
+    engine::Handle<RoomShopPopup> shopRef(&shop);
+    // The vehicle is owned in the same transaction as the payment; riding it is an ordinary change.
+    offer.Offer(std::string("vehicle_") + ToString(vehicle), _spriteActive, [shopRef, vehicle] {
+        std::vector<std::string> names;
+        if (shopRef)
+            for (VehicleType t : shopRef->ListVehicleActives) names.push_back(ToString(t));
+        names.push_back(ToString(vehicle));
+        engine::Prefs::Batch batch;
+        batch.SetStringArray(SectionSettings::ListVehicleActivesKey, names);
+        return batch;
+    }, [shopRef, vehicle] {
+        if (!shopRef) return;
+        shopRef->ListVehicleActives.push_back(vehicle);
+        shopRef->ChangeVehicle(vehicle);
+    });
 }
 
 LR_REGISTER_COMPONENT(ShopItem, Behaviour, [](engine::OpBinder<ShopItem>& o) {

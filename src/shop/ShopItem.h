@@ -4,6 +4,9 @@
 #include "platform/ui/Ui.h"
 #include "shop/ShopData.h"
 
+class CoinOffer;
+class RoomShopPopup;
+
 class ShopItem : public engine::Behaviour {
     LR_COMPONENT(ShopItem)
 public:
@@ -20,6 +23,8 @@ public:
     engine::Image* ShopItemImage() const { return _image.Get(); }
 
 private:
+    void BuyWithCoins(CoinOffer& offer, RoomShopPopup& shop);
+
     engine::Handle<engine::Image> _image;
     engine::AssetRef<engine::Sprite> _spriteLock;
     engine::AssetRef<engine::Sprite> _spriteUse;

@@ -202,6 +202,76 @@ TEST_F(PrefsTest, WriteSurvivesSigkillOfTheWriter) {
     EXPECT_THAT(Prefs::Get().GetStringArray("ListVehicleActivesKey"), ElementsAre("Normal", "Vehicle1"));
 }
 
+// A batch lands whole: every kind, read back as if written one by one, and the last write of a key wins.
+TEST_F(PrefsTest, BatchCommitsEveryKindTogether) {
+    auto& p = Prefs::Get();
+    p.SetInt("CoinKey", 500);
+    Prefs::Batch batch;
+    batch.SetInt("CoinKey", 380).SetIntArray("ListRoomUnlockKey", {1, 15}).SetStringArray("names", {"Normal", "Car"});
+    batch.SetString("s", "x").SetBool("b", true).SetInt("CoinKey", 300);
+    ASSERT_TRUE(p.Commit(batch));
+    Reopen();
+    EXPECT_EQ(Prefs::Get().GetInt("CoinKey", -1), 300);
+    EXPECT_THAT(Prefs::Get().GetIntArray("ListRoomUnlockKey"), ElementsAre(1, 15));
+    EXPECT_THAT(Prefs::Get().GetStringArray("names"), ElementsAre("Normal", "Car"));
+    EXPECT_EQ(Prefs::Get().GetString("s"), "x");
+    EXPECT_TRUE(Prefs::Get().GetBool("b"));
+    EXPECT_TRUE(Prefs::Get().Commit(Prefs::Batch()));
+}
+
+// A write that fails inside a batch takes the batch's earlier writes with it: the balance is not
+// lowered when the item cannot be stored. A trigger stands in for a full disk.
+TEST_F(PrefsTest, AFailingWriteRollsTheWholeBatchBack) {
+    auto& p = Prefs::Get();
+    p.SetInt("CoinKey", 500);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'ListRoomUnlockKey' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    Prefs::Batch batch;
+    batch.SetInt("CoinKey", 380).SetIntArray("ListRoomUnlockKey", {15});
+    EXPECT_FALSE(p.Commit(batch));
+    EXPECT_TRUE(log.Has(Log::Level::Error, "ListRoomUnlockKey"));
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 500);
+    EXPECT_FALSE(p.HasKey("ListRoomUnlockKey"));
+    p.SetInt("after", 1);  // the store is usable again
+    EXPECT_EQ(p.GetInt("after", 0), 1);
+}
+
+// A writer killed at any moment of its batches leaves each batch either wholly stored or not at all.
+TEST_F(PrefsTest, BatchesSurviveSigkillWhole) {
+    Prefs::Close();
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Prefs::Open(path_);
+            for (int i = 0;; ++i) {
+                Prefs::Batch b;
+                const int paid = Prefs::Get().GetInt("paid", 0) + 1;
+                b.SetInt("paid", paid).SetInt("coins", 100000 - paid).SetIntArray("items", std::vector<int>(paid % 50, paid));
+                Prefs::Get().Commit(b);
+            }
+        }
+        usleep(20000 + round * 7000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(Prefs::Open(path_));
+        const int paid = Prefs::Get().GetInt("paid", 0);
+        EXPECT_EQ(Prefs::Get().GetInt("coins", 100000), 100000 - paid) << "round " << round;
+        EXPECT_EQ(Prefs::Get().GetIntArray("items").size(), static_cast<size_t>(paid % 50)) << "round " << round;
+        Prefs::Close();
+    }
+}
+
 std::string RandomBytes(size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string bytes(n, '\0');

@@ -3,7 +3,8 @@
   Beats/Default.json, Beats/Level<n>/B<nn>.json   skeleton data assets (the dancer of a slot)
   Cards/BeatCard.json                               one tray card (nested 12 times per level)
   Cards/StageSlot.json                              one stage slot (nested 6 or 7 times)
-  Levels/Level_<n>.json                             the four levels
+  Levels/Level_<n>.json                             the levels
+  Levels/Combos/Level_<n>.json                      each level's bonus combos (a ComboList asset)
   Screens/GamePlay.json                             the screen over a level
 
 Everything is laid out in reference pixels of the 1080 x 1920 canvas. A level's root is stretched
@@ -93,6 +94,13 @@ def skeleton_assets(levels):
             put(f"Beats/Level{lv['level']}/B{i:02d}.json",
                 {"type": "SkeletonDataAsset",
                  "fields": {"skeletonJson": f"Skeletons/Beats/{skin}", "skin": skin, "scale": 1}})
+
+
+def combo_assets(levels):
+    for lv in levels:
+        put(f"Levels/Combos/Level_{lv['level']}.json",
+            {"type": "ComboList", "fields": {"LevelID": lv["level"], "Combos": [
+                {"Name": c["name"], "Description": c["description"], "Beats": c["beats"]} for c in lv.get("combos", [])]}})
 
 
 # ---- card ----------------------------------------------------------------------------------------
@@ -212,28 +220,60 @@ def level(lv):
                 "Name": {"Text": {"text": beat["name"]}},
                 "Audio": {"AudioSource": {"clip": beat["resource"]}},
             }})
+    combos = lv.get("combos", [])
+    # Each combo's bonus track starts silent with the level's tracks, so it is in step when raised.
+    bonus_tracks = [{"name": f"Track{i + 1}", "components": [
+        comp("AudioSource", clip=c["bonus"], volume=0, loop=True, mute=False, playOnAwake=False)]}
+        for i, c in enumerate(combos)]
     root = obj(f"Level_{n}", stretch(), [
         comp("Level", _inputManager="Input",
              _beatItemViews=[f"Tray/{c['name']}" for c in cards],
              _beatItemGameplays=[f"Stage/{s['name']}" for s in slots]),
+        comp("BonusCombos", Combos=f"Levels/Combos/Level_{n}",
+             _bonusSources=[f"Bonus/{t['name']}" for t in bonus_tracks], _scene="BonusScene",
+             _banner="BonusBanner", _bannerTitle="BonusBanner/Title", _bannerName="BonusBanner/Name"),
     ], [
         obj("Input", rt(size=(0, 0)), [comp("InputManager")]),
+        {"name": "Bonus", "children": bonus_tracks},
         obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage")]),
         obj("Stage", rt((0, -TOP_BAR), (0, STAGE_H), (0, 1), (0.5, 1), (1, 1)), [], slots),
+        # The light show of a bonus, over the dancers.
+        obj("BonusScene", rt((0, -TOP_BAR), (0, STAGE_H), (0, 1), (0.5, 1), (1, 1)), [
+            image("Art/Progression/Bonus_Lights"),
+            comp("TweenAnimation", id="Pulse", animationType="Fade", endFloat=0.45, duration=0.5, ease="InOutSine",
+                 loops=-1, loopType="Yoyo", autoPlay=True)], active=False),
         obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
             [image(f"Art/Level/L{n}_Tray")], cards),
+        obj("BonusBanner", rt((0, -TOP_BAR - 120), (900, 270), (0.5, 1)), [image("Art/Progression/Bonus_Banner")], [
+            obj("Title", rt((0, 62), (700, 60)), [
+                comp("Text", text="COMBO FOUND!", fontSize=40, bold=True, alignment="MiddleCenter",
+                     color="#ffd23f", outlineColor="#3b2d4f", raycastTarget=False)]),
+            obj("Name", rt((0, -6), (700, 90)), [
+                comp("Text", text="", fontSize=64, bold=True, alignment="MiddleCenter",
+                     color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
+        ], active=False),
     ])
     put(f"Levels/Level_{n}.json", root)
 
 
 # ---- gameplay screen -----------------------------------------------------------------------------
 
+def coin_counter(name, pos, anchor, path, scale=1.0):
+    """The coin counter pill: coins fly into its icon; `path` is its path from the screen root."""
+    return obj(name, rt(pos, (320, 110), anchor, localScale=[scale, scale, 1]),
+               [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+        obj("Icon", rt((50, 4), (96, 96), (0, 0.5)), [image("Art/UI/Coin", preserveAspect=True)]),
+        obj("Amount", rt((40, 2), (200, 80)), [
+            comp("Text", text="0", fontSize=52, bold=True, alignment="MiddleCenter", color="#ffd23f",
+                 outlineColor="#3b2d4f", raycastTarget=False)]),
+    ])
+
 def gameplay_screen():
     def button(name, x, anchor_x, sprite, method, size=140):
         return obj(name, rt((x, 0), (size, size), (anchor_x, 0.5)), [
             image(sprite, raycast=True),
             comp("BaseButton", onClick=click("", "GamePlay", method))])
-    root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill")], [
+    root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill"), comp("PlayRewards")], [
         obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [], [
             button("Back", 100, 0, "Art/UI/Btn_Back", "OnClickSelectLevel"),
             obj("Loop", rt((0, -6), (200, 200)), [], [
@@ -247,6 +287,8 @@ def gameplay_screen():
             button("Clear", -250, 1, "Art/UI/Btn_Clear", "OnDisableAllButtonClick"),
             button("Room", -100, 1, "Art/UI/Btn_Room", "OnClickBtnRoom"),
         ]),
+        # Over the tray's top edge, clear of the buttons above and the dancers.
+        coin_counter("Coins", (0, 940), (0.5, 0), "Coins", scale=0.7),
     ])
     put("Screens/GamePlay.json", root)
 
@@ -254,6 +296,7 @@ def gameplay_screen():
 def main():
     levels = json.load(open(os.path.join(RES, "Music", "levels.json"), encoding="utf-8"))["levels"]
     skeleton_assets(levels)
+    combo_assets(levels)
     beat_card()
     stage_slot()
     for lv in levels:

@@ -917,6 +917,33 @@ def pet_portrait(name):
     return Art(200, 200, body)
 
 
+# Coin items' prices, and the combo (level, combo number from 1) that grants each bonus item.
+PRICES = {3: 120, 10: 150, 15: 250, 105: 180, 203: 120, 208: 200}
+BONUS_COMBOS = {8: (1, 1), 17: (2, 1), 103: (3, 1), 108: (4, 1), 206: (5, 1), 211: (6, 1)}
+VEHICLE_PRICES = {"Scooter": 300}
+VEHICLE_COMBOS = {"Car": (8, 1)}
+
+
+def coin_offer(price, path, picture=None):
+    """A price pill under a coin cell and the CoinOffer that sells it."""
+    fields = dict(Price=price, _priceLabel=path + "/Price/Label", _priceTag=path + "/Price")
+    if picture:
+        fields["_picture"] = picture
+    tag = uobj("Price", rt(pos=(0, -88), size=(150, 52)), [image("Art/Progression/Price_Tag")], [
+        uobj("Label", rt(pos=(16, 0), size=(120, 46)), [text(str(price), 30, color="#3b2d4f", outline="#00000000")])],
+        active=False)
+    return comp("CoinOffer", **fields), tag
+
+
+def bonus_unlock(combo, path, y=-88):
+    """A ribbon under a bonus cell naming the combo that grants it."""
+    level, number = combo
+    tag = uobj("Combo", rt(pos=(0, y), size=(230, 58)), [image("Art/Progression/Combo_Tag")], [
+        uobj("Label", rt(pos=(0, 3), size=(180, 44)), [text("", 22)])], active=False)
+    return comp("BonusUnlock", Combos=f"Levels/Combos/Level_{level}", ComboIndex=number - 1,
+                _label=path + "/Combo/Label", _tag=path + "/Combo"), tag
+
+
 def cell(item, room_id, x, path):
     # path: the cell's path from the screen root
     markers = [
@@ -927,13 +954,30 @@ def cell(item, room_id, x, path):
         uobj("Bonus", rt(pos=(62, -60), size=(64, 64)), [image(UI + "Marker_Bonus")], active=False),
     ]
     icons = f"Art/Rooms/Icons/{item.id}"
+    extra = []
+    if item.unlock == "Coin" and item.id in PRICES:
+        offer, tag = coin_offer(PRICES[item.id], path)
+        extra.append(offer)
+        markers.append(tag)
+    if item.unlock == "Bonus" and item.id in BONUS_COMBOS:
+        unlock, tag = bonus_unlock(BONUS_COMBOS[item.id], path)
+        extra.append(unlock)
+        markers.append(tag)
     return uobj(f"Cell_{item.id}", rt(pos=(x, 0), size=(190, 190)), [
         image(icons + "_lock", raycast=True),
         button(bind(path, "RoomCellView", "OnCellClick")),
         comp("RoomCellView", CellID=item.id, RoomID=room_id, IsDefault=item.default, UnlockType=item.unlock,
              image=path, lockSprite=icons + "_lock", unlockSprite=icons + "_unlock", currentSprite=icons + "_current",
              lockObj=path + "/Lock", currentObj=path + "/Current", videoObj=path + "/Video", coinObj=path + "/Coin",
-             bonusObj=path + "/Bonus")], markers)
+             bonusObj=path + "/Bonus")] + extra, markers)
+
+
+def coin_counter(path):
+    """The room screen's coin counter, under the top bar; `path` is its path from the screen root."""
+    return uobj("Coins", rt(amin=(0.5, 1), pos=(0, -320), size=(320, 110)),
+                [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+        uobj("Icon", rt(amin=(0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
+        uobj("Amount", rt(pos=(40, 2), size=(200, 80)), [text("0", 52, color="#ffd23f")])])
 
 
 def room_popup(rooms):
@@ -987,7 +1031,7 @@ def room_popup(rooms):
                     uobj("Label", rt(**STRETCH), [text("PLAY", 72)])])
     ui = uobj("UI", rt(**STRETCH), [comp("Canvas", sortingOrder=-1), comp("CanvasScaler", referenceResolution=[1080, 1920],
                                                                       matchWidthOrHeight=1),
-                                    comp("CanvasGroup", alpha=0)], [top, panel_obj, play])
+                                    comp("CanvasGroup", alpha=0)], [top, panel_obj, play, coin_counter("UI/Coins")])
     root = {"name": "RoomPopup", "active": False, "components": [
         comp("RoomPopup", _container="UI", roomParent="RoomParent", _btnGameplay="UI/Play",
              roomTittleText="UI/TopBar/TitlePlate/Title", room1Tab=f"{base}/Room1Tab", room2Tab=f"{base}/Room2Tab",
@@ -1007,10 +1051,21 @@ def shop_cell(name, label, pos, data):
                uobj("Tick", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Current")], active=False),
                uobj("Coin", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Coin")], active=False),
                uobj("Bonus", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Bonus")], active=False)]
+    path = f"Panel/VehicleTab/{name}"
+    extra = []
+    if name in VEHICLE_PRICES:
+        offer, tag = coin_offer(VEHICLE_PRICES[name], path, picture=path + "/Icon")
+        tag["transform"] = rt(pos=(0, -150), size=(170, 58))
+        extra.append(offer)
+        markers.append(tag)
+    if name in VEHICLE_COMBOS:
+        unlock, tag = bonus_unlock(VEHICLE_COMBOS[name], path, y=-150)
+        extra.append(unlock)
+        markers.append(tag)
     return uobj(name, rt(pos=pos, size=(260, 260)), [
         image(UI + "ShopFrame_Lock", raycast=True),
-        button(bind(f"Panel/VehicleTab/{name}", "ShopItem", "OnItemClick")),
-        comp("ShopItem", **data)], markers)
+        button(bind(path, "ShopItem", "OnItemClick")),
+        comp("ShopItem", **data)] + extra, markers)
 
 
 def room_shop_popup():

@@ -433,11 +433,20 @@ def loading_template():
 def level_card_obj(n, pos, row):
     name, main, dark, light, acc = LEVELS[n - 1]
     path = f"{CONTENT}/{row}/Level{n}"
+    # The level's combos: how many are found and a badge each, dark while hidden.
+    badges = [obj(f"Badge{i + 1}", rt((0.5, 0.5), pos=(-150 + i * 66, 0), size=(64, 64)),
+                  [image("Art/Progression/Combo_Hidden", preserveAspect=True)]) for i in range(3)]
+    combos = obj("Combos", rt((0.5, 0), pos=(0, 178), size=(440, 70)),
+                 [comp("LevelComboBadges", Combos=f"Levels/Combos/Level_{n}", _count=path + "/Combos/Count",
+                       _badges=[f"{path}/Combos/Badge{i + 1}" for i in range(3)],
+                       _foundSprite="Art/Progression/Combo_Found", _hiddenSprite="Art/Progression/Combo_Hidden")],
+                 badges + [obj("Count", rt((0.5, 0.5), pos=(58, 0), size=(100, 60)), [text("0/3", 38, "#ffffff", OL + "ff")])])
     return obj(f"Level{n}", rt((0.5, 0.5), pos=pos, size=(440, 560)),
                [image(f"Art/Screens/Level_Card_{n}", raycast=True),
                 comp("LevelCellView", ID=n),
                 button(bind(path, "LevelCellView", "OnLevelButtonClick"))],
-               [obj("Number", rt((0.5, 1), pos=(0, -56), size=(300, 70)),
+               [combos,
+                obj("Number", rt((0.5, 1), pos=(0, -56), size=(300, 70)),
                     [text(f"LEVEL {n}", 44, "#ffffff", OL + "ff")]),
                 obj("Style", rt((0.5, 0), pos=(0, 85), size=(400, 100)),
                     [text(name, 64, "#ffffff", OL + "ff")]),
@@ -488,13 +497,14 @@ def list_level_template():
                      _vibrationEnableSprite="Art/UI/Btn_Vibrate_On", _vibrationDisableSprite="Art/UI/Btn_Vibrate_Off")],
                [obj("Container", rt(**STRETCH), None, [
                    obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)]),
-                   obj("List", rt((0, 0), (1, 1), pos=(0, -140), size=(0, -280)),
+                   obj("List", rt((0, 0), (1, 1), pos=(0, -85), size=(0, -610)),
                        [comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
                              horizontal=False, movementType="Elastic",
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
                         comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
                        [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
                             [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 600 * ((len(LEVELS) + 1) // 2) + 530), pivot=(0.5, 1)), None, rows)])]),
+                   coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins"),
                    obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)), None, [
                        round_button("Back", "Art/UI/Btn_Back", (110, -130), [bind("", "ListLevel", "OnClickBackToMainMenu")],
                                     amin=(0, 1)),
@@ -565,6 +575,35 @@ def rate_template():
                    obj("Close", rt((1, 1), pos=(-40, -30), size=(120, 120), scale=(0, 0, 1)),
                        [image("Art/UI/Btn_Close", raycast=True, preserveAspect=True), button(bind("", "RatePopup", "OnClose"))]),
                ])], active=False)
+
+
+def coin_counter(name, transform, path):
+    """The coin counter pill of a screen: coins fly into its icon. `path` is its path from the screen root."""
+    return obj(name, transform, [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+        obj("Icon", rt((0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
+        obj("Amount", rt((0.5, 0.5), pos=(40, 2), size=(200, 80)), [text("0", 52, "#ffd23f", OL + "ff")]),
+    ])
+
+
+def coin_purchase_popup_template():
+    """Asks before coins are spent: the item's picture, its price, buy or not."""
+    return obj("CoinPurchasePopup", rt(**STRETCH), [comp("CoinPurchasePopup", _container="Container", _picture="Container/Card/Picture",
+                                                         _price="Container/Card/Buy/Price")], [
+        obj("Container", rt(**STRETCH), None, [
+            obj("Dim", rt(**STRETCH), [image(color="#1b1430c0", raycast=True)]),
+            obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(800, 900)), [image("Art/Progression/Purchase_Card", raycast=True)], [
+                obj("Title", rt((0.5, 1), pos=(0, -95), size=(700, 90)), [text("BUY THIS?", 64, "#ffffff", OL + "ff")]),
+                obj("Picture", rt((0.5, 1), pos=(0, -400), size=(260, 260)), [image(preserveAspect=True)]),
+                obj("Buy", rt((0.5, 0), pos=(150, 150), size=(320, 130)),
+                    [image("Art/UI/Btn_Wide_Orange", raycast=True), button(bind("", "CoinPurchasePopup", "OnConfirmClick"))], [
+                        obj("Coin", rt((0, 0.5), pos=(60, 4), size=(80, 80)), [image("Art/UI/Coin", preserveAspect=True)]),
+                        obj("Price", rt((0.5, 0.5), pos=(30, 4), size=(200, 90)), [text("0", 60, "#ffffff", OL + "ff")])]),
+                obj("Cancel", rt((0.5, 0), pos=(-180, 150), size=(260, 130)),
+                    [image("Art/UI/Btn_Wide_Blue", raycast=True), button(bind("", "CoinPurchasePopup", "OnCancelClick"))], [
+                        obj("Label", rt(**STRETCH), [text("NO", 56, "#ffffff", OL + "ff")])]),
+            ]),
+        ], active=False),
+    ])
 
 
 def fly_view_template():
@@ -640,6 +679,7 @@ def main_scene():
         obj("PanelPopup", rt(**STRETCH), [image(color="#14102400", raycast=True)], active=False),
         {"template": "Screens/RatePopup", "name": "RatePopup"},
         {"template": "Screens/NoInternetPopup", "name": "NoInternetPopup"},
+        {"template": "Screens/CoinPurchasePopup", "name": "CoinPurchasePopup"},
         # Pointer pixels become world points through the camera the canvas is seen by.
         {"template": "Screens/FlyView", "name": "FlyView",
          "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
@@ -669,6 +709,7 @@ def templates():
     put_json("Screens/NoInternetPopup.json", no_internet_template())
     put_json("Screens/RatePopup.json", rate_template())
     put_json("Screens/FlyView.json", fly_view_template())
+    put_json("Screens/CoinPurchasePopup.json", coin_purchase_popup_template())
     put_json("Scenes/Main.json", main_scene())
 
 

@@ -367,6 +367,10 @@ struct Prefs::Impl {
         Changed(&key);
     }
 
+    // The writes of a batch in one transaction; on a disk that cannot take them, in memory
+    // together (and to the file together later). False, with nothing stored, when that fails.
+    bool CommitBatch(const Batch& batch);
+
     void Run(Statement& s, const std::string* key, const char* what) {
         std::lock_guard lock(mutex);
         if (&s == &checkpoint && unsaved) {
@@ -413,6 +417,74 @@ struct Prefs::Impl {
         return *f;
     }
 };
+
+bool Prefs::Impl::CommitBatch(const Batch& batch) {
+    std::lock_guard lock(mutex);
+    auto attempt = [&](std::string& error) {
+        if (int rc = Exec(db, "BEGIN IMMEDIATE", &error); rc != SQLITE_OK) return rc;
+        for (const Batch::Write& w : batch.writes_) {
+            Use use(upsert.stmt);
+            sqlite3_bind_text(upsert.stmt, 1, w.key.data(), static_cast<int>(w.key.size()), SQLITE_STATIC);
+            sqlite3_bind_text(upsert.stmt, 2, w.kind, -1, SQLITE_STATIC);
+            if (const int* v = std::get_if<int>(&w.value)) {
+                sqlite3_bind_int64(upsert.stmt, 3, *v);
+            } else {
+                const std::string& text = std::get<std::string>(w.value);
+                sqlite3_bind_text(upsert.stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+            }
+            if (const int rc = sqlite3_step(upsert.stmt); rc != SQLITE_DONE) {
+                error = "write of " + w.key + ": " + sqlite3_errmsg(db);
+                Exec(db, "ROLLBACK");
+                return rc;
+            }
+        }
+        if (int rc = Exec(db, "COMMIT", &error); rc != SQLITE_OK) {
+            Exec(db, "ROLLBACK");
+            return rc;
+        }
+        return SQLITE_OK;
+    };
+    std::string error;
+    int rc = attempt(error);
+    if (rc != SQLITE_OK && !unsaved && CannotSave(rc)) {
+        EnterUnsaved(error);
+        rc = attempt(error);
+    }
+    if (rc != SQLITE_OK) {
+        Log::Error("Preference transaction failed, nothing of it stored: {}", error);
+        return false;
+    }
+    if (!unsaved) {
+        Committed();
+        return true;
+    }
+    for (const Batch::Write& w : batch.writes_) dirty.insert(w.key);
+    SaveWaiting();
+    return true;
+}
+
+Prefs::Batch& Prefs::Batch::SetInt(const std::string& key, int value) {
+    writes_.push_back({key, kInt, value});
+    return *this;
+}
+
+Prefs::Batch& Prefs::Batch::SetString(const std::string& key, const std::string& value) {
+    writes_.push_back({key, kString, value});
+    return *this;
+}
+
+Prefs::Batch& Prefs::Batch::SetIntArray(const std::string& key, const std::vector<int>& values) {
+    writes_.push_back({key, kIntArray, nlohmann::json(values).dump()});
+    return *this;
+}
+
+Prefs::Batch& Prefs::Batch::SetStringArray(const std::string& key, const std::vector<std::string>& values) {
+    writes_.push_back({key, kStringArray,
+                       nlohmann::json(values).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+    return *this;
+}
+
+bool Prefs::Commit(const Batch& batch) { return impl_->CommitBatch(batch); }
 
 void Prefs::SetCommitObserver(std::function<void()> observer) {
     std::lock_guard lock(Impl::ObserverMutex());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -40,6 +41,31 @@ public:
     bool GetBool(const std::string& key, bool def = false);
     /// Stores 1 or 0 as an int.
     void SetBool(const std::string& key, bool value);
+
+    /// Writes that land together: one transaction, so after a crash or a failed write either all
+    /// of them are stored or none is. Later writes of a key replace earlier ones in the same batch.
+    class Batch {
+    public:
+        Batch& SetInt(const std::string& key, int value);
+        Batch& SetBool(const std::string& key, bool value) { return SetInt(key, value ? 1 : 0); }
+        Batch& SetString(const std::string& key, const std::string& value);
+        Batch& SetIntArray(const std::string& key, const std::vector<int>& values);
+        Batch& SetStringArray(const std::string& key, const std::vector<std::string>& values);
+        bool Empty() const { return writes_.empty(); }
+
+    private:
+        friend class Prefs;
+        struct Write {
+            std::string key;
+            const char* kind;
+            std::variant<int, std::string> value;  // int entries, or the text of every other kind
+        };
+        std::vector<Write> writes_;
+    };
+    /// True when every write of `batch` was stored together (while unsaved: in memory, and they go
+    /// to the file together); false (with an error line) when the transaction failed and was rolled
+    /// back, so nothing of it was stored.
+    bool Commit(const Batch& batch);
 
     /// Checkpoints the write-ahead log into the database file (while unsaved: tries to save).
     void Flush();

@@ -1,0 +1,200 @@
+#include "progression/BonusCombos.h"
+
+#include <algorithm>
+
+#include "foundation/SectionSettings.h"
+#include "gameplay/BeatItemGameplay.h"
+#include "gameplay/BeatItemView.h"
+#include "gameplay/Level.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Tween.h"
+#include "platform/device/Log.h"
+#include "platform/skeleton/AnimationState.h"
+#include "progression/BonusUnlock.h"
+#include "progression/CoinCounter.h"
+#include "progression/CoinWallet.h"
+#include "rooms/RoomPopup.h"
+#include "screens/GamePlay.h"
+#include "screens/UIController.h"
+#include "services/Bridge.h"
+#include "shop/RoomShopPopup.h"
+#include "shop/ShopItem.h"
+
+using namespace engine;
+
+void BonusCombos::VisitFields(FieldVisitor& v) {
+    v("Combos", Combos);
+    v("_bonusSources", _bonusSources);
+    v("_scene", _scene);
+    v("_banner", _banner);
+    v("_bannerTitle", _bannerTitle);
+    v("_bannerName", _bannerName);
+    v.Runtime("playing", playing_);
+}
+
+Level* BonusCombos::OwnLevel() const { return gameObject()->GetComponent<Level>(); }
+
+void BonusCombos::AppendSources(std::vector<Handle<AudioSource>>& sources) const {
+    for (auto& s : _bonusSources) {
+        if (auto* src = s.Get()) src->SetVolume(0);
+        sources.push_back(s);
+    }
+}
+
+void BonusCombos::SetMute(bool mute) {
+    for (auto& s : _bonusSources)
+        if (auto* src = s.Get()) src->SetMute(mute);
+}
+
+bool BonusCombos::AllOnStage(int index) const {
+    const ComboList* list = Combos.get();
+    Level* level = OwnLevel();
+    if (!list || !level || index < 0 || index >= static_cast<int>(list->Combos.size())) return false;
+    for (int id : list->Combos[index].Beats) {
+        bool placed = false;
+        for (auto& b : level->BeatItemViews())
+            if (b && b->BeatData.ID == id) placed = b->IsEnable() && !b->IsMuted();
+        if (!placed) return false;
+    }
+    return true;
+}
+
+void BonusCombos::Update() {
+    const ComboList* list = Combos.get();
+    if (!list) return;
+    heldSince_.resize(list->Combos.size());
+    armed_.resize(list->Combos.size(), true);
+    for (size_t i = 0; i < list->Combos.size(); ++i) {
+        if (AllOnStage(static_cast<int>(i))) continue;
+        heldSince_[i].reset();
+        armed_[i] = true;
+    }
+}
+
+void BonusCombos::OnLoopBoundary(int64_t sample, bool restart) {
+    const ComboList* list = Combos.get();
+    if (!list) return;
+    heldSince_.resize(list->Combos.size());
+    armed_.resize(list->Combos.size(), true);
+    if (restart) {
+        // Every track starts again from here: a bonus in progress ends, holds count from now.
+        if (playing_ >= 0) EndBonus();
+        for (size_t i = 0; i < heldSince_.size(); ++i)
+            heldSince_[i] = AllOnStage(static_cast<int>(i)) ? std::optional<int64_t>(sample) : std::nullopt;
+        return;
+    }
+    if (playing_ >= 0 && sample >= bonusEnd_) EndBonus();
+    for (size_t i = 0; i < list->Combos.size(); ++i) {
+        if (!AllOnStage(static_cast<int>(i))) {
+            heldSince_[i].reset();
+            continue;
+        }
+        if (!heldSince_[i]) {
+            heldSince_[i] = sample;
+            continue;
+        }
+        // Whole from the previous boundary to this one: one loop held.
+        if (sample - *heldSince_[i] >= GamePlay::kLoopSamples / 2 && armed_[i] && playing_ < 0) {
+            armed_[i] = false;
+            StartBonus(static_cast<int>(i), sample);
+        }
+    }
+}
+
+void BonusCombos::StartBonus(int index, int64_t sample) {
+    const ComboList* list = Combos.get();
+    playing_ = index;
+    bonusEnd_ = sample + kBonusLoops * GamePlay::kLoopSamples;
+    const bool firstTime = !list->IsFound(index);
+    if (index < static_cast<int>(_bonusSources.size()))
+        if (auto* src = _bonusSources[index].Get()) {
+            src->SetVolumeAtSample(SectionSettings::SoundEnable() ? 1.0f : 0.0f, sample);
+            src->SetVolumeAtSample(0.0f, bonusEnd_);
+        }
+    Log::Info("Bonus combo {} plays", list->Combos[index].Name);
+    if (auto* scene = _scene.Get()) scene->SetActive(true);
+    if (auto* t = _bannerTitle.Get()) t->text = firstTime ? "COMBO FOUND!" : "BONUS!";
+    if (auto* t = _bannerName.Get()) t->text = list->Combos[index].Name;
+    if (auto* banner = _banner.Get()) {
+        banner->SetActive(true);
+        banner->transform()->SetLocalScale({0, 0, 1});
+        Tweens::DOScale(banner->transform(), 1.0f, 0.45f).SetEase(Ease::OutBack);
+    }
+    if (Level* level = OwnLevel())
+        for (auto& s : level->BeatItemGameplays())
+            if (s && s->BeatItemView)
+                if (SkeletonGraphic* g = s->SkeletonGraphic(); g && g->AnimationState())
+                    g->AnimationState()->SetAnimation(0, kSpecialAnim, true);
+    if (firstTime) Discover(index);
+}
+
+void BonusCombos::EndBonus() {
+    playing_ = -1;
+    for (auto& s : _bonusSources)
+        if (auto* src = s.Get()) src->SetVolume(0);
+    if (auto* scene = _scene.Get()) scene->SetActive(false);
+    if (auto* banner = _banner.Get()) {
+        Tweens::Kill(banner->Id(), false);
+        banner->SetActive(false);
+    }
+    // The dancers pick their own dance up again, on the track's time.
+    if (Level* level = OwnLevel())
+        for (auto& s : level->BeatItemGameplays()) {
+            BeatItemView* beat = s ? s->BeatItemView.Get() : nullptr;
+            if (!beat) continue;
+            AudioSource* src = beat->BeatData.AudioSource.Get();
+            s->PlayAnim(src && !beat->IsMuted() ? src->time() : 0.0f);
+        }
+}
+
+void BonusCombos::OnDisable() {
+    if (playing_ >= 0) EndBonus();
+}
+
+void BonusCombos::Discover(int index) {
+    const ComboList* list = Combos.get();
+    const std::string& name = list->Combos[index].Name;
+    Prefs::Batch batch;
+    list->MarkFound(index, batch);
+    // What the combo unlocks is granted in the same transaction: the room items are revealed when
+    // their room is next shown, the vehicle is owned at once.
+    UIController* ui = UIController::Instance();
+    ::RoomPopup* rooms = ui ? ui->RoomPopup.Get() : nullptr;
+    bool roomItem = false;
+    if (rooms)
+        for (auto& cell : rooms->Cells())
+            if (cell)
+                if (auto* unlock = cell->gameObject()->GetComponent<BonusUnlock>(); unlock && unlock->Names(list->LevelID, index))
+                    roomItem = true;
+    if (roomItem) batch.SetBool(SectionSettings::WaitingBonusRoomKey, true);
+    ::RoomShopPopup* shop = ui ? ui->RoomShopPopup.Get() : nullptr;
+    std::vector<VehicleType> owned = shop ? shop->ListVehicleActives : std::vector<VehicleType>{};
+    bool vehicle = false;
+    if (shop)
+        for (auto& item : shop->ShopVehicleItems)
+            if (item && item->Data)
+                if (auto* unlock = item->gameObject()->GetComponent<BonusUnlock>(); unlock && unlock->Names(list->LevelID, index))
+                    if (std::find(owned.begin(), owned.end(), item->Data->VehicleID) == owned.end()) {
+                        owned.push_back(item->Data->VehicleID);
+                        vehicle = true;
+                    }
+    if (vehicle) {
+        std::vector<std::string> names;
+        for (VehicleType t : owned) names.push_back(ToString(t));
+        batch.SetStringArray(SectionSettings::ListVehicleActivesKey, names);
+    }
+    if (!CoinWallet::Earn(CoinWallet::kComboReward, "combo", std::move(batch))) return;
+    if (vehicle && shop) {
+        shop->ListVehicleActives = owned;
+        for (auto& item : shop->ShopVehicleItems)
+            if (item) item->UpdateUI();
+    }
+    if (roomItem && rooms) rooms->UnlockBonusCellItem();
+    Log::Info("Combo found: {}", name);
+    if (auto* bridge = Bridge::Instance())
+        bridge->SendEventToFirebase("combo_found", {{"level", int64_t{list->LevelID}}, {"combo", name}});
+    Vec3 from = _banner ? _banner->transform()->position() : transform()->position();
+    CoinCounter::FlyIn(CoinWallet::kComboReward, from);
+}
+
+LR_REGISTER_COMPONENT(BonusCombos, Behaviour, [](OpBinder<BonusCombos>&) {});

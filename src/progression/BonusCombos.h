@@ -1,0 +1,61 @@
+// The bonus combos of a level, on the level's root beside Level. When every beat of a combo is on
+// stage and unmuted from one loop boundary to the next, the combo plays its bonus from that second
+// boundary for two loops: its bonus track (started with the level's tracks, so it is in step, and
+// raised from silence), a light show, the dancers' special move and a banner with its name. Then the
+// mix goes on as it was. The first time, the combo is found: stored with its coins and with what it
+// unlocks, in one transaction. A found combo plays again whenever it is put together again.
+//
+// Boundaries come from Level::PlayAllEnableSound (the gameplay screen's loop steps, run just ahead
+// of the boundary sample they name); a combo broken on any frame between them starts over.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Fields.h"
+#include "platform/scene/AudioSource.h"
+#include "platform/ui/Ui.h"
+#include "progression/ComboList.h"
+
+class Level;
+
+class BonusCombos : public engine::Behaviour {
+    LR_COMPONENT(BonusCombos)
+public:
+    static constexpr int kBonusLoops = 2;
+    static constexpr const char* kSpecialAnim = "special";
+
+    engine::AssetRef<ComboList> Combos;
+
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Update() override;
+    void OnDisable() override;
+
+    /// The bonus tracks, to be started with the level's own.
+    void AppendSources(std::vector<engine::Handle<engine::AudioSource>>& sources) const;
+    void SetMute(bool mute);
+    /// A loop boundary at mixer sample `sample` (every track's start when `restart`).
+    void OnLoopBoundary(int64_t sample, bool restart);
+
+    /// The combo whose bonus plays, or -1.
+    int Playing() const { return playing_; }
+    bool AllOnStage(int index) const;
+
+private:
+    void StartBonus(int index, int64_t sample);
+    void EndBonus();
+    void Discover(int index);
+    Level* OwnLevel() const;
+
+    std::vector<engine::Handle<engine::AudioSource>> _bonusSources;  // one per combo, in order
+    engine::Handle<engine::GameObject> _scene;   // the light show
+    engine::Handle<engine::GameObject> _banner;
+    engine::Handle<engine::Text> _bannerTitle;   // "COMBO FOUND!" or "BONUS!"
+    engine::Handle<engine::Text> _bannerName;
+
+    std::vector<std::optional<int64_t>> heldSince_;  // boundary from which each combo is whole
+    std::vector<bool> armed_;                          // broken since its bonus last played
+    int playing_ = -1;
+    int64_t bonusEnd_ = 0;
+};
