@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/SectionSettings.h"
+#include "foundation/TaskUtil.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
@@ -119,6 +120,12 @@ void BonusCombos::StartBonus(int index, int64_t sample) {
         banner->SetActive(true);
         banner->transform()->SetLocalScale({0, 0, 1});
         Tweens::DOScale(banner->transform(), 1.0f, 0.45f).SetEase(Ease::OutBack);
+        // Out of the way after a moment, so the special move can be seen.
+        Handle<GameObject> b(banner);
+        TaskUtil::Delay(this, [b] {
+            if (auto* o = b.Get(); o && o->activeSelf())
+                Tweens::DOScale(o->transform(), 0.0f, 0.3f).SetEase(Ease::InBack);
+        }, kBannerSeconds);
     }
     if (Level* level = OwnLevel())
         for (auto& s : level->BeatItemGameplays())

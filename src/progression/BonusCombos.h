@@ -25,6 +25,7 @@ class BonusCombos : public engine::Behaviour {
 public:
     static constexpr int kBonusLoops = 2;
     static constexpr const char* kSpecialAnim = "special";
+    static constexpr float kBannerSeconds = 2.5f;  // the banner shows this long, then gets out of the way
 
     engine::AssetRef<ComboList> Combos;
 
