@@ -244,6 +244,23 @@ def level_card(n, main, dark, light, acc):
         motif = (f'<polyline points="{pts}" fill="none" stroke="{light}" stroke-opacity="0.55" stroke-width="6" stroke-linecap="round"/>'
                  + "".join(f'<rect x="{x}" y="{70 - (i % 3) * 12}" width="14" height="{40 + (i % 3) * 24}" rx="7" fill="{acc}" opacity="0.6"/>'
                            for i, x in enumerate((40, 62, 84, 340, 362, 384))))
+    elif n == 5:  # reggae: a sun in the flag's colours and a palm leaf
+        motif = (f'<circle cx="372" cy="96" r="34" fill="#ffd23f" stroke="{OL}" stroke-width="4"/>'
+                 + "".join(f'<path d="M30 {70 + i * 16} L110 {70 + i * 16}" stroke="{c}" stroke-width="10" stroke-linecap="round" opacity="0.8"/>'
+                           for i, c in enumerate(("#e8483f", "#ffd23f", "#2f9e5b")))
+                 + f'<path d="M400 400 Q340 340 300 380 Q350 372 400 400Z" fill="#2f9e5b" stroke="{OL}" stroke-width="4"/>')
+    elif n == 6:  # trap: rain and a drip
+        motif = ("".join(f'<path d="M{x} {y} L{x - 8} {y + 30}" stroke="{light}" stroke-width="4" stroke-linecap="round" opacity="0.6"/>'
+                         for x, y in ((50, 60), (90, 110), (360, 70), (395, 130), (60, 360), (380, 340)))
+                 + f'<path d="M352 60 L352 100" stroke="{acc}" stroke-width="10" stroke-linecap="round"/><circle cx="352" cy="110" r="9" fill="{acc}"/>')
+    elif n == 7:  # bossa nova: waves of the promenade and a seagull
+        motif = ("".join(f'<path d="M30 {y} q30 -16 60 0 t60 0" fill="none" stroke="{light}" stroke-width="6" stroke-linecap="round" opacity="0.6"/>'
+                         for y in (80, 104))
+                 + f'<path d="M340 100 q14 -14 28 0 q14 -14 28 0" fill="none" stroke="{OL}" stroke-width="5" stroke-linecap="round"/>')
+    elif n == 8:  # synthwave: a striped sun and a grid
+        motif = (f'<circle cx="372" cy="100" r="38" fill="#ffe14d" stroke="{OL}" stroke-width="4"/>'
+                 + "".join(f'<rect x="334" y="{100 + k * 10}" width="76" height="4" fill="{dark}"/>' for k in range(3))
+                 + "".join(f'<path d="M{40 + i * 20} 130 L{30 + i * 24} 60" stroke="{acc}" stroke-width="3" opacity="0.6"/>' for i in range(4)))
     else:  # lo-fi: moon and soft clouds
         motif = (f'<path d="M385 80 A42 42 0 1 1 340 130 A34 34 0 1 0 385 80Z" fill="#fff2a8" stroke="{OL}" stroke-width="4"/>'
                  f'<g fill="#ffffff" opacity="0.35"><ellipse cx="80" cy="110" rx="50" ry="20"/><ellipse cx="110" cy="96" rx="30" ry="20"/>'

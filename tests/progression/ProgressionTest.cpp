@@ -1,0 +1,436 @@
+// Combos, coins and purchases as a player meets them: the built game, headless, driven through the
+// pointer by a script, then read back from its dump, recording, preference store and event log.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/storage/Prefs.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using engine::Prefs;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A dump of the running game, looked up by object path.
+class Dump {
+public:
+    explicit Dump(const fs::path& file) {
+        json_ = Json::parse(ReadFile(file), nullptr, false);
+        if (json_.is_discarded()) return;
+        for (auto& o : json_["objects"]) index_[o["path"].get<std::string>()] = &o;
+    }
+    bool Loaded() const { return !index_.empty(); }
+    bool Active(const std::string& path) const {
+        auto it = index_.find(path);
+        return it != index_.end() && (*it->second)["activeInHierarchy"].get<bool>();
+    }
+    bool ActiveSelf(const std::string& path) const {
+        auto it = index_.find(path);
+        return it != index_.end() && (*it->second)["active"].get<bool>();
+    }
+    Json Field(const std::string& path, const std::string& type, const std::string& field) const {
+        auto it = index_.find(path);
+        if (it == index_.end()) return nullptr;
+        for (auto& c : (*it->second)["components"])
+            if (c["type"] == type && c["fields"].contains(field)) return c["fields"][field];
+        return nullptr;
+    }
+    std::string Text(const std::string& path) const {
+        Json t = Field(path, "Text", "text");
+        return t.is_string() ? t.get<std::string>() : "";
+    }
+
+private:
+    Json json_;
+    std::map<std::string, const Json*> index_;
+};
+
+// The host's 16-bit stereo WAV.
+struct Wav {
+    std::vector<int16_t> samples;  // interleaved stereo
+    static std::optional<Wav> Load(const fs::path& p) {
+        std::string d = ReadFile(p);
+        size_t pos = 12;
+        while (pos + 8 <= d.size()) {
+            uint32_t size;
+            std::memcpy(&size, d.data() + pos + 4, 4);
+            if (d.compare(pos, 4, "data") == 0) {
+                Wav w;
+                size = std::min<uint32_t>(size, static_cast<uint32_t>(d.size() - pos - 8));
+                w.samples.resize(size / 2);
+                std::memcpy(w.samples.data(), d.data() + pos + 8, w.samples.size() * 2);
+                return w;
+            }
+            pos += 8 + size + (size & 1);
+        }
+        return std::nullopt;
+    }
+    // RMS of loop `b` minus loop `a`, loops of `frames` counted from frame `start`: every track of a
+    // level loops on the same 4 s, so two loops of one mix cancel and what is left is what changed.
+    double DiffRms(int64_t start, int64_t frames, int a, int b) const {
+        double sum = 0;
+        for (int64_t i = 0; i < frames * 2; ++i) {
+            const size_t ia = static_cast<size_t>((start + a * frames) * 2 + i);
+            const size_t ib = static_cast<size_t>((start + b * frames) * 2 + i);
+            if (ib >= samples.size()) return -1;
+            const double d = (double(samples[ib]) - double(samples[ia])) / 32768.0;
+            sum += d * d;
+        }
+        return std::sqrt(sum / double(frames * 2));
+    }
+};
+
+constexpr int64_t kLoop = 176400;
+const std::string kLevel1 = "Main/Canvas/LevelRoot/Level_1";
+const std::string kRoomUi = "Main/RoomPopup/UI";
+const std::string kPopup = "Main/Canvas/CoinPurchasePopup";
+const std::string kList = "Main/Canvas/ListLevel/Container";
+
+std::string Drag(double t, int beat, int slot) {
+    char line[200];
+    std::snprintf(line, sizeof line, "at %g drag-object %s/Tray/Beat%02d %s/Stage/Slot%02d 0.3\n", t, kLevel1.c_str(), beat,
+                  kLevel1.c_str(), slot);
+    return line;
+}
+
+class ProgressionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(LOOPROOM_TEST_TMP) / "progression" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { Prefs::Close(); }
+
+    std::string Command(const std::string& name, const std::string& script, const std::string& extra) {
+        fs::path run = dir / name;
+        fs::create_directories(run);
+        std::ofstream(run / "script.txt") << script;
+        return "cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec '" + std::string(LOOPROOM_BINARY) +
+               "' --headless --seed 7 --data-dir '" + (dir / "data").string() + "' --script script.txt --log log.txt " + extra +
+               " >stdout.txt 2>stderr.txt";
+    }
+    int Run(const std::string& name, const std::string& script, const std::string& extra = "") {
+        Prefs::Close();  // the game's own process opens the store
+        int status = std::system(Command(name, script, extra).c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Log(const std::string& name) { return ReadFile(dir / name / "log.txt"); }
+    Prefs& Store() {
+        Prefs::Open((dir / "data" / "prefs.sqlite").string());
+        return Prefs::Get();
+    }
+    void Seed(const std::map<std::string, int>& ints) {
+        Prefs& p = Store();
+        for (auto& [k, v] : ints) p.SetInt(k, v);
+        Prefs::Close();
+    }
+    // Analytics events of that name, in order.
+    std::vector<Json> Events(const std::string& name) {
+        std::vector<Json> out;
+        std::istringstream in(ReadFile(dir / "data" / "events.jsonl"));
+        for (std::string line; std::getline(in, line);) {
+            Json j = Json::parse(line, nullptr, false);
+            if (!j.is_discarded() && j["sink"] == "analytics" && j["name"] == name) out.push_back(j);
+        }
+        return out;
+    }
+    fs::path dir;
+};
+
+bool Has(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
+
+// Snare, keys and the ooh line of level 1 make "Late Night Cypher". Dropped at 1-3 s, the loop starts
+// with the first; the other two join at the first boundary, so the combo is whole from the first
+// boundary to the second, is found there and its bonus plays for the two loops after it.
+TEST_F(ProgressionTest, AComboHeldForALoopIsFoundAtTheBoundaryHeardForTwoLoopsAndKeptAfterARestart) {
+    std::string script = Drag(1, 2, 1) + Drag(2, 7, 2) + Drag(3, 11, 3);
+    script += "at 8.5 dump before.json\n"
+              "at 9.45 dump found.json\n"
+              "at 9.8 screenshot bonus.png\n"
+              "at 11 dump landed.json\n"
+              "at 22 quit\n";
+    ASSERT_EQ(Run("first", script, "--level 1 --record-audio mix.wav"), 0) << Log("first");
+
+    Dump before(dir / "first" / "before.json"), found(dir / "first" / "found.json"), landed(dir / "first" / "landed.json");
+    ASSERT_TRUE(before.Loaded() && found.Loaded() && landed.Loaded());
+    EXPECT_EQ(before.Field(kLevel1, "BonusCombos", "playing"), -1);
+    EXPECT_EQ(found.Field(kLevel1, "BonusCombos", "playing"), 1);
+    EXPECT_TRUE(found.Active(kLevel1 + "/BonusScene"));
+    EXPECT_EQ(found.Text(kLevel1 + "/BonusBanner/Title"), "COMBO FOUND!");
+    EXPECT_EQ(found.Text(kLevel1 + "/BonusBanner/Name"), "Late Night Cypher");
+    // The dancers break into the special move.
+    // The combo's coins are in the air, then in the counter.
+    EXPECT_GT(found.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0);
+    EXPECT_LT(found.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown").get<int>(), 100);
+    EXPECT_EQ(landed.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0);
+    EXPECT_EQ(landed.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 100);
+
+    // Heard: loop 1 (the combo whole, no bonus) against loops 2 and 3 (bonus) and loop 4 (over).
+    const int64_t start = before.Field("Main/Canvas/GamePlay", "GamePlay", "loopStartSample").get<int64_t>();
+    auto wav = Wav::Load(dir / "first" / "mix.wav");
+    ASSERT_TRUE(wav);
+    const double bonus2 = wav->DiffRms(start, kLoop, 1, 2), bonus3 = wav->DiffRms(start, kLoop, 1, 3);
+    const double after = wav->DiffRms(start, kLoop, 1, 4);
+    RecordProperty("bonus_rms", std::to_string(bonus2));
+    EXPECT_GT(bonus2, 0.01) << "the bonus track is not in the second loop";
+    EXPECT_GT(bonus3, 0.01) << "the bonus track is not in the third loop";
+    EXPECT_LT(after, bonus2 / 20) << "the mix did not go back to what it was";
+
+    Prefs& p = Store();
+    EXPECT_TRUE(p.GetBool("ComboFoundKey1_2"));
+    EXPECT_FALSE(p.HasKey("ComboFoundKey1_1"));
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 100);
+    ASSERT_EQ(Events("combo_found").size(), 1u);
+    EXPECT_EQ(Events("combo_found")[0]["params"]["combo"], "Late Night Cypher");
+    ASSERT_EQ(Events("coins_earned").size(), 1u);
+    EXPECT_EQ(Events("coins_earned")[0]["params"]["source"], "combo");
+
+    // After a restart the level card counts it, and playing it again replays the bonus without paying twice.
+    ASSERT_EQ(Run("second", "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\nat 10 dump list.json\nat 10.1 quit\n"), 0)
+        << Log("second");
+    Dump list(dir / "second" / "list.json");
+    const std::string card = kList + "/List/Viewport/Content/Row1/Level1/Combos";
+    EXPECT_EQ(list.Text(card + "/Count"), "1/3");
+    EXPECT_EQ(list.Field(card + "/Badge2", "Image", "sprite"), "Art/Progression/Combo_Found");
+    EXPECT_EQ(list.Field(card + "/Badge1", "Image", "sprite"), "Art/Progression/Combo_Hidden");
+    EXPECT_EQ(list.Text("Main/Canvas/ListLevel/Container/Coins/Amount"), "100");
+
+    ASSERT_EQ(Run("replay", Drag(1, 2, 1) + Drag(2, 7, 2) + Drag(3, 11, 3) + "at 9.6 dump replay.json\nat 10 quit\n",
+                  "--level 1"), 0) << Log("replay");
+    Dump replay(dir / "replay" / "replay.json");
+    EXPECT_EQ(replay.Field(kLevel1, "BonusCombos", "playing"), 1);
+    EXPECT_EQ(replay.Text(kLevel1 + "/BonusBanner/Title"), "BONUS!");
+    EXPECT_EQ(Store().GetInt("CoinKey", -1), 100);
+}
+
+// Muting a beat of the combo between the boundaries breaks the hold: nothing at the second boundary,
+// found only a whole loop after it is unmuted.
+TEST_F(ProgressionTest, AComboBrokenBeforeTheBoundaryIsNotFoundThere) {
+    std::string script = Drag(1, 2, 1) + Drag(2, 7, 2) + Drag(3, 11, 3);
+    script += "at 7 tap-object " + kLevel1 + "/Stage/Slot03/Occupied/Mute\n"
+              "at 7.5 tap-object " + kLevel1 + "/Stage/Slot03/Occupied/Mute\n"
+              "at 12 dump broken.json\n"
+              "at 14 dump found.json\n"
+              "at 14.2 quit\n";
+    ASSERT_EQ(Run("run", script, "--level 1"), 0) << Log("run");
+    Dump broken(dir / "run" / "broken.json"), found(dir / "run" / "found.json");
+    EXPECT_EQ(broken.Field(kLevel1, "BonusCombos", "playing"), -1);
+    EXPECT_EQ(broken.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 0);
+    EXPECT_EQ(found.Field(kLevel1, "BonusCombos", "playing"), 1);
+    EXPECT_TRUE(Store().GetBool("ComboFoundKey1_2"));
+}
+
+// The first full stage of level 1 (its six slots) and the first minute with four beats placed pay,
+// each flying into the counter; the minute count is stored against today's cap.
+TEST_F(ProgressionTest, FullStageAndAMinuteOfPlayPayAndFlyIntoTheCounter) {
+    std::string script;
+    for (int i = 1; i <= 6; ++i) script += Drag(i * 0.6, i, i);
+    script += "at 4.2 dump stage.json\nat 60 dump minute_before.json\nat 66 dump minute.json\nat 66.2 quit\n";
+    ASSERT_EQ(Run("run", script, "--level 1"), 0) << Log("run");
+    Dump stage(dir / "run" / "stage.json"), before(dir / "run" / "minute_before.json"), minute(dir / "run" / "minute.json");
+    EXPECT_GT(stage.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0) << "no coins in the air";
+    EXPECT_EQ(before.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 50);
+    EXPECT_EQ(minute.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 55);
+
+    Prefs& p = Store();
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 55);
+    EXPECT_TRUE(p.GetBool("FullStageKey1"));
+    EXPECT_EQ(p.GetInt("PlayMinuteCountKey", -1), 1);
+    auto earned = Events("coins_earned");
+    ASSERT_EQ(earned.size(), 2u);
+    EXPECT_EQ(earned[0]["params"]["source"], "full_stage");
+    EXPECT_EQ(earned[1]["params"]["source"], "play_minute");
+
+    // Filling the stage again pays nothing.
+    script.clear();
+    for (int i = 1; i <= 6; ++i) script += Drag(i * 0.6, i, i);
+    ASSERT_EQ(Run("again", script + "at 6 quit\n", "--level 1"), 0);
+    EXPECT_EQ(Store().GetInt("CoinKey", -1), 55);
+}
+
+// With 500 coins: the wallpaper (120) after its confirmation, then the Scooter (300) in the vehicle
+// shop; the coins leave the counter and both stay bought.
+TEST_F(ProgressionTest, BuyingWithEnoughCoinsConfirmsPaysAndHandsTheItemOver) {
+    Seed({{"CoinKey", 500}});
+    const std::string wall = kRoomUi + "/Panel/Room1Tab/Pages/Wall/Cell_3";
+    std::string script = "at 8.6 tap-object " + wall + "\n"
+                         "at 9.3 dump asked.json\n"
+                         "at 9.4 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 9.5 screenshot buying.png\n"
+                         "at 10.5 dump bought.json\n"
+                         "at 10.6 tap-object " + kRoomUi + "/TopBar/Shop\n"
+                         "at 11.5 tap-object Main/Canvas/RoomShopPopup/Panel/VehicleTab/Scooter\n"
+                         "at 12.2 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 13 quit\n";
+    ASSERT_EQ(Run("run", script), 0) << Log("run");
+    Dump asked(dir / "run" / "asked.json"), bought(dir / "run" / "bought.json");
+    EXPECT_TRUE(asked.Active(kPopup + "/Container"));
+    EXPECT_EQ(asked.Text(kPopup + "/Container/Card/Buy/Price"), "120");
+    EXPECT_EQ(asked.Text(kRoomUi + "/Coins/Amount"), "500") << "nothing is paid before the confirmation";
+    EXPECT_TRUE(asked.Active(wall + "/Price"));
+    EXPECT_FALSE(bought.Active(kPopup + "/Container"));
+    EXPECT_FALSE(bought.Active(wall + "/Price")) << "an owned item shows no price";
+    EXPECT_TRUE(bought.Active(wall + "/Current"));
+    EXPECT_EQ(bought.Text(kRoomUi + "/Coins/Amount"), "380");
+
+    Prefs& p = Store();
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 80);
+    EXPECT_TRUE(Has(p.GetIntArray("ListRoomUnlockKey"), 3));
+    EXPECT_TRUE(Has(p.GetIntArray("CurrentRoomDataKey"), 3));
+    auto owned = p.GetStringArray("ListVehicleActivesKey");
+    EXPECT_NE(std::find(owned.begin(), owned.end(), "Vehicle2"), owned.end());
+    EXPECT_EQ(p.GetString("CurrentVehicleDataKey"), "Vehicle2");
+    auto purchases = Events("purchase");
+    ASSERT_EQ(purchases.size(), 2u);
+    EXPECT_EQ(purchases[0]["params"]["item"], "room_item_3");
+    EXPECT_EQ(purchases[1]["params"]["price"], 300);
+    EXPECT_EQ(Events("coins_spent").size(), 2u);
+}
+
+// With 50 coins the wallpaper (120) is not offered: its cell says 70 are missing, for a moment.
+TEST_F(ProgressionTest, BuyingWithTooFewCoinsShowsWhatIsMissingAndChangesNothing) {
+    Seed({{"CoinKey", 50}});
+    const std::string wall = kRoomUi + "/Panel/Room1Tab/Pages/Wall/Cell_3";
+    std::string script = "at 8.6 tap-object " + wall + "\nat 9 dump short.json\nat 11.5 dump later.json\nat 11.6 quit\n";
+    ASSERT_EQ(Run("run", script), 0) << Log("run");
+    Dump shortOf(dir / "run" / "short.json"), later(dir / "run" / "later.json");
+    EXPECT_FALSE(shortOf.Active(kPopup + "/Container"));
+    EXPECT_EQ(shortOf.Text(wall + "/Price/Label"), "NEED 70");
+    EXPECT_EQ(later.Text(wall + "/Price/Label"), "120");
+    Prefs& p = Store();
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 50);
+    EXPECT_FALSE(Has(p.GetIntArray("ListRoomUnlockKey"), 3));
+    EXPECT_TRUE(Events("purchase").empty());
+}
+
+// "Block Party" (kick, upright bass, horns, chops of level 1) names the striped sofa (cell 8). With the
+// two video beats it needs already unlocked, finding it and then opening the room reveals the sofa.
+TEST_F(ProgressionTest, ABonusItemIsUnlockedByItsComboAndRevealedInItsRoom) {
+    Seed({{"19", 1}, {"112", 1}});
+    std::string script = Drag(1, 1, 1) + Drag(2, 4, 2) + Drag(3, 9, 3) + Drag(4, 12, 4);
+    script += "at 8.5 dump locked.json\n"
+              "at 10 tap-object Main/Canvas/GamePlay/Top/Room\n"
+              "at 12 dump room.json\n"
+              "at 12.1 quit\n";
+    ASSERT_EQ(Run("run", script, "--level 1"), 0) << Log("run");
+    const std::string sofa = kRoomUi + "/Panel/Room1Tab/Pages/Sofa/Cell_8";
+    Dump locked(dir / "run" / "locked.json"), room(dir / "run" / "room.json");
+    EXPECT_EQ(locked.Text(sofa + "/Combo/Label"), "Block Party") << "the cell names its combo";
+    EXPECT_EQ(locked.Field(sofa, "BonusUnlock", "granted"), false);
+    EXPECT_EQ(room.Field(sofa, "BonusUnlock", "granted"), true);
+    EXPECT_TRUE(room.ActiveSelf(sofa + "/Current"));
+    EXPECT_FALSE(room.ActiveSelf(sofa + "/Combo"));
+    Prefs& p = Store();
+    EXPECT_TRUE(p.GetBool("ComboFoundKey1_1"));
+    EXPECT_TRUE(Has(p.GetIntArray("ListRoomUnlockKey"), 8));
+    EXPECT_TRUE(Has(p.GetIntArray("CurrentRoomDataKey"), 8));
+    EXPECT_FALSE(p.GetBool("WaitingBonusRoomKey"));
+}
+
+// The game killed (SIGKILL) at random moments while it buys four things in a row: every time, the
+// store holds one of the states between whole purchases, never coins paid without the item or the
+// item without its coins.
+TEST_F(ProgressionTest, AKillDuringPurchasesNeverSplitsPaymentFromItem) {
+    const std::string pages = kRoomUi + "/Panel/Room1Tab/";
+    // A second apart, so each purchase's coins have landed before the next tap.
+    std::string script = "at 8.2 tap-object " + pages + "Pages/Wall/Cell_3\nat 8.5 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 9.5 tap-object " + pages + "Tabs/Table\n"
+                         "at 9.7 tap-object " + pages + "Pages/Table/Cell_10\nat 10.0 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 11.0 tap-object " + pages + "Tabs/Tivi\n"
+                         "at 11.2 tap-object " + pages + "Pages/Tivi/Cell_15\nat 11.5 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 12.5 tap-object " + kRoomUi + "/TopBar/Shop\n"
+                         "at 13.3 tap-object Main/Canvas/RoomShopPopup/Panel/VehicleTab/Scooter\n"
+                         "at 13.6 tap-object " + kPopup + "/Container/Card/Buy\n"
+                         "at 14.2 quit\n";
+    // The states a purchase may leave, in order: balance and what is owned.
+    struct State { int coins; std::set<int> items; bool scooter; };
+    const std::vector<State> states = {{2000, {}, false}, {1880, {3}, false}, {1730, {3, 10}, false},
+                                       {1480, {3, 10, 15}, false}, {1180, {3, 10, 15}, true}};
+    // How long a whole run takes on this machine, to spread the kills over it.
+    Seed({{"CoinKey", 2000}});
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run("whole", script), 0) << Log("whole");
+    const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    {
+        Prefs& p = Store();
+        EXPECT_EQ(p.GetInt("CoinKey", -1), 1180) << "the script does not buy all four";
+    }
+    std::mt19937 rng(13);
+    std::set<size_t> seen;
+    for (int round = 0; round < 16; ++round) {
+        Prefs::Close();
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        Seed({{"CoinKey", 2000}});
+        const double at = std::uniform_real_distribution<double>(0.45, 1.0)(rng) * whole;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", Command("kill" + std::to_string(round), script, "").c_str(), nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(at));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Prefs& p = Store();
+        const int coins = p.GetInt("CoinKey", 2000);
+        std::set<int> items;
+        for (int id : p.GetIntArray("ListRoomUnlockKey"))
+            if (id == 3 || id == 10 || id == 15) items.insert(id);
+        const auto owned = p.GetStringArray("ListVehicleActivesKey");
+        const bool scooter = std::find(owned.begin(), owned.end(), "Vehicle2") != owned.end();
+        size_t match = states.size();
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i].coins == coins && states[i].items == items && states[i].scooter == scooter) match = i;
+        EXPECT_LT(match, states.size()) << "killed after " << at << " s: " << coins << " coins, " << items.size()
+                                        << " items, scooter " << scooter;
+        seen.insert(match);
+    }
+    RecordProperty("states_seen", std::to_string(seen.size()));
+}
+
+// Opening level 6 from the level list is level 6 reached: the rating prompt opens, once.
+TEST_F(ProgressionTest, ReachingLevelSixOpensTheRatingPrompt) {
+    std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                         "at 10.2 down 270 800\nat 10.3 move 270 600\nat 10.4 move 270 400\nat 10.5 move 270 250\nat 10.55 up 270 250\n"
+                         "at 12 tap-object " + kList + "/List/Viewport/Content/Row3/Level6\n"
+                         "at 12.9 dump level6.json\n"
+                         "at 14 dump prompt.json\n"
+                         "at 14.1 quit\n";
+    ASSERT_EQ(Run("run", script), 0) << Log("run");
+    Dump level6(dir / "run" / "level6.json"), prompt(dir / "run" / "prompt.json");
+    EXPECT_TRUE(level6.Active("Main/Canvas/LevelRoot/Level_6"));
+    EXPECT_TRUE(prompt.Active("Main/Canvas/RatePopup"));
+    EXPECT_EQ(Store().GetInt("RateLevelKey", -1), 6);
+}
+
+}  // namespace
