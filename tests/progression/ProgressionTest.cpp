@@ -189,9 +189,9 @@ TEST_F(ProgressionTest, AComboHeldForALoopIsFoundAtTheBoundaryHeardForTwoLoopsAn
     // The dancers break into the special move.
     // The combo's coins are in the air, then in the counter.
     EXPECT_GT(found.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0);
-    EXPECT_LT(found.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown").get<int>(), 100);
+    EXPECT_LT(found.Field("Main/Canvas/GamePlay/Coins", "CoinCounter", "shown").get<int>(), 100);
     EXPECT_EQ(landed.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0);
-    EXPECT_EQ(landed.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 100);
+    EXPECT_EQ(landed.Field("Main/Canvas/GamePlay/Coins", "CoinCounter", "shown"), 100);
 
     // Heard: loop 1 (the combo whole, no bonus) against loops 2 and 3 (bonus) and loop 4 (over).
     const int64_t start = before.Field("Main/Canvas/GamePlay", "GamePlay", "loopStartSample").get<int64_t>();
@@ -243,7 +243,7 @@ TEST_F(ProgressionTest, AComboBrokenBeforeTheBoundaryIsNotFoundThere) {
     ASSERT_EQ(Run("run", script, "--level 1"), 0) << Log("run");
     Dump broken(dir / "run" / "broken.json"), found(dir / "run" / "found.json");
     EXPECT_EQ(broken.Field(kLevel1, "BonusCombos", "playing"), -1);
-    EXPECT_EQ(broken.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 0);
+    EXPECT_EQ(broken.Field("Main/Canvas/GamePlay/Coins", "CoinCounter", "shown"), 0);
     EXPECT_EQ(found.Field(kLevel1, "BonusCombos", "playing"), 1);
     EXPECT_TRUE(Store().GetBool("ComboFoundKey1_2"));
 }
@@ -257,8 +257,8 @@ TEST_F(ProgressionTest, FullStageAndAMinuteOfPlayPayAndFlyIntoTheCounter) {
     ASSERT_EQ(Run("run", script, "--level 1"), 0) << Log("run");
     Dump stage(dir / "run" / "stage.json"), before(dir / "run" / "minute_before.json"), minute(dir / "run" / "minute.json");
     EXPECT_GT(stage.Field("Main/Canvas/FlyView", "FlyViewManager", "coinFake").get<double>(), 0) << "no coins in the air";
-    EXPECT_EQ(before.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 50);
-    EXPECT_EQ(minute.Field("Main/Canvas/GamePlay/Top/Coins", "CoinCounter", "shown"), 55);
+    EXPECT_EQ(before.Field("Main/Canvas/GamePlay/Coins", "CoinCounter", "shown"), 50);
+    EXPECT_EQ(minute.Field("Main/Canvas/GamePlay/Coins", "CoinCounter", "shown"), 55);
 
     Prefs& p = Store();
     EXPECT_EQ(p.GetInt("CoinKey", -1), 55);
@@ -418,11 +418,12 @@ TEST_F(ProgressionTest, AKillDuringPurchasesNeverSplitsPaymentFromItem) {
     RecordProperty("states_seen", std::to_string(seen.size()));
 }
 
-// Opening level 6 from the level list is level 6 reached: the rating prompt opens, once.
+// Opening level 6 from the level list is level 6 reached: the rating prompt opens.
 TEST_F(ProgressionTest, ReachingLevelSixOpensTheRatingPrompt) {
     std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
-                         "at 10.2 down 270 800\nat 10.3 move 270 600\nat 10.4 move 270 400\nat 10.5 move 270 250\nat 10.55 up 270 250\n"
-                         "at 12 tap-object " + kList + "/List/Viewport/Content/Row3/Level6\n"
+                         "at 10.2 down 540 1600\nat 10.3 move 540 1200\nat 10.4 move 540 800\nat 10.5 move 540 500\nat 10.55 up 540 500\n"
+                         // Scrolled to the end, the foot of level 6's card shows under the counter.
+                         "at 12 tap 780 480\n"
                          "at 12.9 dump level6.json\n"
                          "at 14 dump prompt.json\n"
                          "at 14.1 quit\n";
