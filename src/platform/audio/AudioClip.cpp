@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,13 @@ std::vector<int16_t> ConvertToClipFormat(const float* samples, int64_t frames, i
     return pcm;
 }
 
+// Ogg Vorbis at the mix rate with a known length.
+bool Streamable(const SF_INFO& info) {
+    return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS &&
+           info.samplerate == kAudioSampleRate && info.channels >= 1 && info.frames > 0 &&
+           info.frames < static_cast<sf_count_t>(kAudioSampleRate) * 3600 * 24;
+}
+
 }  // namespace
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> interleavedStereo)
@@ -139,6 +147,126 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const float*
 
 AudioClip::~AudioClip() {
     if (decode_.valid()) decode_.wait();  // the worker writes into this clip
+    if (auto* vf = static_cast<OggVorbis_File*>(file_)) {
+        ov_clear(vf);
+        delete vf;
+    }
+    for (auto& p : pages_) delete[] p.load(std::memory_order_relaxed);
+}
+
+float AudioClip::SampleAt(int64_t frame, int channel) const {
+    if (!streamed_) return Pcm()[frame * 2 + channel] * kPcmToFloat;
+    const int16_t* page = ResidentPage(frame / kPageFrames);
+    return page ? page[(frame % kPageFrames) * 2 + channel] * kPcmToFloat : 0.0f;
+}
+
+size_t AudioClip::ResidentBytes() const {
+    Wait();
+    if (!streamed_) return pcm_.capacity() * sizeof(int16_t);
+    size_t n = 0;
+    for (const auto& p : pages_)
+        if (p.load(std::memory_order_acquire)) n += static_cast<size_t>(kPageFrames) * 2 * sizeof(int16_t);
+    return n;
+}
+
+bool AudioClip::HasPagesBeyondFirst() const {
+    for (size_t k = 1; k < pages_.size(); ++k)
+        if (pageState_[k].load(std::memory_order_acquire) != 0) return true;
+    return false;
+}
+
+bool AudioClip::ClaimPage(int64_t page) {
+    if (!streamed_ || page < 0 || page >= static_cast<int64_t>(pages_.size())) return false;
+    uint8_t expected = 0;
+    return pageState_[page].compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+// Streams decode with libvorbisfile: its seek is sample-exact and it gives the same floats as
+// libsndfile's whole decode, whereas libsndfile's own Vorbis seek misses by up to a page at times
+// (Debian 12's 1.2.0).
+bool AudioClip::OpenDecoder(int64_t frame) {
+    auto* vf = static_cast<OggVorbis_File*>(file_);
+    if (!vf) {
+        vf = new OggVorbis_File;
+        if (ov_fopen(path_.c_str(), vf) != 0) {
+            delete vf;
+            return false;
+        }
+        file_ = vf;
+        nextFrame_ = 0;
+    }
+    if (nextFrame_ != frame) {
+        if (ov_pcm_seek(vf, frame) != 0) return false;
+        nextFrame_ = frame;
+    }
+    return true;
+}
+
+void AudioClip::DecodePage(int64_t page) {
+    if (!streamed_ || page < 0 || page >= static_cast<int64_t>(pages_.size())) return;
+    if (pageState_[page].load(std::memory_order_acquire) != 1) return;
+    std::lock_guard<std::mutex> lock(decoder_);
+    const int64_t first = page * kPageFrames;
+    const int64_t want = std::min(kPageFrames, frames_ - first);
+    auto* pcm = new int16_t[static_cast<size_t>(kPageFrames) * 2]();
+    int64_t got = 0;
+    if (OpenDecoder(first)) {
+        auto* vf = static_cast<OggVorbis_File*>(file_);
+        while (got < want) {
+            float** in = nullptr;
+            int section = 0;
+            const long n = ov_read_float(vf, &in, static_cast<int>(want - got), &section);
+            if (n <= 0) break;
+            const int channels = ov_info(vf, section) ? ov_info(vf, section)->channels : 1;
+            for (long f = 0; f < n; ++f) {
+                pcm[(got + f) * 2] = ToPcm(in[0][f]);
+                pcm[(got + f) * 2 + 1] = ToPcm(channels >= 2 ? in[1][f] : in[0][f]);
+            }
+            got += n;
+        }
+        nextFrame_ = first + got;
+    }
+    if (got < want) {
+        Log::Error("audio stream " + path_ + ": page " + std::to_string(page) + " decoded short");
+        nextFrame_ = -1;  // seek next time
+    }
+    pages_[page].store(pcm, std::memory_order_release);  // silence where it came short
+    pageState_[page].store(2, std::memory_order_release);
+}
+
+void AudioClip::EvictPage(int64_t page) {
+    if (!streamed_ || page <= 0 || page >= static_cast<int64_t>(pages_.size())) return;
+    if (pageState_[page].load(std::memory_order_acquire) != 2) return;
+    delete[] pages_[page].exchange(nullptr, std::memory_order_acq_rel);
+    pageState_[page].store(0, std::memory_order_release);
+}
+
+std::shared_ptr<AudioClip> AudioClip::MakeStream(const std::string& path, int64_t frames) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::filesystem::path(path).stem().string();
+    clip->path_ = path;
+    clip->streamed_ = true;
+    clip->frames_ = frames;
+    const auto pages = static_cast<size_t>((frames + kPageFrames - 1) / kPageFrames);
+    clip->pages_ = std::vector<std::atomic<const int16_t*>>(pages);
+    clip->pageState_ = std::make_unique<std::atomic<uint8_t>[]>(pages);
+    // Page 0 stays: every start from the beginning and every loop pass needs it at once.
+    clip->ClaimPage(0);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::OpenStream(const std::string& path, std::string* error) {
+    SF_INFO info{};
+    SNDFILE* probe = sf_open(path.c_str(), SFM_READ, &info);
+    if (!probe) {
+        if (error) *error = path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    sf_close(probe);
+    if (!Streamable(info)) return Load(path, error);
+    auto clip = MakeStream(path, info.frames);
+    clip->DecodePage(0);
+    return clip;
 }
 
 void AudioClip::WaitSlow() const {
@@ -146,14 +274,24 @@ void AudioClip::WaitSlow() const {
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, std::string* error) {
+    SF_INFO info{};
     {
-        SF_INFO info{};
         SNDFILE* probe = sf_open(path.c_str(), SFM_READ, &info);
         if (!probe) {
             if (error) *error = path + ": " + sf_strerror(nullptr);
             return nullptr;
         }
         sf_close(probe);
+    }
+    if (Streamable(info) && info.frames > kStreamAboveFrames) {
+        auto clip = MakeStream(path, info.frames);
+        clip->ready_.store(false, std::memory_order_release);
+        AudioClip* raw = clip.get();
+        clip->decode_ = std::async(std::launch::async, [raw] {
+            raw->DecodePage(0);
+            raw->ready_.store(true, std::memory_order_release);
+        }).share();
+        return clip;
     }
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::filesystem::path(path).stem().string();

@@ -8,6 +8,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio/PeakLimiter.h"
 #include "platform/audio/SpscQueue.h"
@@ -55,6 +59,7 @@ struct Command {
 struct Voice {
     ClipHolder* holder = nullptr;  // nullptr: slot free
     const int16_t* data = nullptr;
+    const AudioClip* stream = nullptr;  // a streamed clip: read page by page instead of `data`
     int64_t frames = 0;
     int64_t start = 0;
     int64_t began = 0;  // first sample it may sound on
@@ -111,6 +116,7 @@ struct AudioMixer::Impl {
     // Device clock, for SuggestFrameSample.
     std::atomic<int64_t> lastCallbackNs{0};
     int64_t droppedCommands = 0;
+    std::atomic<int64_t> streamUnderrunFrames{0};  // frames of streamed clips mixed before they were decoded
     bool ownsAudioSubsystem = false;  // we started SDL audio, so closing the device ends it
 
     // Recording. Offline the renderer writes directly; from the device callback frames travel
@@ -188,6 +194,7 @@ struct AudioMixer::Impl {
                 Voice& v = s.voices[i];
                 v.holder = c.holder;
                 v.data = (*c.holder)->Pcm();
+                v.stream = (*c.holder)->IsStreamed() ? c.holder->get() : nullptr;
                 v.frames = (*c.holder)->Frames();
                 v.start = c.start;
                 v.began = now;
@@ -240,15 +247,23 @@ struct AudioMixer::Impl {
         const bool steady = from >= s.gain.Settled() && to <= v.fadeStart;
         int64_t t = from;
         while (t < to) {
-            const int64_t run = std::min(to - t, v.frames - pos);
+            int64_t run = std::min(to - t, v.frames - pos);
             const int16_t* in = data + pos * 2;
+            if (v.stream) {
+                constexpr int64_t kPage = AudioClip::kPageFrames;
+                const int64_t page = pos / kPage;
+                run = std::min(run, (page + 1) * kPage - pos);
+                const int16_t* p = v.stream->ResidentPage(page);
+                in = p ? p + (pos - page * kPage) * 2 : nullptr;
+                if (!in) streamUnderrunFrames.fetch_add(run, std::memory_order_relaxed);  // heard as silence
+            }
             // The PCM scale is a power of two, so folding it into the gain rounds exactly as
             // converting each sample to float first would.
-            if (steady) {
+            if (in && steady) {
                 const float g = s.gain.to * v.gain * kPcmToFloat;
                 if (g != 0.0f)
                     for (int64_t k = 0; k < run * 2; ++k) out[k] += static_cast<float>(in[k]) * g;
-            } else {
+            } else if (in) {
                 for (int64_t k = 0; k < run; ++k) {
                     const float g = s.gain.At(t + k) * v.gain * v.FadeAt(t + k) * kPcmToFloat;
                     out[k * 2] += in[k * 2] * g;
@@ -386,6 +401,44 @@ struct AudioMixer::Impl {
     }
 };
 
+// Decodes pages of streamed clips off the main thread, in request order.
+struct AudioMixer::StreamWorker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<std::shared_ptr<AudioClip>, int64_t>> jobs;
+    bool stop = false;
+    std::thread thread{[this] { Run(); }};
+
+    ~StreamWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void Post(std::shared_ptr<AudioClip> clip, int64_t page) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.emplace_back(std::move(clip), page);
+        }
+        wake.notify_one();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stop || !jobs.empty(); });
+            if (stop) return;
+            auto job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job.first->DecodePage(job.second);
+            job.first.reset();  // the last holder may be this thread; the clip has no thread affinity
+            lock.lock();
+        }
+    }
+};
+
 namespace {
 
 void SDLCALL AudioCallback(void* userdata, Uint8* stream, int len) {
@@ -410,6 +463,7 @@ AudioMixer::~AudioMixer() {
     CloseDevice();
     StopRecording();
     impl_->ReleaseAll();
+    streamWorker_.reset();
 }
 
 void AudioMixer::Reset() {
@@ -418,6 +472,9 @@ void AudioMixer::Reset() {
     impl_->ReleaseAll();
     impl_ = std::make_unique<Impl>();
     impl_->owner = this;
+    streamWorker_.reset();
+    streamReads_.clear();
+    pagedClips_.clear();
     sources_.clear();
     freeSlots_.clear();
     scheduledVolumes_.clear();
@@ -468,6 +525,7 @@ void AudioMixer::DestroySource(AudioSourceId id) {
     Source* s = Find(id);
     if (!s) return;
     impl_->Send({CommandType::StopAll, id.index, frameSample_});
+    EndStreamReads(id.index, false, frameSample_);
     s->alive = false;
     s->clip.reset();
     if (++s->generation == 0) s->generation = 1;
@@ -490,12 +548,17 @@ void AudioMixer::StartClip(uint32_t index, Source& s, int64_t offset) {
     Command c{CommandType::PlayClip, index, now, s.start, s.end, new ClipHolder(s.clip)};
     c.loop = s.loop;
     impl_->Send(c);
+    EndStreamReads(index, true, now);
+    if (s.clip->IsStreamed()) BeginStreamRead(index, s.clip, false, s.loop, s.start, s.end);
 }
 
 void AudioMixer::SetClip(AudioSourceId id, std::shared_ptr<AudioClip> clip) {
     Source* s = Find(id);
     if (!s || s->clip == clip) return;
-    if (ClipPlaying(*s)) impl_->Send({CommandType::StopClip, id.index, frameSample_});
+    if (ClipPlaying(*s)) {
+        impl_->Send({CommandType::StopClip, id.index, frameSample_});
+        EndStreamReads(id.index, true, frameSample_);
+    }
     s->playing = false;
     s->pendingOffset = 0;
     s->clip = std::move(clip);
@@ -575,6 +638,10 @@ void AudioMixer::SetLoop(AudioSourceId id, bool loop) {
     Command c{CommandType::SetClipTiming, id.index, frameSample_, s->start, s->end};
     c.loop = loop;
     impl_->Send(c);
+    if (s->clip->IsStreamed()) {
+        EndStreamReads(id.index, true, frameSample_);
+        BeginStreamRead(id.index, s->clip, false, loop, s->start, s->end);
+    }
 }
 
 bool AudioMixer::GetLoop(AudioSourceId id) const {
@@ -598,6 +665,7 @@ void AudioMixer::Stop(AudioSourceId id) {
     Source* s = Find(id);
     if (!s) return;
     impl_->Send({CommandType::StopAll, id.index, frameSample_});
+    EndStreamReads(id.index, false, frameSample_);
     s->playing = false;
     s->pendingOffset = 0;
     s->oneShotEnd = 0;
@@ -625,10 +693,93 @@ void AudioMixer::PlayOneShot(AudioSourceId id, std::shared_ptr<AudioClip> clip, 
     Source* s = Find(id);
     if (!s || !clip) return;
     const int64_t now = frameSample_;
+    if (clip->IsStreamed()) BeginStreamRead(id.index, clip, true, false, now, now + clip->Frames());
     Command c{CommandType::OneShot, id.index, now, now, now + clip->Frames(), new ClipHolder(std::move(clip))};
     c.gain = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
     s->oneShotEnd = std::max(s->oneShotEnd, c.end);
     impl_->Send(c);
+}
+
+// --- streaming ---------------------------------------------------------------------------------------
+
+int64_t AudioMixer::StreamUnderrunFrames() const {
+    return impl_->streamUnderrunFrames.load(std::memory_order_relaxed);
+}
+
+void AudioMixer::BeginStreamRead(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool oneShot, bool loop,
+                                 int64_t start, int64_t end) {
+    streamReads_.push_back({clip, source, oneShot, loop, start, frameSample_, loop ? kNever : end});
+    // With a device the frame sample is only a lead ahead of it: ask for the first pages now.
+    if (device_ != 0) UpdateStreams(SamplesPlayed(), frameSample_ + kStreamAheadFrames, false);
+}
+
+void AudioMixer::EndStreamReads(uint32_t source, bool clipOnly, int64_t at) {
+    // A command the callback sees late acts as soon as it can: at the latest at the start of the
+    // block after the one being mixed now. The voice then fades for kDeclick frames.
+    int64_t end = at;
+    if (device_ != 0) end = std::max(end, SamplesPlayed() + kBlockFrames);
+    end += kDeclick;
+    for (StreamRead& r : streamReads_)
+        if (r.source == source && (!clipOnly || !r.oneShot) && r.end > end) r.end = end;
+}
+
+void AudioMixer::UpdateStreams(int64_t from, int64_t to, bool decodeNow) {
+    if (streamReads_.empty() && pagedClips_.empty()) return;
+    std::erase_if(streamReads_, [&](const StreamRead& r) { return r.end <= from; });
+    // Pages wanted, per clip: every read's positions over the window.
+    std::vector<std::pair<AudioClip*, std::vector<uint8_t>>> wanted;
+    auto wantedOf = [&](AudioClip* clip) -> std::vector<uint8_t>& {
+        for (auto& w : wanted)
+            if (w.first == clip) return w.second;
+        wanted.emplace_back(clip, std::vector<uint8_t>(static_cast<size_t>(clip->PageCount()), 0));
+        return wanted.back().second;
+    };
+    constexpr int64_t kPage = AudioClip::kPageFrames;
+    for (const StreamRead& r : streamReads_) {
+        const int64_t a = std::max(from, r.from), b = std::min(to, r.end);
+        auto& want = wantedOf(r.clip.get());
+        const int64_t frames = r.clip->Frames();
+        if (a >= b || frames <= 0) continue;
+        auto mark = [&](int64_t x, int64_t y) {  // positions [x, y) within the clip
+            x = std::clamp<int64_t>(x, 0, frames);
+            y = std::clamp<int64_t>(y, 0, frames);
+            for (int64_t p = x / kPage; x < y && p <= (y - 1) / kPage; ++p) want[static_cast<size_t>(p)] = 1;
+        };
+        int64_t p0 = a - r.start;
+        const int64_t len = b - a;
+        if (!r.loop) {
+            mark(p0, p0 + len);
+        } else if (len >= frames) {
+            mark(0, frames);
+        } else {
+            p0 = FloorMod(p0, frames);
+            mark(p0, p0 + len);
+            if (p0 + len > frames) mark(0, p0 + len - frames);
+        }
+        if (std::find(pagedClips_.begin(), pagedClips_.end(), r.clip) == pagedClips_.end())
+            pagedClips_.push_back(r.clip);
+    }
+    for (auto& [clip, want] : wanted)
+        for (size_t p = 0; p < want.size(); ++p) {
+            if (!want[p] || !clip->ClaimPage(static_cast<int64_t>(p))) continue;
+            if (decodeNow) {
+                clip->DecodePage(static_cast<int64_t>(p));
+                continue;
+            }
+            if (!streamWorker_) streamWorker_ = std::make_unique<StreamWorker>();
+            auto it = std::find_if(pagedClips_.begin(), pagedClips_.end(),
+                                   [c = clip](const std::shared_ptr<AudioClip>& q) { return q.get() == c; });
+            streamWorker_->Post(*it, static_cast<int64_t>(p));
+        }
+    // Pages behind every read (and those of clips nothing reads) go.
+    std::erase_if(pagedClips_, [&](const std::shared_ptr<AudioClip>& clip) {
+        const std::vector<uint8_t>* want = nullptr;
+        for (auto& w : wanted)
+            if (w.first == clip.get()) want = &w.second;
+        for (int64_t p = 1; p < clip->PageCount(); ++p)
+            if (!want || !(*want)[static_cast<size_t>(p)]) clip->EvictPage(p);
+        return !want && !clip->HasPagesBeyondFirst();
+    });
 }
 
 bool AudioMixer::IsPlaying(AudioSourceId id) const {
@@ -673,6 +824,7 @@ void AudioMixer::BeginFrame(int64_t frameSample) {
     }
     RunScheduledVolumes();
     ReleaseFinishedClips();
+    if (device_ != 0) UpdateStreams(SamplesPlayed(), frameSample_ + kStreamAheadFrames, false);
 }
 
 int64_t AudioMixer::SuggestFrameSample() {
@@ -697,6 +849,7 @@ void AudioMixer::RenderSilentToWallClock() {
     if (behind <= 0) return;
     std::array<float, kBlockFrames * 2> scratch{};
     behind = std::min<int64_t>(behind, kSampleRate);  // after a long stall, catch up in steps
+    UpdateStreams(impl_->clock, impl_->clock + behind, true);
     while (behind > 0) {
         const int n = static_cast<int>(std::min<int64_t>(behind, kBlockFrames));
         impl_->Mix(scratch.data(), n);
@@ -761,6 +914,7 @@ void AudioMixer::RenderOffline(int frames) {
 void AudioMixer::RenderOffline(float* out, int frames) {
     if (device_ != 0 || frames <= 0) return;
     const int64_t first = SamplesPlayed();
+    UpdateStreams(impl_->clock, impl_->clock + frames, true);
     impl_->Mix(out, frames);
     if (impl_->recordFile) impl_->WriteRecording(out, frames);
     if (outputTap_) outputTap_(out, frames, first);

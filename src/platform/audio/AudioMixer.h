@@ -12,6 +12,12 @@
 //   headless: BeginFrame(SuggestFrameSample()), the game's update, RenderOffline(735).
 // In headless mode a 4 s loop is exactly 240 frames, so loop boundaries fall on frame samples.
 //
+// Streamed clips (AudioClip::IsStreamed). The main side knows where every voice of a streamed clip
+// reads (from the commands it sent) and keeps the pages for the samples from the device position
+// up to kStreamAheadFrames past the frame sample decoded: on a worker thread in device mode, on the
+// spot before mixing offline, so recordings stay repeatable. Pages no voice can reach any more are
+// freed. A page the device reaches before it is decoded is heard as silence and counted.
+//
 // Threads. Every member is for the main thread. Commands reach the audio callback through a lock-free
 // queue; the callback neither allocates nor locks, and clips it drops are released on the main thread.
 #pragma once
@@ -98,6 +104,14 @@ public:
     // Same position in frames, for code that must stay sample-exact.
     int64_t GetTimeSamples(AudioSourceId id) const;
 
+    // --- streaming -------------------------------------------------------------------------------
+    static constexpr int kStreamAheadFrames = kSampleRate;  // decoded ahead of the frame sample
+    // Frames of streamed clips the device mixed before their page was decoded (heard as silence).
+    int64_t StreamUnderrunFrames() const;
+    // Streamed clips holding pages beyond their first, and the reads being followed (for tests).
+    int StreamedClipsPaged() const { return static_cast<int>(pagedClips_.size()); }
+    int StreamReads() const { return static_cast<int>(streamReads_.size()); }
+
     // --- master bus ------------------------------------------------------------------------------
     void SetMasterVolume(float volume);  // 0..1
     float GetMasterVolume() const { return masterVolume_; }
@@ -174,6 +188,26 @@ private:
     void RunScheduledVolumes();
     void ReleaseFinishedClips();
     void RenderSilentToWallClock();
+
+    // Where one voice of a streamed clip reads: frame (t - start) at samples t in [from, end),
+    // wrapped when looping. `end` is kNever until the voice stops or its clip ends.
+    struct StreamRead {
+        std::shared_ptr<AudioClip> clip;
+        uint32_t source = 0;
+        bool oneShot = false;
+        bool loop = false;
+        int64_t start = 0, from = 0, end = 0;
+    };
+    void BeginStreamRead(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool oneShot, bool loop,
+                         int64_t start, int64_t end);
+    // The source's reads (its clip's only, or all of them) stop at `at`.
+    void EndStreamReads(uint32_t source, bool clipOnly, int64_t at);
+    // Decodes (now, or by the worker) the pages reads need in [from, to); frees pages none needs.
+    void UpdateStreams(int64_t from, int64_t to, bool decodeNow);
+    struct StreamWorker;
+    std::vector<StreamRead> streamReads_;
+    std::vector<std::shared_ptr<AudioClip>> pagedClips_;
+    std::unique_ptr<StreamWorker> streamWorker_;
 
     std::unique_ptr<Impl> impl_;
     OutputTap outputTap_;
