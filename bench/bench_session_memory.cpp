@@ -1,5 +1,5 @@
 // Peak resident memory (VmHWM) of a headless session that visits every screen and level (target:
-// under 200 MB): the loading bar, the room screen through its three rooms by the arrows, the
+// under 120 MB): the loading bar, the room screen through its three rooms by the arrows, the
 // vehicle shop, the level list, the settings group, then each of the four levels with beats
 // dropped and back to the list. A screenshot on every screen makes each one drawn.
 //   BM_SessionPeakBinary:   the looproom binary playing the script.
@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "GameBench.h"
+#include "platform/host/ProcessHeap.h"
 #include "platform/host/Script.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,7 @@ void BM_SessionPeakDrawAll(benchmark::State& state) {
         dir = RunDir("draw_all");
         peak = PeakOfChild(
             [&] {
+                engine::ConfigureProcessHeap();  // as the game's main() does
                 setenv("SDL_VIDEODRIVER", "dummy", 1);
                 setenv("SDL_AUDIODRIVER", "dummy", 1);
                 engine::HostConfig cfg;

@@ -1,6 +1,4 @@
 // looproom: the game in a window, or headless for tests (see HostOptions::Usage).
-#include <malloc.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -12,11 +10,11 @@
 #include "platform/host/LaunchOptions.h"
 #include "platform/video/MediaEncoder.h"
 #include "platform/host/HostLoop.h"
+#include "platform/host/ProcessHeap.h"
 #include "platform/host/Script.h"
 
 int main(int argc, char** argv) {
-    // Clips decode on worker threads; per-thread heaps would keep their freed pages for good.
-    mallopt(M_ARENA_MAX, 2);
+    engine::ConfigureProcessHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<HostOptions> options = HostOptions::Parse(args, &error);

@@ -2,11 +2,13 @@
 // wherever playback jumps, and only the pages around the play position stay in memory.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "AudioTestUtil.h"
 #include "platform/audio/AudioMixer.h"
@@ -21,12 +23,14 @@ constexpr int64_t kPage = AudioClip::kPageFrames;
 const std::string& LongOgg() {
     static const std::string path = [] {
         std::filesystem::create_directories(LOOPROOM_TEST_TMP);
-        std::string p = std::string(LOOPROOM_TEST_TMP) + "/stream_20s.ogg";
+        // Tests run in parallel processes: each writes its own copy and moves it into place whole.
+        const std::string p = std::string(LOOPROOM_TEST_TMP) + "/stream_20s.ogg";
+        const std::string part = p + "." + std::to_string(getpid());
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 2;
         info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+        SNDFILE* f = sf_open(part.c_str(), SFM_WRITE, &info);
         std::vector<float> s(44100 * 20 * 2);
         for (size_t i = 0; i < s.size() / 2; ++i) {
             const double t = static_cast<double>(i) / 44100;
@@ -36,6 +40,7 @@ const std::string& LongOgg() {
         }
         sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size() / 2));
         sf_close(f);
+        std::filesystem::rename(part, p);
         return p;
     }();
     return path;

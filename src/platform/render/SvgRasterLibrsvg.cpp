@@ -64,8 +64,13 @@ bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* 
     }
     if (intrinsicSize) *intrinsicSize = size;
     const auto [w, h] = SvgRasterSize(size, scale);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // cairo draws straight into the image's words (ARGB32 rows of w * 4 bytes are a valid stride),
+    // so no second copy of a raster that may be megabytes exists.
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    if (cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4 ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         spdlog::error("SVG {}: no {}x{} surface", file, w, h);
         cairo_surface_destroy(surface);
         return false;
@@ -79,17 +84,14 @@ bool RasterizeSvg(const std::string& file, float scale, RasterImage& out, Vec2* 
         if (error) g_error_free(error);
     }
     cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
     if (ok) {
-        cairo_surface_flush(surface);
+        UnpremultiplyArgb32(pixels.data(), pixels.size());
         out.width = w;
         out.height = h;
-        out.argb.resize(static_cast<size_t>(w) * h);
-        const unsigned char* data = cairo_image_surface_get_data(surface);
-        int stride = cairo_image_surface_get_stride(surface);
-        for (int y = 0; y < h; ++y) std::memcpy(&out.argb[static_cast<size_t>(y) * w], data + y * stride, w * 4);
-        UnpremultiplyArgb32(out.argb.data(), out.argb.size());
+        out.argb = std::move(pixels);
     }
-    cairo_surface_destroy(surface);
     return ok;
 }
 

@@ -125,7 +125,11 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     float s = RasterScaleOfBucket(size, bucket);
     const auto [w, h] = SvgRasterSize(size, s);
     RasterImage image;
-    if (!BakedArt::LoadExact(file, bucket, w, h, image) && !RasterizeSvg(file, s, image)) {
+    // A big raster of one colour (a dim behind a popup) is as good as a few pixels of it, and
+    // rasterising it at full size would briefly cost several times its 4 bytes a pixel.
+    const bool big = static_cast<double>(w) * h > kUniformProbePixels;
+    if (!BakedArt::LoadExact(file, bucket, w, h, image) && !(big && RasterizeUniformSvg(file, size, image)) &&
+        !RasterizeSvg(file, s, image)) {
         failed_.insert(key);
         return {};
     }
@@ -140,6 +144,18 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     SDL_UpdateTexture(t, nullptr, image.argb.data(), image.width * 4);
     device_.PrepareTexture(t);
     return Insert({t, image.width, image.height, size, s}, std::move(key));
+}
+
+bool TextureCache::RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out) {
+    constexpr float kProbeSide = 64;
+    RasterImage probe;
+    if (!RasterizeSvg(file, kProbeSide / std::max(size.x, size.y), probe) || probe.argb.empty()) return false;
+    const uint32_t first = probe.argb[0];
+    for (uint32_t p : probe.argb)
+        if (p != first) return false;
+    out.width = out.height = 4;
+    out.argb.assign(16, first);
+    return true;
 }
 
 TextureHandle TextureCache::AcquirePng(const std::string& resourcePath) {

@@ -14,6 +14,7 @@
 namespace engine {
 
 class RenderDevice;
+struct RasterImage;
 
 struct TextureCacheStats {
     uint64_t hits = 0;    // acquisitions served from the cache
@@ -67,6 +68,9 @@ public:
     // kMaxTextureSide.
     static float RasterScaleOfBucket(Vec2 size, int bucket);
     static constexpr int kMaxTextureSide = 4096;
+    // SVGs to be rasterised larger than this many pixels are first drawn small; when that shows
+    // one colour everywhere, the texture is 4x4 pixels of it (it draws the same at any size).
+    static constexpr double kUniformProbePixels = 1 << 20;
 
     const TextureCacheStats& Stats() const { return stats_; }
     void ResetCounters() { stats_.hits = stats_.misses = 0; }
@@ -80,6 +84,7 @@ private:
         bool keyed = false;  // dynamic textures have no key and go at their last release
         std::string key;
     };
+    static bool RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out);
     TextureHandle Lookup(const std::string& key);
     TextureHandle Insert(const Texture& texture, std::string key);
     void Destroy(uint32_t index);

@@ -1,5 +1,6 @@
 #include "platform/ui/SceneRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Template.h"
@@ -124,6 +125,7 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
     }
     Art& a = it->second;
     a.lastDrawn = Time::unscaledTime;
+    a.lastDrawnPass = drawPass_;
     if (!a.ok) return nullptr;
     if (a.png) return textures_.Get(a.pngHandle);
     float s = RasterScaleFor(unitToScreen, a.size);
@@ -131,6 +133,10 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
     size_t b = static_cast<size_t>(TextureCache::ScaleBucket(s) + 12);
     if (!a.buckets[b] && !a.tried[b]) {
         a.tried[b] = true;
+        // Room first: rasterising briefly needs a few times the texture's bytes.
+        const double bs = TextureCache::BucketScale(static_cast<int>(b) - 12);
+        const auto incoming = static_cast<size_t>(std::min(4.0 * a.size.x * a.size.y * bs * bs, 64.0 * (1 << 20)));
+        if (textures_.Stats().bytes + incoming > budget_) EnforceBudget(incoming);
         a.buckets[b] = textures_.AcquireSvg(it->first, s);
     }
     return textures_.Get(a.buckets[b]);
@@ -142,6 +148,7 @@ void SceneRenderer::Draw(RenderDevice& device) {
     if (!(Camera::screenPixels == size)) Camera::screenPixels = size;  // the device is what is drawn to
     if (!device.InFrame()) device.BeginFrame(ClearColor());
     draw_ = &device.Draw();
+    ++drawPass_;
     CanvasLayout::Update();
     OrthoCamera view = CanvasLayout::ViewCamera();
     worldToScreen_ = view.WorldToScreen();
@@ -168,23 +175,43 @@ void SceneRenderer::Draw(RenderDevice& device) {
     ReleaseIdleArt();
 }
 
+bool SceneRenderer::ReleaseBuckets(Art& a, TextureCache& cache) {
+    bool released = false;
+    for (size_t i = 0; i < a.buckets.size(); ++i) {
+        if (!a.buckets[i]) continue;
+        cache.Release(a.buckets[i]);
+        a.buckets[i] = {};
+        a.tried[i] = false;
+        released = true;
+    }
+    return released;
+}
+
 void SceneRenderer::ReleaseIdleArt() {
     constexpr double kIdleSeconds = 3.0;
     double now = Time::unscaledTime;
     if (now - lastSweep_ < 1.0) return;
     lastSweep_ = now;
     bool released = false;
-    for (auto& [file, a] : art_) {
-        if (now - a.lastDrawn < kIdleSeconds) continue;
-        for (size_t i = 0; i < a.buckets.size(); ++i) {
-            if (!a.buckets[i]) continue;
-            textures_.Release(a.buckets[i]);
-            a.buckets[i] = {};
-            a.tried[i] = false;
-            released = true;
-        }
-    }
+    for (auto& [file, a] : art_)
+        if (now - a.lastDrawn >= kIdleSeconds) released |= ReleaseBuckets(a, textures_);
     if (released) textures_.UnloadUnused();
+}
+
+void SceneRenderer::EnforceBudget(size_t incoming) {
+    const size_t target = budget_ > incoming ? budget_ - incoming : 0;
+    textures_.UnloadUnused();  // what nobody holds goes first
+    if (textures_.Stats().bytes <= target) return;
+    std::vector<Art*> idle;
+    for (auto& [file, a] : art_)
+        if (a.lastDrawnPass != drawPass_ && std::any_of(a.buckets.begin(), a.buckets.end(), [](TextureHandle h) { return bool(h); }))
+            idle.push_back(&a);
+    std::sort(idle.begin(), idle.end(), [](const Art* x, const Art* y) { return x->lastDrawnPass < y->lastDrawnPass; });
+    for (Art* a : idle) {
+        ReleaseBuckets(*a, textures_);
+        textures_.UnloadUnused();
+        if (textures_.Stats().bytes <= target) return;
+    }
 }
 
 void SceneRenderer::DrawSprite(SpriteRenderer* s) {

@@ -49,6 +49,11 @@ public:
 
     // Lets go of every texture this renderer holds (the cache keeps them until UnloadUnused).
     void ReleaseTextures();
+
+    // Rasterised art past this many bytes (4 a pixel) goes, least recently drawn first, down to
+    // what the frame being drawn uses. A 1080x1920 background is 8.3 MB.
+    static constexpr size_t kDefaultTextureBudget = size_t{16} << 20;
+    void SetTextureBudget(size_t bytes) { budget_ = bytes; }
     const DrawList& LastDrawList() const { return list_; }
 
     // On-screen rectangle of an object in script pixels (top-left origin, [x, y, w, h]): its rect
@@ -65,6 +70,7 @@ private:
         std::array<TextureHandle, 25> buckets{};
         std::array<bool, 25> tried{};
         double lastDrawn = 0;  // unscaled seconds
+        uint64_t lastDrawnPass = 0;  // drawPass_ of the last draw
     };
     struct PixelTexture {
         TextureHandle handle;
@@ -78,6 +84,10 @@ private:
     // Lets go of art not drawn for a few seconds, so screens left behind do not keep their
     // textures (a full-screen background is megabytes).
     void ReleaseIdleArt();
+    // Makes room for `incoming` bytes within budget_ by releasing art not drawn in this pass,
+    // least recently drawn first.
+    void EnforceBudget(size_t incoming);
+    static bool ReleaseBuckets(Art& a, TextureCache& cache);
 
     void DrawSprite(SpriteRenderer* s);
     void DrawSkeleton(const Skeleton* sk, const Affine2& toScreen, Color tint);
@@ -96,6 +106,8 @@ private:
     std::unordered_map<uint64_t, PixelTexture> pixels_;
     std::vector<SkeletonDraw> parts_;
     double lastSweep_ = 0;
+    uint64_t drawPass_ = 0;
+    size_t budget_ = kDefaultTextureBudget;
 };
 
 }  // namespace engine
