@@ -444,7 +444,7 @@ TEST_F(MixerTest, DeviceClockRunsAheadOfTheDeviceAndRecords) {
     for (int i = 0; i < 10; ++i) {
         const int64_t suggested = mixer.SuggestFrameSample();
         EXPECT_GE(suggested, last);
-        EXPECT_GE(suggested, mixer.SamplesPlayed() + AudioMixer::kDeviceLeadFrames);
+        EXPECT_GE(suggested, mixer.SamplesPlayed() + mixer.DeviceLeadFrames());
         last = suggested;
         mixer.BeginFrame(suggested);
         if (i == 0) mixer.Play(s);

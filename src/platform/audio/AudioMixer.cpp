@@ -832,8 +832,8 @@ int64_t AudioMixer::SuggestFrameSample() {
     if (device_ != 0) {
         const int64_t played = SamplesPlayed();
         const int64_t sinceCallback = SteadyNs() - impl_->lastCallbackNs.load(std::memory_order_acquire);
-        const int64_t refine = std::clamp<int64_t>(sinceCallback * kSampleRate / 1'000'000'000, 0, kDeviceBufferFrames);
-        suggested = played + refine + kDeviceLeadFrames;
+        const int64_t refine = std::clamp<int64_t>(sinceCallback * kSampleRate / 1'000'000'000, 0, deviceBufferFrames_);
+        suggested = played + refine + DeviceLeadFrames();
     } else {
         if (silentRealtime_) RenderSilentToWallClock();
         suggested = SamplesPlayed();
@@ -870,17 +870,20 @@ bool AudioMixer::OpenDevice() {
         want.freq = kSampleRate;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = kDeviceBufferFrames;
+        want.samples = kWantedBufferFrames;
         want.callback = AudioCallback;
         want.userdata = impl_.get();
         // No allowed changes: SDL converts to whatever the hardware wants, so the callback always
         // sees 44.1 kHz float stereo.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        // Only the buffer size may change: the device's own (PulseAudio, PipeWire) sets the latency.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
         if (device_ != 0) {
+            deviceBufferFrames_ = std::clamp<int>(have.samples, 64, 8192);
             silentRealtime_ = false;
             impl_->lastCallbackNs.store(SteadyNs());
             SDL_PauseAudioDevice(device_, 0);
-            spdlog::info("audio: device open ({}, {} frames a buffer)", SDL_GetCurrentAudioDriver(), have.samples);
+            spdlog::info("audio: device open ({}, {} frames a buffer, {} frames of lead)", SDL_GetCurrentAudioDriver(),
+                         have.samples, DeviceLeadFrames());
             return true;
         }
         spdlog::warn("audio: cannot open a device ({}), playing silently", SDL_GetError());

@@ -51,10 +51,17 @@ public:
     static constexpr int kDeclickFrames = 64;
     // The master output (device and recording) lags the sample clock by the limiter's look-ahead.
     static constexpr int kOutputDelayFrames = 63;
-    // BeginFrame samples suggested in device mode lie this far ahead of the device position, so that
-    // commands of the frame reach the callback before it mixes their sample.
-    static constexpr int kDeviceLeadFrames = 2048;
-    static constexpr int kDeviceBufferFrames = 1024;
+    // The device buffer asked for; the device may give another size (DeviceBufferFrames()).
+    static constexpr int kWantedBufferFrames = 256;
+    // BeginFrame samples suggested in device mode lie DeviceLeadFrames() ahead of what the device
+    // has mixed: its buffer (a callback may mix it while the frame's commands are on their way)
+    // plus kFrameLeadFrames, one 60 Hz frame of samples and a margin, since a change scheduled for a
+    // loop boundary is sent in the first frame whose sample has passed the boundary.
+    static constexpr int kFrameLeadFrames = 800;
+    // The lead with the buffer asked for (what tests of device timing assume).
+    static constexpr int kDeviceLeadFrames = kWantedBufferFrames + kFrameLeadFrames;
+    int DeviceBufferFrames() const { return deviceBufferFrames_; }
+    int DeviceLeadFrames() const { return deviceBufferFrames_ + kFrameLeadFrames; }
 
     static AudioMixer& Get();
 
@@ -124,11 +131,12 @@ public:
     // Frames the device or the offline renderer has mixed so far.
     int64_t SamplesPlayed() const { return samplesPlayed_.load(std::memory_order_acquire); }
     // The frame sample to hand to BeginFrame: in device mode SamplesPlayed() (refined by the time
-    // since the last callback) plus kDeviceLeadFrames; otherwise SamplesPlayed(). Never decreases.
+    // since the last callback) plus DeviceLeadFrames(); otherwise SamplesPlayed(). Never decreases.
     int64_t SuggestFrameSample();
 
     // --- backends --------------------------------------------------------------------------------
-    // Opens the SDL audio device (44.1 kHz float stereo, 1024-frame buffer) and mixes in its callback.
+    // Opens the SDL audio device (44.1 kHz float stereo, asking for a kWantedBufferFrames buffer and
+    // taking the size the device prefers) and mixes in its callback.
     // When no device opens, the mixer keeps working silently, its clock following the wall clock.
     // Returns whether a device opened.
     bool OpenDevice();
@@ -224,6 +232,7 @@ private:
     float masterVolume_ = 1.0f;
     std::atomic<int64_t> samplesPlayed_{0};
     uint32_t device_ = 0;
+    int deviceBufferFrames_ = kWantedBufferFrames;
     bool silentRealtime_ = false;  // no device could open: the clock follows the wall clock
     int64_t silentStartNs_ = 0;
     int64_t silentStartSample_ = 0;
