@@ -5,7 +5,7 @@ PKGS=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libstb-dev librsvg2-dev libcairo2-dev
   fonts-quicksand fonts-dejavu-core libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libfluidsynth-dev fluidsynth
-  fluid-soundfont-gm libsndfile1-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
+  fluid-soundfont-gm libsndfile1-dev libebur128-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   python3)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -162,7 +162,33 @@ void SoundManager::StopBackgroundSound() {
     if (auto* m = backgroundSound.Get()) {
         m->Stop();
         m->SetClip({});
+        // A fade-out for the screen cover ends here; the next music starts at the usual volume.
+        if (coCoverFade && RoutineRunner::IsRunning(coCoverFade)) {
+            StopCoroutine(coCoverFade);
+            m->SetVolume(volSound);
+        }
     }
+    coCoverFade = {};
+}
+
+void SoundManager::FadeOutBackgroundSound(float seconds) {
+    AudioSource* m = backgroundSound.Get();
+    if (!m || !m->isPlaying()) return;
+    if (coCoverFade) StopCoroutine(coCoverFade);
+    coCoverFade = StartCoroutine(IEFadeOutForCover(seconds));
+}
+
+Routine SoundManager::IEFadeOutForCover(float seconds) {
+    const float from = backgroundSound ? backgroundSound->volume() : 0.0f;
+    float t = 0;
+    while (t < seconds) {
+        t += Time::deltaTime;
+        if (auto* m = backgroundSound.Get()) m->SetVolume(from * (1 - Clamp01(t / seconds)));
+        co_await NextFrame{};
+    }
+    if (auto* m = backgroundSound.Get()) m->SetVolume(0);
+    // Held at 0 until StopBackgroundSound ends the change of screen.
+    co_await WaitUntil{[] { return false; }};
 }
 
 void SoundManager::PlaySoundDelay(float timeDelay, const AssetRef<AudioClip>& clip) {

@@ -23,6 +23,7 @@ public:
     bool haveSound = true;      // when false no effect or music ever plays
     engine::RoutineHandle coVolume;
     engine::RoutineHandle coFadeBackgroundSound;
+    engine::RoutineHandle coCoverFade;  // FadeOutBackgroundSound's ramp
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
@@ -45,6 +46,10 @@ public:
     void PlayRandomAudioClip(const std::vector<engine::AssetRef<engine::AudioClip>>& clips);
     void PlayBackgroundSound(const std::vector<engine::AssetRef<engine::AudioClip>>& listBg);
     void StopBackgroundSound();
+    // Fades the music to silence over `seconds` (a screen cover coming down) ahead of the
+    // StopBackgroundSound that the change of screen makes at full cover, so the music does not
+    // stop dead. Nothing when no music plays.
+    void FadeOutBackgroundSound(float seconds);
     void PlaySoundDelay(float timeDelay, const engine::AssetRef<engine::AudioClip>& clip);
     void MuteSoundWhenAdsOpen();
     void PlaySoundWhenAdsClose();
@@ -53,6 +58,7 @@ public:
 
 private:
     engine::Routine IEFadeInSound(engine::Handle<engine::AudioSource> source, float duration, Callback switchClip);
+    engine::Routine IEFadeOutForCover(float seconds);
     engine::Routine VolumeDown();
     engine::Routine VolumeUp();
     engine::Routine IEPlaySoundDelay(float timeDelay, engine::AssetRef<engine::AudioClip> clip);

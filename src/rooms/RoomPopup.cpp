@@ -93,6 +93,9 @@ void RoomPopup::OnClose() {
 
 void RoomPopup::OnClickClose() {
     engine::Handle<RoomPopup> self(this);
+    // The room music stops when the cover is down; let it fade while the cover comes.
+    if (!isOpenFromGameplay)
+        if (SoundManager* sound = SoundManager::Instance()) sound->FadeOutBackgroundSound(UIController::kFadeScreenSeconds);
     UIController::Instance()->StartFadeScreen([self] {
         RoomPopup* popup = self.Get();
         if (!popup) return;
@@ -115,6 +118,7 @@ void RoomPopup::OnClickClose() {
 
 void RoomPopup::OnClickGamePlay() {
     engine::Handle<RoomPopup> self(this);
+    if (SoundManager* sound = SoundManager::Instance()) sound->FadeOutBackgroundSound(UIController::kFadeScreenSeconds);
     UIController::Instance()->StartFadeScreen([self] {
         GameController* game = GameController::Instance();
         game->ChangeState(GameState::GamePlay);

@@ -1,5 +1,6 @@
 #include "screens/LevelCellView.h"
 
+#include "audio/SoundManager.h"
 #include "gameplay/GameController.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
@@ -14,6 +15,8 @@ void LevelCellView::OnLevelButtonClick() { LoadLevel(false); }
 
 void LevelCellView::LoadLevel(bool /*isPlayLevelAds*/) {
     const int id = ID;
+    // The gameplay screen opens in silence: the list music fades while the cover comes down.
+    if (SoundManager* sound = SoundManager::Instance()) sound->FadeOutBackgroundSound(UIController::kFadeScreenSeconds);
     UIController::Instance()->StartFadeScreen([id] {
         GameController* gc = GameController::Instance();
         gc->ChangeState(GameState::GamePlay);

@@ -76,7 +76,9 @@ TEST(LevelContent, ListsEightLevelsOfTwelveBeatsInFourFamilies) {
     const nlohmann::json levels = Levels();
     ASSERT_TRUE(levels.contains("levels"));
     ASSERT_EQ(levels["levels"].size(), 8u);
+    int number = 0;
     for (const auto& level : levels["levels"]) {
+        EXPECT_EQ(level["level"], ++number);
         ASSERT_EQ(level["beats"].size(), 12u) << level["style"];
         std::map<std::string, int> families;
         for (const auto& beat : level["beats"]) {
@@ -88,17 +90,16 @@ TEST(LevelContent, ListsEightLevelsOfTwelveBeatsInFourFamilies) {
             EXPECT_EQ(recipe["name"], beat["name"]) << rel;
             EXPECT_EQ(recipe["family"], beat["family"]) << rel;
             EXPECT_EQ(recipe["level"], level["level"]) << rel;
-            EXPECT_EQ(recipe["tempo"], 120) << rel;
         }
         EXPECT_EQ(families, (std::map<std::string, int>{{"bass", 3}, {"drums", 3}, {"melody", 3}, {"voice", 3}}));
     }
 }
 
-TEST(LevelContent, EveryBeatIsAQuietSeamlessFourSecondLoop) {
+// Loudness, peaks and the sums of a level's beats are MasteringTest's.
+TEST(LevelContent, EveryBeatIsASeamlessFourSecondLoop) {
     const nlohmann::json levels = Levels();
     ASSERT_EQ(levels["levels"].size(), 8u);
     for (const auto& level : levels["levels"]) {
-        std::vector<double> sumL(kLoopFrames), sumR(kLoopFrames);
         for (const auto& beat : level["beats"]) {
             const std::string resource = beat["resource"];
             Clip clip;
@@ -106,21 +107,9 @@ TEST(LevelContent, EveryBeatIsAQuietSeamlessFourSecondLoop) {
             EXPECT_EQ(clip.rate, 44100) << resource;
             ASSERT_EQ(clip.channels, 2) << resource;
             ASSERT_EQ(clip.frames, kLoopFrames) << resource;
-            EXPECT_LE(clip.Peak(), 0.25f) << resource;
             EXPECT_GT(clip.Rms(), 0.003) << resource << " is silent";
             ExpectSeamless(clip, resource);
-            for (long i = 0; i < kLoopFrames; ++i) {
-                sumL[i] += clip.At(i, 0);
-                sumR[i] += clip.At(i, 1);
-            }
         }
-        // A full stage plays all twelve at once; the master limiter handles small overs only.
-        double peak = 0;
-        for (long i = 0; i < kLoopFrames; ++i) peak = std::max({peak, std::fabs(sumL[i]), std::fabs(sumR[i])});
-        std::printf("level %d (%s): all 12 beats sum to a peak of %.3f\n", level["level"].get<int>(),
-                    level["style"].get<std::string>().c_str(), peak);
-        RecordProperty("level" + std::to_string(level["level"].get<int>()) + "_sum_peak", std::to_string(peak));
-        EXPECT_LE(peak, 1.2) << "level " << level["level"];
     }
 }
 
@@ -185,7 +174,7 @@ TEST(SoundContent, OneShotsAreShortAndEndInSilence) {
         ASSERT_TRUE(Decode(Generated(resource), clip)) << resource;
         EXPECT_EQ(clip.rate, 44100) << resource;
         EXPECT_GT(clip.Rms(), 0.003) << resource;
-        EXPECT_LE(clip.Peak(), 0.5f) << resource;
+        EXPECT_LE(clip.Peak(), 0.75f) << resource;
         EXPECT_LT(clip.frames, 10L * 44100) << resource;
         // Faded out: no click when the clip stops.
         for (int ch = 0; ch < clip.channels; ++ch) EXPECT_LT(std::fabs(clip.At(clip.frames - 1, ch)), 0.01f) << resource;

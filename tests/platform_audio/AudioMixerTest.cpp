@@ -322,8 +322,11 @@ TEST_F(MixerTest, SixteenFullScaleLoopsNeverExceedFullScale) {
     }, &out);
     float peak = 0;
     for (float x : out) peak = std::max(peak, std::fabs(x));
-    EXPECT_LE(peak, 1.0f);
-    EXPECT_GT(peak, 0.9f);  // limited, not crushed
+    EXPECT_LE(peak, AudioMixer::kMasterCeiling);
+    EXPECT_GT(peak, 0.9f * AudioMixer::kMasterCeiling);  // limited, not crushed
+    // The limiter reports how deep it went: sixteen full-scale tones need far more than 3 dB.
+    EXPECT_LT(mixer.TakeLowestLimiterGain(), 0.5f);
+    EXPECT_EQ(mixer.TakeLowestLimiterGain(), 1.0f) << "taking the figure starts it afresh";
 }
 
 TEST_F(MixerTest, QuietMixPassesBitForBit) {

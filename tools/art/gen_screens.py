@@ -154,14 +154,16 @@ def notes(seed, count, w, h, colours, opacity=0.25, ymin=0, ymax=None):
 
 # ---- screen art --------------------------------------------------------------------------------
 
+EQ_COLOURS = ["#ffd23f", "#ff8a5c", "#ff5da8", "#c45dff"]
+
+
 def loading_art():
     W, H = 1080, 1920
-    eq = ""
-    for i in range(18):
-        bh = 120 + ((i * 53) % 7) * 45 + (i % 2) * 30
-        x = 18 + i * 60
-        col = ["#ffd23f", "#ff8a5c", "#ff5da8", "#c45dff"][i % 4]
-        eq += f'<rect x="{x}" y="{H - bh}" width="44" height="{bh + 30}" rx="18" fill="{col}" opacity="0.55"/>'
+    # The equaliser bars stand in front of the background as images of their own, so they can move
+    # (EqualizerBars); the dark floor is drawn over them.
+    for k, col in enumerate(EQ_COLOURS):
+        put(f"Art/Screens/Loading_EqBar{k}.svg", svg(44, 480, f'<rect width="44" height="480" rx="18" fill="{col}" opacity="0.55"/>'))
+    put("Art/Screens/Loading_Floor.svg", svg(W, 90, f'<rect width="{W}" height="90" fill="{OL}" opacity="0.35"/>'))
     body = (f'<defs>{lingrad("bg", [(0, "#ffc46b"), (0.45, "#ff7a7a"), (0.8, "#d45ad6"), (1, "#7b5cff")])}'
             f'{radgrad("sun", [(0, "#fff6c9", 0.9), (1, "#fff6c9", 0)], 0.5, 0.5, 0.5)}</defs>'
             f'<rect width="{W}" height="{H}" fill="url(#bg)"/>'
@@ -169,8 +171,7 @@ def loading_art():
             f'<circle cx="540" cy="700" r="330" fill="none" stroke="#ffffff" stroke-opacity="0.18" stroke-width="26"/>'
             f'<circle cx="540" cy="700" r="420" fill="none" stroke="#ffffff" stroke-opacity="0.10" stroke-width="14"/>'
             + notes(7, 26, W, H, ["#ffffff", "#fff2a8", "#3b2d4f"], 0.22, 40, 1500)
-            + f'<g>{eq}</g>'
-            f'<rect y="{H - 90}" width="{W}" height="90" fill="{OL}" opacity="0.35"/>')
+            )
     put("Art/Screens/Loading_Bg.svg", svg(W, H, body))
     fw, fh = 800, 100
     put("Art/Screens/Loading_BarFrame.svg", svg(fw, fh,
@@ -437,6 +438,12 @@ def loading_template():
                [comp("LoadingScreen", container="", slider="Bar/Fill", _tittleSkeleton="Title" if title["components"][0]["type"] == "SkeletonGraphic" else "",
                      animationCurve=[[0, 0, 0, 2.2], [0.45, 0.62, 0.7, 0.7], [0.8, 0.86, 0.5, 0.5], [1, 1, 1.1, 0]])],
                [obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
+                obj("Equalizer", rt((0, 0), (1, 0), pos=(0, 0), size=(0, 480), pivot=(0.5, 0)),
+                    [comp("EqualizerBars", tempo=120, minScale=0.3, maxScale=1.0),
+                     comp("LoadingSting", sting="Audio/Sfx/loading_sting")],
+                    [obj(f"Bar{i + 1:02d}", rt((0, 0), pos=(40 + i * 60, -30), size=(44, 480), pivot=(0.5, 0)),
+                         [image(f"Art/Screens/Loading_EqBar{i % 4}")]) for i in range(18)]),
+                obj("Floor", rt((0, 0), (1, 0), pos=(0, 0), size=(0, 90), pivot=(0.5, 0)), [image("Art/Screens/Loading_Floor")]),
                 title,
                 obj("Tagline", rt((0.5, 0.5), pos=(0, 150), size=(900, 90)),
                     [text("drop the beat, find your groove", 54, "#ffffff", OL + "ff")]),

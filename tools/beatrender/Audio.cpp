@@ -70,25 +70,6 @@ void Write(const std::string& path, const Stereo& audio, int format, double qual
     if (std::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error(path + ": rename failed");
 }
 
-// RBJ cookbook biquad, enough to split the spectrum into three bands.
-struct Biquad {
-    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    Biquad(double freq, bool highpass) {
-        const double w = 2 * M_PI * freq / kSampleRate, c = std::cos(w), alpha = std::sin(w) / (2 * 0.7071);
-        const double a0 = 1 + alpha;
-        b0 = (highpass ? (1 + c) / 2 : (1 - c) / 2) / a0;
-        b1 = (highpass ? -(1 + c) : 1 - c) / a0;
-        b2 = b0;
-        a1 = -2 * c / a0;
-        a2 = (1 - alpha) / a0;
-    }
-    double operator()(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        return y;
-    }
-};
-
 }  // namespace
 
 void WriteOgg(const std::string& path, const Stereo& audio, double quality) {
@@ -97,26 +78,6 @@ void WriteOgg(const std::string& path, const Stereo& audio, double quality) {
 
 void WriteWav16(const std::string& path, const Stereo& audio) {
     Write(path, audio, SF_FORMAT_WAV | SF_FORMAT_PCM_16, -1);
-}
-
-Balance Analyse(const Stereo& audio) {
-    Balance b;
-    b.peak = audio.Peak();
-    Biquad lowL(250, false), lowR(250, false), highL(2500, true), highR(2500, true);
-    double total = 0, low = 0, high = 0;
-    for (size_t i = 0; i < audio.Frames(); ++i) {
-        const double l = audio.left[i], r = audio.right[i];
-        total += l * l + r * r;
-        const double ll = lowL(l), lr = lowR(r), hl = highL(l), hr = highR(r);
-        low += ll * ll + lr * lr;
-        high += hl * hl + hr * hr;
-    }
-    if (audio.Frames() == 0 || total <= 0) return b;
-    b.rmsDb = 10 * std::log10(total / (2.0 * audio.Frames()));
-    b.low = low / total;
-    b.high = high / total;
-    b.mid = std::max(0.0, 1 - b.low - b.high);
-    return b;
 }
 
 }  // namespace beatrender

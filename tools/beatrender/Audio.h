@@ -1,4 +1,4 @@
-// Stereo float buffers, their files and the figures we judge a mix by.
+// Stereo float buffers and their files.
 #pragma once
 
 #include <string>
@@ -23,12 +23,5 @@ Stereo ReadAudio(const std::string& path);
 void WriteOgg(const std::string& path, const Stereo& audio, double quality);
 void WriteWav16(const std::string& path, const Stereo& audio);
 
-struct Balance {
-    double peak = 0;
-    double rmsDb = -200;
-    // Shares of the signal's energy below 250 Hz, between, and above 2.5 kHz (they sum to about 1).
-    double low = 0, mid = 0, high = 0;
-};
-Balance Analyse(const Stereo& audio);
 
 }  // namespace beatrender

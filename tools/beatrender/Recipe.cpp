@@ -8,9 +8,6 @@ namespace beatrender {
 
 namespace {
 
-// Beat loops peak at most -12 dBFS, so a full stage of them sums to about full scale.
-constexpr double kLoopPeak = 0.24;
-
 int ClampMidi(int v) { return v < 0 ? 0 : (v > 127 ? 127 : v); }
 
 Note ParseNote(const nlohmann::json& n) {
@@ -64,22 +61,40 @@ Recipe ParseRecipe(const nlohmann::json& j) {
     r.name = j.value("name", std::string());
     r.tempo = j.value("tempo", 120.0);
     if (r.tempo < 20 || r.tempo > 300) throw std::runtime_error("tempo must be 20..300");
+    r.meter = j.value("meter", 4);
+    if (r.meter < 1 || r.meter > 16) throw std::runtime_error("meter must be 1..16 beats a bar");
+    r.division = j.value("division", 4);
+    if (r.division < 1 || r.division > 8) throw std::runtime_error("division must be 1..8 steps a beat");
     r.loop = j.value("loop", true);
     r.swing = j.value("swing", 0.0);
     r.tailSeconds = j.value("tail", r.loop ? 3.0 : 2.0);
-    r.peak = j.value("peak", r.loop ? kLoopPeak : 0.35);
+    r.peak = j.value("peak", 0.6);
     if (r.peak <= 0 || r.peak > 1) throw std::runtime_error("peak must be in (0, 1]");
-    r.limitDb = j.value("limit", 0.0);
-    if (r.limitDb < 0 || r.limitDb > 12) throw std::runtime_error("limit must be 0..12 dB");
-    if (j.contains("rms")) {
-        r.hasRms = true;
-        r.rmsDb = j["rms"].get<double>();
-        if (r.rmsDb > 0) throw std::runtime_error("rms is in dBFS and must be <= 0");
+    // Beat loops by default: six of them on a stage sum to about -14 LUFS.
+    MasterTargets& m = r.master;
+    if (j.contains("lufs")) {
+        // A loop with a loudness of its own (screen music) is set by it alone.
+        m.lufs = m.aloneMin = m.aloneMax = j["lufs"].get<double>();
+    }
+    if (m.aloneMax > -6 || m.aloneMax < -40) throw std::runtime_error("lufs must be -40..-6");
+    if (j.contains("truePeak")) m.truePeak = m.truePeakLow = j["truePeak"].get<double>();
+    if (m.truePeak > -1 || m.truePeak < m.aloneMax || m.truePeakLow > -1) throw std::runtime_error("truePeak must be from lufs up to -1 dBTP");
+    if (j.contains("master")) {
+        const auto& mj = j["master"];
+        if (!mj.is_object()) throw std::runtime_error("\"master\" must be an object");
+        for (const auto& [key, value] : mj.items()) {
+            if (key == "maxLowCutLoss") m.maxLowCutLoss = value.get<double>();
+            else if (key == "minPresence") m.minPresence = value.get<double>();
+            else if (key == "minCorrelation") m.minCorrelation = value.get<double>();
+            else if (key == "maxMonoLoss") m.maxMonoLoss = value.get<double>();
+            else if (key == "maxPeakCut") m.maxPeakCut = value.get<double>();
+            else throw std::runtime_error("unknown member master." + key);
+        }
     }
     if (j.contains("frames")) {
         r.frames = j["frames"].get<long>();
     } else if (j.contains("bars")) {
-        r.frames = std::lround(j["bars"].get<double>() * 16 * r.FramesPerStep());
+        r.frames = std::lround(j["bars"].get<double>() * r.meter * r.division * r.FramesPerStep());
     }
     if (r.loop && r.frames <= 0) throw std::runtime_error("a loop needs \"bars\" or \"frames\"");
 

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Master.h"
+
 namespace beatrender {
 
 struct Note {
@@ -28,18 +30,18 @@ struct Part {
 
 struct Recipe {
     std::string name;
-    double tempo = 120;       // beats per minute, 4 steps a beat
+    double tempo = 120;       // beats per minute
+    int meter = 4;            // beats a bar
+    int division = 4;         // steps a beat: 4 for 16ths, 3 for triplets (shuffles, 12/8)
     bool loop = true;         // loops fold their tail back onto the start
     long frames = 0;          // clip length at 44.1 kHz (loops); derived from bars when not given
     double swing = 0;         // delay of odd 16ths, as a fraction of a 16th
     double tailSeconds = 3;   // how long notes may ring past the end
-    double peak = 0.24;       // the decoded clip's peak never exceeds this (level beats keep the default)
-    bool hasRms = false;      // scale to an RMS level instead, still never above `peak`
-    double rmsDb = -24;       // dBFS
-    double limitDb = 0;       // how far a peak limiter may pull peaks down to reach `rmsDb`
+    double peak = 0.6;        // one-shots: the decoded clip's sample peak
+    MasterTargets master;     // loops: loudness, true peak and the phone-speaker targets
     std::vector<Part> parts;
 
-    double FramesPerStep() const { return 44100.0 * 60.0 / tempo / 4.0; }
+    double FramesPerStep() const { return 44100.0 * 60.0 / tempo / division; }
     // Frame at which a step sounds, swing applied.
     long StepFrame(double step) const;
 };

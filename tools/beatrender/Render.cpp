@@ -14,38 +14,6 @@ namespace {
 // FluidSynth renders in blocks of this many frames and applies events only at block starts.
 constexpr long kBlock = 64;
 
-// Lookahead peak limiter: gain dips smoothly ahead of each peak that would pass `ceiling` and recovers
-// over about 50 ms. A loop is treated as a circle, so the gain at its end leads into its start.
-void Limit(Stereo& clip, float ceiling, bool circular) {
-    const long n = static_cast<long>(clip.Frames());
-    const long look = 96;  // about 2 ms
-    auto at = [&](long i) { return circular ? ((i % n) + n) % n : std::clamp(i, 0L, n - 1); };
-    std::vector<float> need(n), held(n), smooth(n);
-    for (long i = 0; i < n; ++i) {
-        const float p = std::max(std::fabs(clip.left[i]), std::fabs(clip.right[i]));
-        need[i] = p > ceiling ? ceiling / p : 1.f;
-    }
-    for (long i = 0; i < n; ++i) {
-        float m = 1.f;
-        for (long k = 0; k < look; ++k) m = std::min(m, need[at(i + k)]);
-        held[i] = m;
-    }
-    // Release: the gain may rise only slowly; two passes settle the state across a loop's seam.
-    const float release = 1.f / (0.05f * kSampleRate);
-    float g = 1.f;
-    for (int pass = 0; pass < (circular ? 2 : 1); ++pass)
-        for (long i = 0; i < n; ++i) smooth[i] = g = std::min(held[i], g + (1.f - g) * release);
-    // Averaging over the lookahead turns each dip into a ramp that is fully down by the peak.
-    double sum = 0;
-    for (long k = 0; k < look; ++k) sum += smooth[at(-k)];
-    for (long i = 0; i < n; ++i) {
-        if (i > 0) sum += smooth[at(i)] - smooth[at(i - look)];
-        const float gain = static_cast<float>(sum / look);
-        clip.left[i] *= gain;
-        clip.right[i] *= gain;
-    }
-}
-
 struct Event {
     long frame;  // synth frame, a multiple of kBlock
     bool on;
@@ -201,20 +169,10 @@ Stereo Renderer::Render(const Recipe& recipe) {
         }
         clip = std::move(raw);
     }
-    const float peak = clip.Peak();
-    if (peak <= 0) throw std::runtime_error("the recipe renders silence");
+    if (clip.Peak() <= 0) throw std::runtime_error("the recipe renders silence");
+    // Loops are mastered as a whole afterwards; one-shots are short enough to go by their peak.
     // Aim a little low: encoding adds a few percent to the peaks.
-    const double ceiling = recipe.peak * 0.95;
-    double gain = ceiling / peak;
-    if (recipe.hasRms) {
-        double energy = 0;
-        for (size_t i = 0; i < clip.Frames(); ++i)
-            energy += double(clip.left[i]) * clip.left[i] + double(clip.right[i]) * clip.right[i];
-        const double rms = std::sqrt(energy / (2.0 * clip.Frames()));
-        gain = std::min(gain * std::pow(10.0, recipe.limitDb / 20), std::pow(10.0, recipe.rmsDb / 20) / rms);
-    }
-    clip.Scale(static_cast<float>(gain));
-    if (clip.Peak() > ceiling) Limit(clip, static_cast<float>(ceiling), recipe.loop);
+    if (!recipe.loop) clip.Scale(static_cast<float>(recipe.peak * 0.95 / clip.Peak()));
     return clip;
 }
 

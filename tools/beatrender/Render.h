@@ -19,8 +19,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // The finished clip: a loop of exactly recipe.frames with its tail folded onto the start, or a
-    // trimmed one-shot with a short fade-out; scaled to recipe.peak.
+    // A loop of exactly recipe.frames with its tail folded onto the start, at the synthesiser's level
+    // (Master finishes it), or a trimmed one-shot with a short fade-out scaled to recipe.peak.
     Stereo Render(const Recipe& recipe);
 
     // Every note of the recipe, ringing out, with no folding, trimming or scaling.

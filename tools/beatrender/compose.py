@@ -66,34 +66,37 @@ def json_text(recipe):
     return "\n".join(lines)
 
 
-# Loudness of a beat by role, RMS in dBFS: the backbone sits forward, colour sits back.
-# Drums may be limited by a few dB to stand forward within the -12 dBFS peak every beat keeps.
-RMS = {"kick": -27, "snare": -30, "hats": -31, "bass": -26, "sub": -28, "fx": -32,
-       "chords": -29, "lead": -29, "layer": -30, "pad": -31, "vox": -30, "chop": -31}
-LIMIT = {"kick": 5, "snare": 6, "hats": 4}
-
-
-def beat(level, number, slug, name, family, role, parts, swing):
-    recipe = {"name": name, "family": family, "level": level, "tempo": 120, "bars": 2,
-              "swing": swing, "rms": RMS[role], "limit": LIMIT.get(role, 1), "parts": parts}
+def beat(level, number, slug, name, family, role, parts, swing, tempo=120, bars=2, meter=4, division=4,
+         true_peak=None):
+    """A level's beat loop. Mastering (tools/beatrender/Master.h) sets every beat to the same loudness,
+    so `role` only names the beat's part for the dance; six beats on a stage sum to about -14 LUFS."""
+    recipe = {"name": name, "family": family, "role": role, "level": level, "tempo": tempo, "bars": bars,
+              "swing": swing, "parts": parts}
+    if meter != 4:
+        recipe["meter"] = meter
+    if division != 4:
+        recipe["division"] = division
+    if true_peak is not None:
+        recipe["truePeak"] = true_peak
     return ("Level%d/%02d_%s" % (level, number, slug), recipe)
 
 
 # ---------------------------------------------------------------------------------------------------
-# Level 1: boom-bap, C minor. Cm9 (bar 1) | Abmaj9 (bar 2). Swung 16ths.
+# Level 1: boom-bap, C minor. Cm9 (bar 1) | Abmaj9 (bar 2). Swung 16ths, half-time: the snare lands
+# on beat 3 of each bar (1.0 s and 3.0 s), so the groove walks at half the pulse of the others.
 def level1():
     sw = 0.18
     b = []
     b.append(beat(1, 1, "kick", "Boom Kick", "drums", "kick", [
-        part(ROOM_KIT, grid("X.....x.X.......X.....x...X..o..", KICK, loud=118, soft=96), drums=True, reverb=10)], sw))
+        part(ROOM_KIT, grid("X......x..X.....X.....x...X..x..", KICK, loud=118, soft=96), drums=True, reverb=10)], sw))
     b.append(beat(1, 2, "snare", "Crack Snare", "drums", "snare", [
-        part(ROOM_KIT, grid("....X.......X..o....X.......X.o.", SNARE, loud=112, ghost=38), drums=True, reverb=35)], sw))
+        part(ROOM_KIT, grid("........X......o........X....o..", SNARE, loud=114, ghost=40), drums=True, reverb=35)], sw))
     b.append(beat(1, 3, "hats", "Dusty Hats", "drums", "hats", [
-        part(ROOM_KIT, grid("x.o.x.o.x.o.x...x.o.x.o.x.o.x...", CHH, soft=78, ghost=45), drums=True, pan=76, reverb=20),
-        part(ROOM_KIT, hits(OHH, [14, 30], 62, 2), drums=True, pan=76, reverb=25)], sw))
+        part(ROOM_KIT, grid("x.o.x.o.x.o.x.o.x.o.x.o.x.o.x...", CHH, soft=78, ghost=45), drums=True, pan=76, reverb=20),
+        part(ROOM_KIT, hits(OHH, [30], 62, 2), drums=True, pan=76, reverb=25)], sw))
     b.append(beat(1, 4, "upright", "Upright Bass", "bass", "bass", [
-        part(32, [(0, 36, 5, 108), (6, 36, 2, 78), (10, 43, 2, 92), (13, 46, 3, 84),
-                  (16, 32, 5, 108), (22, 32, 2, 78), (26, 39, 2, 92), (29, 43, 3, 84)], reverb=12)], sw))
+        part(32, [(0, 36, 6, 108), (7, 36, 2, 80), (10, 43, 4, 94),
+                  (16, 32, 5, 108), (22, 32, 3, 80), (26, 39, 3, 94), (29, 43, 3, 84)], reverb=12)], sw))
     b.append(beat(1, 5, "sub", "Low Drone", "bass", "sub", [
         part(39, [(0, 24 + 12, 12, 90), (16, 32, 12, 90)], volume=90, reverb=5)], sw))
     b.append(beat(1, 6, "swell", "Reverse Swell", "bass", "fx", [
@@ -116,10 +119,11 @@ def level1():
     b.append(beat(1, 12, "chops", "Ah Chops", "voice", "chop", [
         part(54, [(3, 72, 1, 96), (6, 75, 1, 86), (11, 72, 1, 80),
                   (19, 72, 1, 96), (22, 75, 1, 86), (27, 72, 1, 80)], reverb=45, pan=88)], sw))
-    return "boom-bap", "C minor", b
+    return "half-time boom-bap", "C minor", b
 
 
-# Level 2: funk, E minor (dorian). Em9 (bar 1) | A9 (bar 2). Straight 16ths.
+# Level 2: funk, E minor (dorian). Em9 (bar 1) | A9 (bar 2). Straight 16ths with the backbeat on
+# 2 and 4 (0.5, 1.5, 2.5, 3.5 s): the level in between the half-time and the double-time ones.
 def level2():
     sw = 0.0
     b = []
@@ -128,17 +132,19 @@ def level2():
     b.append(beat(2, 2, "snare", "Tight Snare", "drums", "snare", [
         part(STANDARD, grid("....X..o.o..X..o....X..o.o..X.oo", SNARE, loud=112, ghost=34), drums=True, reverb=25)], sw))
     b.append(beat(2, 3, "hats", "Sixteen Hats", "drums", "hats", [
-        part(STANDARD, grid("xoxoxoxoxoxoxo..xoxoxoxoxoxoxo..", CHH, soft=80, ghost=48), drums=True, pan=80, reverb=15),
-        part(STANDARD, hits(OHH, [14, 30], 70, 2) + hits(TAMB, [4, 12, 20, 28], 50), drums=True, pan=80, reverb=20)], sw))
+        part(STANDARD, grid("xoxoxoxoxoxoxo..xoxoxoxoxoxoxo..", CHH, soft=80, ghost=48), drums=True, pan=44, reverb=15),
+        part(STANDARD, hits(OHH, [14, 30], 70, 2) + hits(TAMB, [4, 12, 20, 28], 50), drums=True, pan=44, reverb=20)], sw))
     b.append(beat(2, 4, "slap", "Slap Line", "bass", "bass", [
-        part(36, [(0, 40, 2, 112), (3, 52, 1, 96), (6, 40, 1, 90), (8, 43, 1, 88), (10, 40, 2, 104),
+        part(36, [(0, 40, 2, 100), (3, 52, 1, 96), (6, 40, 1, 90), (8, 43, 1, 88), (10, 40, 2, 104),
                   (13, 47, 1, 90), (14, 50, 2, 92),
-                  (16, 45, 2, 112), (19, 57, 1, 96), (22, 45, 1, 90), (24, 49, 1, 88), (26, 45, 2, 104),
-                  (29, 52, 1, 90), (30, 43, 2, 92)], reverb=8)], sw))
+                  (16, 45, 2, 100), (19, 57, 1, 96), (22, 45, 1, 90), (24, 49, 1, 88), (26, 45, 2, 104),
+                  (29, 52, 1, 90), (30, 43, 2, 92)], reverb=8)], sw,
+        true_peak=-11))  # a slapped string is mostly attack, landing on the kick
     b.append(beat(2, 5, "synth", "Moog Pulse", "bass", "sub", [
         part(38, [(0, 28, 3, 100), (8, 28, 2, 84), (16, 33, 3, 100), (24, 33, 2, 84)], volume=95, reverb=5)], sw))
     b.append(beat(2, 6, "hit", "Orchestra Hit", "bass", "fx", [
-        part(55, [(0, 64, 2, 100), (0, 52, 2, 90), (27, 64, 2, 70), (27, 52, 2, 60)], reverb=50, volume=90)], sw))
+        part(55, [(6, 64, 2, 96), (6, 52, 2, 86), (22, 64, 2, 78), (22, 52, 2, 68)], reverb=50, volume=90)], sw,
+        true_peak=-12))  # an orchestra hit is all attack: held lower, it lands on top of other hits
     b.append(beat(2, 7, "clav", "Clav Chops", "melody", "chords", [
         part(7, chord(2, [62, 67, 71, 76], 1, 90) + chord(6, [62, 67, 71, 76], 1, 70) +
              chord(9, [62, 67, 71, 76], 2, 92) + chord(13, [62, 67, 71, 76], 1, 70) +
@@ -146,7 +152,8 @@ def level2():
              chord(25, [61, 64, 67, 71], 2, 92) + chord(29, [61, 64, 67, 71], 1, 70), reverb=20, pan=44)], sw))
     b.append(beat(2, 8, "horns", "Horn Riff", "melody", "lead", [
         part(61, [(8, 76, 1, 100), (10, 79, 1, 92), (11, 76, 2, 96), (14, 74, 2, 88),
-                  (24, 76, 1, 100), (26, 79, 1, 92), (27, 81, 2, 104), (30, 78, 2, 84)], reverb=30, pan=70)], sw))
+                  (24, 76, 1, 100), (26, 79, 1, 92), (27, 81, 2, 104), (30, 78, 2, 84)], reverb=30, pan=70)], sw,
+        true_peak=-11))  # brass stabs on the kick's syncopations: held under the kick and slap
     b.append(beat(2, 9, "guitar", "Muted Strum", "melody", "layer", [
         part(28, grid(".x.xX..x.x.xX..x", 64, loud=92, soft=64) + grid(".x.xX..x.x.xX..x", 71, loud=80, soft=56) +
              grid(".x.xX..x.x.xX..x", 67, base=16, loud=92, soft=64) +
@@ -157,22 +164,23 @@ def level2():
         part(53, [(4, 79, 2, 84), (6, 78, 2, 76), (12, 76, 2, 80),
                   (20, 76, 2, 84), (22, 79, 2, 80), (24, 81, 4, 88)], reverb=55, pan=36)], sw))
     b.append(beat(2, 12, "hey", "Hey Chops", "voice", "chop", [
-        part(54, [(2, 76, 1, 96), (7, 79, 1, 84), (10, 76, 1, 80),
-                  (18, 76, 1, 96), (23, 79, 1, 84), (31, 71, 1, 74)], reverb=40, pan=92)], sw))
+        part(54, [(2, 76, 1, 96), (7, 79, 1, 84), (11, 76, 1, 80),
+                  (18, 76, 1, 96), (23, 79, 1, 84), (31, 71, 1, 74)], reverb=40, pan=36)], sw))
     return "funk", "E minor", b
 
 
-# Level 3: house, A minor. Am9 (bar 1) | Fmaj9 (bar 2). Straight 16ths.
+# Level 3: house, A minor. Am9 (bar 1) | Fmaj9 (bar 2). Straight 16ths, double-time: the clap
+# doubles the backbeat onto every off-beat eighth (0.25, 0.75, ... 3.75 s) over a four-on-the-floor kick.
 def level3():
     sw = 0.0
     b = []
     b.append(beat(3, 1, "kick", "Four Floor", "drums", "kick", [
-        part(ELECTRONIC, hits(KICK, range(0, 32, 4), 116), drums=True, reverb=6)], sw))
+        part(ELECTRONIC, hits(KICK, range(0, 32, 4), 116) + hits(KICK, [30], 70), drums=True, reverb=6)], sw))
     b.append(beat(3, 2, "clap", "House Clap", "drums", "snare", [
-        part(TR808, hits(CLAP, [4, 12, 20, 28], 108) + hits(CLAP, [31], 60), drums=True, reverb=40)], sw))
+        part(TR808, hits(CLAP, [6, 14, 22, 30], 110) + hits(CLAP, [2, 10, 18, 26], 80), drums=True, reverb=40)], sw))
     b.append(beat(3, 3, "hats", "Offbeat Hats", "drums", "hats", [
-        part(TR808, hits(OHH, range(2, 32, 4), 84, 2), drums=True, pan=80, reverb=20),
-        part(TR808, hits(MARACAS, [s for s in range(32) if s % 4 in (1, 3)], 58), drums=True, pan=44, reverb=15)], sw))
+        part(TR808, grid("oxoxoxoxoxoxoxoxoxoxoxoxoxoxoxox", CHH, soft=74, ghost=40), drums=True, pan=80, reverb=20),
+        part(TR808, hits(MARACAS, range(0, 32, 2), 50), drums=True, pan=44, reverb=15)], sw))
     b.append(beat(3, 4, "bass", "Deep Bass", "bass", "bass", [
         part(39, [(2, 45, 2, 104), (6, 45, 1, 92), (7, 45, 1, 70), (10, 45, 2, 104), (14, 52, 2, 90),
                   (18, 41, 2, 104), (22, 41, 1, 92), (23, 41, 1, 70), (26, 41, 2, 104), (30, 43, 2, 90)],
@@ -200,46 +208,50 @@ def level3():
     b.append(beat(3, 12, "vox", "Vox Chops", "voice", "chop", [
         part(54, [(3, 72, 1, 96), (7, 76, 1, 84), (11, 72, 1, 90), (14, 76, 1, 80),
                   (19, 72, 1, 96), (23, 77, 1, 84), (27, 72, 1, 90), (30, 76, 1, 80)], reverb=45, pan=88)], sw))
-    return "house", "A minor", b
+    return "double-time house", "A minor", b
 
 
-# Level 4: lo-fi, F major. Fmaj9 (bar 1) | Bbmaj9 (bar 2). Lazy swing.
+# Level 4: lo-fi, F major. Fmaj9 (bar 1) | Bbmaj9 (bar 2). A lazy waltz: two bars of 3/4 at 90 BPM
+# (24 sixteenths in the 4 s loop), kick on the one, rim on beats 2 and 3 (0.67, 1.33, 2.67, 3.33 s).
 def level4():
     sw = 0.25
     b = []
-    b.append(beat(4, 1, "kick", "Soft Kick", "drums", "kick", [
-        part(JAZZ, grid("X......x..X.....X.........X..o..", KICK, loud=104, soft=84), drums=True, reverb=15)], sw))
-    b.append(beat(4, 2, "rim", "Rim Click", "drums", "snare", [
-        part(JAZZ, grid("....X.......X..o....X.......X..o", RIM, loud=100, ghost=50), drums=True, reverb=35)], sw))
-    b.append(beat(4, 3, "brush", "Brush Hats", "drums", "hats", [
-        part(BRUSH, grid("x.o.x.o.x.o.x.o.x.o.x.o.x.o.x.oo", CHH, soft=70, ghost=44), drums=True, pan=80, reverb=30),
-        part(JAZZ, hits(SHAKER, range(2, 32, 4), 46), drums=True, pan=40, reverb=20)], sw))
-    b.append(beat(4, 4, "bass", "Warm Bass", "bass", "bass", [
-        part(33, [(0, 41, 6, 100), (8, 48, 3, 80), (12, 45, 3, 82),
-                  (16, 46, 6, 100), (24, 41, 3, 80), (28, 48, 3, 82)], reverb=10)], sw))
-    b.append(beat(4, 5, "tape", "Tape Sub", "bass", "sub", [
-        part(32, [(0, 29, 12, 96), (16, 34, 12, 96)], reverb=6, volume=95)], sw))
-    b.append(beat(4, 6, "rain", "Rainy Window", "bass", "fx", [
-        part(122, [(0, 72, 32, 60)], reverb=50, volume=70),
-        part(JAZZ, hits(TRI_OPEN, [30], 34, 2), drums=True, reverb=60, pan=90)], sw))
-    b.append(beat(4, 7, "keys", "Lofi Keys", "melody", "chords", [
-        part(4, chord(0, [57, 60, 64, 67], 9, 80) + chord(10, [57, 60, 64, 67], 5, 66) +
-             chord(16, [57, 60, 62, 65], 9, 80) + chord(26, [57, 60, 62, 65], 5, 66), reverb=50, chorus=40)], sw))
-    b.append(beat(4, 8, "musicbox", "Music Box", "melody", "lead", [
-        part(10, [(2, 72, 2, 86), (4, 76, 2, 80), (6, 79, 4, 90), (12, 77, 2, 74),
-                  (18, 74, 2, 86), (20, 77, 2, 80), (22, 81, 4, 90), (28, 77, 2, 74)], reverb=60, pan=76)], sw))
-    b.append(beat(4, 9, "nylon", "Nylon Picks", "melody", "layer", [
-        part(24, [(0, 65, 3, 84), (3, 69, 3, 70), (6, 72, 2, 76), (8, 76, 4, 72), (12, 72, 4, 64),
-                  (16, 62, 3, 84), (19, 65, 3, 70), (22, 70, 2, 76), (24, 74, 4, 72), (28, 69, 4, 64)],
-             reverb=40, pan=44)], sw))
-    b.append(beat(4, 10, "hum", "Hum Choir", "voice", "pad", [
-        part(52, chord(0, [65, 69, 72], 15, 64) + chord(16, [65, 70, 74], 15, 64), reverb=70, chorus=40)], sw))
-    b.append(beat(4, 11, "ooh", "Dreamy Ooh", "voice", "vox", [
-        part(53, [(8, 77, 4, 82), (12, 76, 4, 74), (24, 77, 4, 82), (28, 74, 4, 74)], reverb=65, pan=36)], sw))
-    b.append(beat(4, 12, "breath", "Breath Chops", "voice", "chop", [
-        part(54, [(6, 72, 1, 90), (10, 69, 1, 76), (14, 72, 1, 84),
-                  (22, 72, 1, 90), (26, 70, 1, 76), (30, 69, 1, 84)], reverb=50, pan=90)], sw))
-    return "lo-fi", "F major", b
+
+    def w(number, slug, name, family, role, parts):
+        return beat(4, number, slug, name, family, role, parts, sw, tempo=90, meter=3)
+    b.append(w(1, "kick", "Soft Kick", "drums", "kick", [
+        part(JAZZ, grid("X.........x.X.......x...", KICK, loud=106, soft=84), drums=True, reverb=15)]))
+    b.append(w(2, "rim", "Rim Click", "drums", "snare", [
+        part(JAZZ, grid("....X...X..o....X...X..o", RIM, loud=100, ghost=50), drums=True, reverb=35)]))
+    b.append(w(3, "brush", "Brush Hats", "drums", "hats", [
+        part(BRUSH, grid("x.o.x.o.x.o.x.o.x.o.x.oo", CHH, soft=72, ghost=44), drums=True, pan=80, reverb=30),
+        part(JAZZ, hits(SHAKER, [2, 6, 10, 14, 18, 22], 46), drums=True, pan=40, reverb=20)]))
+    b.append(w(4, "bass", "Warm Bass", "bass", "bass", [
+        part(33, [(0, 41, 4, 100), (4, 48, 3, 80), (8, 45, 3, 84),
+                  (12, 46, 4, 100), (16, 41, 3, 80), (20, 38, 3, 84)], reverb=10)]))
+    b.append(w(5, "tape", "Tape Sub", "bass", "sub", [
+        part(32, [(0, 29, 10, 96), (12, 34, 10, 96)], reverb=6, volume=95)]))
+    b.append(w(6, "rain", "Rainy Window", "bass", "fx", [
+        part(122, [(0, 72, 24, 60)], reverb=50, volume=70),
+        part(JAZZ, hits(TRI_OPEN, [22], 34, 2), drums=True, reverb=60, pan=90)]))
+    b.append(w(7, "keys", "Lofi Keys", "melody", "chords", [
+        part(4, chord(0, [57, 60, 64, 67], 7, 80) + chord(8, [57, 60, 64, 67], 4, 66) +
+             chord(12, [57, 60, 62, 65], 7, 80) + chord(20, [57, 60, 62, 65], 4, 66), reverb=50, chorus=40)]))
+    b.append(w(8, "musicbox", "Music Box", "melody", "lead", [
+        part(10, [(2, 72, 2, 86), (4, 76, 2, 80), (6, 79, 4, 90), (10, 77, 2, 74),
+                  (14, 74, 2, 86), (16, 77, 2, 80), (18, 81, 4, 90), (22, 77, 2, 74)], reverb=60, pan=76)]))
+    b.append(w(9, "nylon", "Nylon Picks", "melody", "layer", [
+        part(24, [(0, 65, 2, 84), (2, 69, 2, 70), (4, 72, 2, 76), (6, 76, 2, 72), (8, 72, 2, 68), (10, 69, 2, 64),
+                  (12, 62, 2, 84), (14, 65, 2, 70), (16, 70, 2, 76), (18, 74, 2, 72), (20, 70, 2, 68), (22, 65, 2, 64)],
+             reverb=40, pan=44)]))
+    b.append(w(10, "hum", "Hum Choir", "voice", "pad", [
+        part(52, chord(0, [65, 69, 72], 11, 64) + chord(12, [65, 70, 74], 11, 64), reverb=70, chorus=40)]))
+    b.append(w(11, "ooh", "Dreamy Ooh", "voice", "vox", [
+        part(53, [(6, 77, 4, 82), (10, 76, 2, 74), (18, 77, 4, 82), (22, 74, 2, 74)], reverb=65, pan=36)]))
+    b.append(w(12, "breath", "Breath Chops", "voice", "chop", [
+        part(54, [(5, 72, 1, 90), (9, 69, 1, 76), (11, 72, 1, 84),
+                  (17, 72, 1, 90), (21, 70, 1, 76), (23, 69, 1, 84)], reverb=50, pan=90)]))
+    return "lo-fi waltz", "F major", b
 
 
 # Level 5: reggae, G major. Gmaj7 (bar 1) | Cmaj7 (bar 2). One drop, light swing, offbeat skank.
@@ -453,34 +465,44 @@ COMBOS = {
 }
 
 
+# Levels whose beats are not in 4/4 at 120 BPM: (tempo, beats a bar).
+FEEL = {4: (90, 3)}
+
+
 def bonus_track(level, index, name):
     """Combo `index` (0..2) of a level: a brass fanfare, a glockenspiel sparkle or a choir anthem over
     the level's two chords, with a cymbal on the downbeat."""
     sw, bar1, bar2, _ = HARMONY[level]
+    # In the level's own time: a waltz level has bars of twelve sixteenths.
+    tempo, meter = FEEL.get(level, (120, 4))
+    bar = meter * 4
     parts = []
     if index == 0:
         notes = []
-        for base, tones in ((0, bar1), (16, bar2)):
+        for base, tones in ((0, bar1), (bar, bar2)):
             notes += chord(base, tones[:3], 2, 104) + chord(base + 3, tones[:3], 1, 88) + chord(base + 6, tones[:3], 3, 100)
-            notes += [(base + 12 + i, tones[i] + 12 if i else tones[0] + 12, 1, 84 + 4 * i) for i in range(4)]
+            notes += [(base + bar - 4 + i, tones[i] + 12 if i else tones[0] + 12, 1, 84 + 4 * i) for i in range(4)]
         parts.append(part(61, notes, reverb=45, pan=58))
-        parts.append(part(STANDARD, hits(CRASH, [0], 70, 4) + hits(CRASH, [16], 56, 4), drums=True, reverb=40, volume=80))
+        parts.append(part(STANDARD, hits(CRASH, [0], 70, 4) + hits(CRASH, [bar], 56, 4), drums=True, reverb=40, volume=80))
     elif index == 1:
         run = []
-        for base, tones in ((0, bar1), (16, bar2)):
+        for base, tones in ((0, bar1), (bar, bar2)):
             seq = [t + 12 for t in tones] + [t + 12 for t in reversed(tones)]
-            run += [(base + s, seq[s % 8], 1, 92 if s % 4 == 0 else 74) for s in range(16)]
+            run += [(base + s, seq[s % 8], 1, 92 if s % 4 == 0 else 74) for s in range(bar)]
         parts.append(part(9, run, reverb=55, pan=70))
-        parts.append(part(STANDARD, hits(TRI_OPEN, [0, 16], 64, 4), drums=True, reverb=60, pan=30))
+        parts.append(part(STANDARD, hits(TRI_OPEN, [0, bar], 64, 4), drums=True, reverb=60, pan=30))
     else:
-        parts.append(part(52, chord(0, bar1[:3], 15, 88) + chord(16, bar2[:3], 15, 88), reverb=70, chorus=30))
-        parts.append(part(48, chord(0, [t - 12 for t in bar1], 15, 76) + chord(16, [t - 12 for t in bar2], 15, 76),
-                          reverb=60, volume=90))
-        parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (8, HARMONY[level][3][0] + 12, 2, 84),
-                               (16, HARMONY[level][3][1] + 12, 2, 104), (24, HARMONY[level][3][1] + 12, 2, 84)],
+        parts.append(part(52, chord(0, bar1[:3], bar - 1, 88) + chord(bar, bar2[:3], bar - 1, 88), reverb=70, chorus=30))
+        parts.append(part(48, chord(0, [t - 12 for t in bar1], bar - 1, 76) +
+                          chord(bar, [t - 12 for t in bar2], bar - 1, 76), reverb=60, volume=90))
+        half = bar // 2 if meter % 2 == 0 else 4
+        parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (half, HARMONY[level][3][0] + 12, 2, 84),
+                               (bar, HARMONY[level][3][1] + 12, 2, 104), (bar + half, HARMONY[level][3][1] + 12, 2, 84)],
                           reverb=40))
-    recipe = {"name": name, "family": "bonus", "level": level, "tempo": 120, "bars": 2, "swing": sw,
-              "rms": RMS["lead"], "limit": 2, "parts": parts}
+    recipe = {"name": name, "family": "bonus", "level": level, "tempo": tempo, "bars": 2, "swing": sw,
+              "parts": parts}
+    if meter != 4:
+        recipe["meter"] = meter
     return ("Level%d/bonus_%d" % (level, index + 1), recipe)
 
 
@@ -497,7 +519,7 @@ def combos(level):
 # Background music: sixteen bars each, a progression of four one-bar chords played four times, with a
 # melody in four phrases (A A' B A'') so the piece goes somewhere before it loops.
 
-def song(tempo, prog, melody, layers, swing=0.0, rms=-21):
+def song(tempo, prog, melody, layers, swing=0.0, lufs=-14.5):
     """prog: per bar (root, chord tones mid, bass); melody: (bar, step, pitch, length, vel)."""
     bars = 16
     parts = []
@@ -507,8 +529,8 @@ def song(tempo, prog, melody, layers, swing=0.0, rms=-21):
     parts.append(part(mel_prog[0], [(b * 16 + s, p, l, v) for b, s, p, l, v in mel_notes],
                       reverb=mel_prog[1], pan=mel_prog[2], volume=mel_prog[3]))
     frames = round(bars * 4 * 60 / tempo * 44100)
-    return {"name": "", "tempo": tempo, "frames": frames, "swing": swing, "tail": 4, "rms": rms, "peak": 0.45,
-            "limit": 3, "parts": parts}
+    return {"name": "", "tempo": tempo, "frames": frames, "swing": swing, "tail": 4, "lufs": lufs, "truePeak": -1.5,
+            "parts": parts}
 
 
 def keys_layer(program, pattern, vel=76, volume=90, reverb=45, chorus=20):
@@ -650,8 +672,10 @@ def music():
 # One-shot sounds: short, soft attacks, no harsh highs.
 
 def sfx():
+    # Peaks sit about 5 dB higher than the music's mastered loudness needs to be heard over it.
     def shot(name, parts, tempo=120, peak=0.35, tail=1.5):
-        return {"name": name, "loop": False, "tempo": tempo, "tail": tail, "peak": peak, "parts": parts}
+        return {"name": name, "loop": False, "tempo": tempo, "tail": tail, "peak": round(min(0.7, peak * 1.8), 3),
+                "parts": parts}
     return {
         "Sfx/button_click": shot("Button Click", [
             part(12, [(0, 84, 0.5, 100)], reverb=15), part(STANDARD, hits(WOOD_HI, [0], 70), drums=True, reverb=10)],
@@ -678,6 +702,12 @@ def sfx():
         "Sfx/ad_reward": shot("Reward Chime", [
             part(9, [(0, 72, 2, 96), (1, 76, 2, 96), (2, 79, 2, 100), (3, 84, 6, 110)], reverb=50),
             part(STANDARD, hits(TRI_OPEN, [3], 60, 4), drums=True, reverb=50)], tempo=140, tail=1.5, peak=0.4),
+        # The launch screen: a bright rising C major run onto a chord, a cymbal and a kick under it.
+        "Sfx/loading_sting": shot("Loading Sting", [
+            part(81, [(0, 60, 1, 92), (1, 64, 1, 96), (2, 67, 1, 100), (3, 72, 5, 110)], reverb=40, volume=86),
+            part(0, chord(3, [48, 55, 64, 67, 72], 5, 104), reverb=45),
+            part(STANDARD, hits(KICK, [3], 120) + hits(CRASH, [3], 90, 4) + hits(CLAP, [3], 96), drums=True, reverb=40)],
+            tempo=150, tail=1.2, peak=0.4),
         "Sfx/unlock": shot("Unlock Sparkle", [
             part(8, [(i * 0.5, p, 2, 90 - i * 4) for i, p in enumerate([84, 88, 91, 96, 100, 103])], reverb=60),
             part(STANDARD, hits(TRI_OPEN, [0], 50, 4), drums=True, reverb=60),
@@ -691,7 +721,8 @@ def main():
         style, key, beats = build()
         for rel, recipe in beats:
             write(rel, recipe)
-        levels.append({"level": n, "style": style, "key": key, "tempo": 120,
+        levels.append({"level": n, "style": style, "key": key, "tempo": beats[0][1]["tempo"],
+                       "meter": beats[0][1].get("meter", 4),
                        "beats": [{"resource": "Audio/" + rel, "name": r["name"], "family": r["family"]}
                                  for rel, r in beats],
                        "combos": combos(n)})

@@ -1,6 +1,7 @@
 // beatrender: renders the game's beat, music and sound recipes into OGG clips, and reports on them.
 //
-//   beatrender [--soundfont SF2] [--quality Q] RECIPE.json OUT.ogg|OUT.wav
+//   beatrender [--soundfont SF2] [--quality Q] [--verbose] RECIPE.json OUT.ogg|OUT.wav
+//                                                  (--verbose: what mastering did to a loop)
 //   beatrender analyse FILE...                     peak, RMS and band balance of each file and of their sum
 //   beatrender mix [--seconds S] OUT.wav FILE...   the files summed and looped, for listening
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Audio.h"
+#include "Meter.h"
 #include "Recipe.h"
 #include "Render.h"
 
@@ -22,7 +24,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: beatrender [--soundfont SF2] [--quality 0..1] RECIPE.json OUT.ogg\n"
+                 "usage: beatrender [--soundfont SF2] [--quality 0..1] [--verbose] RECIPE.json OUT.ogg\n"
                  "       beatrender analyse FILE...\n"
                  "       beatrender mix [--seconds S] OUT.wav FILE...\n");
     return 2;
@@ -43,19 +45,19 @@ Stereo Sum(const std::vector<Stereo>& clips, size_t frames) {
     return sum;
 }
 
-void PrintBalance(const std::string& label, const Balance& b) {
-    std::printf("%-40s peak %6.3f (%6.1f dBFS)  rms %6.1f dBFS  low %3.0f%%  mid %3.0f%%  high %3.0f%%\n",
-                label.c_str(), b.peak, b.peak > 0 ? 20 * std::log10(b.peak) : -200.0, b.rmsDb, b.low * 100,
-                b.mid * 100, b.high * 100);
+void PrintBalance(const std::string& label, const Stereo& audio) {
+    const Figures f = Measure(audio);
+    std::printf("%-28s %6.1f LUFS %6.1f dBTP  low-cut loss %5.1f LU  presence %5.1f LU  corr %5.2f  mono loss %4.1f LU\n",
+                label.c_str(), f.lufs, f.truePeak, f.lowCutLoss, f.presence, f.correlation, f.monoLoss);
 }
 
 int Analyse(const std::vector<std::string>& files) {
     std::vector<Stereo> clips;
     for (const std::string& f : files) {
         clips.push_back(ReadAudio(f));
-        PrintBalance(f.substr(f.find_last_of('/') + 1), Analyse(clips.back()));
+        PrintBalance(f.substr(f.find_last_of('/') + 1), clips.back());
     }
-    if (clips.size() > 1) PrintBalance("SUM", Analyse(Sum(clips, 0)));
+    if (clips.size() > 1) PrintBalance("SUM", Sum(clips, 0));
     return 0;
 }
 
@@ -64,7 +66,7 @@ int Mix(double seconds, const std::string& out, const std::vector<std::string>& 
     for (const std::string& f : files) clips.push_back(ReadAudio(f));
     Stereo sum = Sum(clips, static_cast<size_t>(seconds * kSampleRate));
     const float peak = sum.Peak();
-    PrintBalance("mix", Analyse(sum));
+    PrintBalance("mix", sum);
     // The game's master limiter would catch overs; for a review file a plain scale is honest enough.
     if (peak > 0.99f) {
         std::printf("scaled by %.3f to avoid clipping\n", 0.99f / peak);
@@ -75,14 +77,17 @@ int Mix(double seconds, const std::string& out, const std::vector<std::string>& 
 }
 
 // Vorbis lets peaks overshoot a little, more so for cymbals; check the decoded clip and pull the
-// level down until the peak the game will play stays within the recipe's.
-void WriteVerifiedOgg(const std::string& path, Stereo clip, double peak, double quality) {
+// level down until what the game will play stays within the ceiling (true peak for loops, sample peak
+// for one-shots).
+void WriteVerifiedOgg(const std::string& path, Stereo clip, const Recipe& recipe, double quality) {
     for (int attempt = 0;; ++attempt) {
         WriteOgg(path, clip, quality);
-        const float decoded = ReadAudio(path).Peak();
-        if (decoded <= peak) return;
-        if (attempt == 4) throw std::runtime_error(path + ": encoded peak stays above " + std::to_string(peak));
-        clip.Scale(static_cast<float>(peak / decoded * 0.99));
+        const Stereo decoded = ReadAudio(path);
+        const double overDb = recipe.loop ? TruePeakDb(Repeat(decoded, 2)) - recipe.master.truePeak
+                                          : SamplePeakDb(decoded) - 20 * std::log10(recipe.peak);
+        if (overDb <= 0) return;
+        if (attempt == 4) throw std::runtime_error(path + ": encoded peak stays above the ceiling");
+        clip.Scale(static_cast<float>(std::pow(10.0, -overDb / 20) * 0.995));
     }
 }
 
@@ -108,12 +113,15 @@ int main(int argc, char** argv) {
 
         std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
         double quality = 0.6;
+        bool verbose = false;
         std::vector<std::string> positional;
         for (size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "--soundfont" && i + 1 < args.size())
                 soundFont = args[++i];
             else if (args[i] == "--quality" && i + 1 < args.size())
                 quality = std::stod(args[++i]);
+            else if (args[i] == "--verbose")
+                verbose = true;
             else if (args[i].rfind("--", 0) == 0)
                 return Usage();
             else
@@ -131,11 +139,15 @@ int main(int argc, char** argv) {
         }
         Renderer renderer(soundFont);
         Stereo clip = renderer.Render(recipe);
+        if (recipe.loop) {
+            const MasterReport report = Master(clip, recipe.master, true);
+            if (verbose) std::printf("%s: %s\n", positional[0].c_str(), Describe(report).c_str());
+        }
         const std::string& out = positional[1];
         if (out.size() > 4 && out.compare(out.size() - 4, 4, ".wav") == 0)
             WriteWav16(out, clip);
         else
-            WriteVerifiedOgg(out, clip, recipe.peak, quality);
+            WriteVerifiedOgg(out, clip, recipe, quality);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "beatrender: %s\n", e.what());

@@ -108,7 +108,8 @@ struct AudioMixer::Impl {
     std::array<ClipHolder*, 512> releaseOverflow{};
     int releaseOverflowCount = 0;
     std::array<MixSource, kMaxSources> sources{};
-    PeakLimiter limiter;
+    PeakLimiter limiter{AudioMixer::kMasterCeiling};
+    std::atomic<float> lowestLimiterGain{1.0f};
     Ramp master;
     int64_t clock = 0;  // next sample to mix
     std::array<float, kBlockFrames * 2> acc{};
@@ -313,6 +314,10 @@ struct AudioMixer::Impl {
             }
         }
         limiter.Process(acc.data(), out, frames);
+        for (float seen = lowestLimiterGain.load(std::memory_order_relaxed); limiter.LowestGain() < seen &&
+             !lowestLimiterGain.compare_exchange_weak(seen, limiter.LowestGain(), std::memory_order_relaxed);) {
+        }
+        limiter.ResetLowestGain();
 
         for (MixSource& s : sources) {
             if (s.activeVoices == 0) continue;
@@ -465,6 +470,8 @@ AudioMixer::~AudioMixer() {
     impl_->ReleaseAll();
     streamWorker_.reset();
 }
+
+float AudioMixer::TakeLowestLimiterGain() { return impl_->lowestLimiterGain.exchange(1.0f); }
 
 void AudioMixer::Reset() {
     CloseDevice();

@@ -120,8 +120,14 @@ public:
     int StreamReads() const { return static_cast<int>(streamReads_.size()); }
 
     // --- master bus ------------------------------------------------------------------------------
+    // The limiter's ceiling, -1.9 dBFS in samples: between samples a limited mix may rise up to about
+    // 0.9 dB higher, which keeps the output's true peak at or below -1 dBTP.
+    static constexpr float kMasterCeiling = 0.8f;
     void SetMasterVolume(float volume);  // 0..1
     float GetMasterVolume() const { return masterVolume_; }
+    // The smallest gain the master limiter applied since the last call (1: it never acted), and
+    // starts measuring afresh. Exact offline; in device mode as of the latest callback.
+    float TakeLowestLimiterGain();
 
     // --- clock -----------------------------------------------------------------------------------
     // Starts a game frame: calls until the next BeginFrame act at `frameSample`. Never goes back (a

@@ -17,6 +17,7 @@ void PeakLimiter::Reset() {
     reductionNonZero_ = 0;
     frame_ = 0;
     lastGain_ = 1.0f;
+    lowestGain_ = 1.0f;
 }
 
 void PeakLimiter::Process(const float* in, float* out, int frames) {
@@ -71,6 +72,7 @@ void PeakLimiter::Process(const float* in, float* out, int frames) {
         out[i * 2] = ol;
         out[i * 2 + 1] = orr;
         lastGain_ = gain;
+        lowestGain_ = std::min(lowestGain_, gain);
         ++frame_;
     }
 }

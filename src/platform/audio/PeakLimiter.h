@@ -22,6 +22,9 @@ public:
     float Ceiling() const { return ceiling_; }
     // Gain applied to the most recent output frame (1 when not limiting).
     float CurrentGain() const { return lastGain_; }
+    // Smallest gain applied since the last ResetLowestGain (or Reset): the deepest limiting.
+    float LowestGain() const { return lowestGain_; }
+    void ResetLowestGain() { lowestGain_ = 1.0f; }
 
 private:
     static constexpr int kWindow = kLookAheadFrames;
@@ -42,6 +45,7 @@ private:
     int reductionNonZero_ = 0;
     int64_t frame_ = 0;
     float lastGain_ = 1.0f;
+    float lowestGain_ = 1.0f;
 };
 
 }  // namespace engine

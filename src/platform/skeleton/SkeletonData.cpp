@@ -162,10 +162,11 @@ private:
         return *it;
     }
 
-    // A variant is a small file that reuses another rig with its own starting skin and extra
-    // animation names, so one rig can serve many characters that each need their own asset.
+    // A variant is a small file that reuses another rig with its own starting skin, extra
+    // animation names and animations of its own, so one rig can serve many characters that each
+    // need their own asset (and each beat its own dance).
     void LoadVariant(const json& root, const std::filesystem::path& baseDir) {
-        CheckKeys(root, {"base", "skin", "aliases", "name"}, "");
+        CheckKeys(root, {"base", "skin", "aliases", "name", "animations"}, "");
         std::string base = GetString(root, "base", "", true);
         std::filesystem::path basePath = baseDir / base;
         std::string err;
@@ -191,6 +192,20 @@ private:
         std::string skin = GetString(root, "skin", "", false, d_.defaultSkin);
         if (!d_.FindSkin(skin)) Fail("skin", "base has no skin named \"" + skin + "\"");
         d_.defaultSkin = skin;
+        if (auto it = root.find("animations"); it != root.end()) {
+            if (!it->is_object()) Fail("animations", "expected an object");
+            const size_t first = d_.animations.size(), declared = d_.events.size();
+            for (auto a = it->begin(); a != it->end(); ++a) {
+                if (d_.FindAnimation(a.key())) Fail(Join("animations", a.key()), "the base has an animation of that name");
+                LoadAnimation(a.key(), a.value());
+            }
+            // The base's events are shared by pointer: a variant may only use declared ones.
+            if (d_.events.size() != declared) Fail("animations", "uses an event the base does not declare");
+            size_t n = 0;
+            for (size_t i = first; i < d_.animations.size(); ++i)
+                for (EventTimeline& tl : d_.animations[i].eventTimelines)
+                    for (Event& e : tl.events) e.data = d_.FindEvent(eventNames_[n++]);
+        }
         if (auto it = root.find("aliases"); it != root.end()) {
             if (!it->is_object()) Fail("aliases", "expected an object");
             for (auto a = it->begin(); a != it->end(); ++a) {

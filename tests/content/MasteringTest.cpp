@@ -1,0 +1,303 @@
+// The mastered music as a phone plays it: every beat alone and every stage of every level, played
+// through the game's own mixer and master limiter, measured as EBU R128 (libebur128, the meter
+// beatrender masters with; `ffmpeg -af ebur128=peak=true` gives the same figures).
+//
+// Limits: a full stage of six beats at -14 LUFS (+-1 on average over all 924 stages a level has, +-2
+// for the quietest and loudest of them), one beat alone between -24 and -18 LUFS,
+// true peaks at most -1 dBTP, the master limiter never taking 3 dB or more off any combination of a
+// level's beats, at most 12 LU lost when everything under 300 Hz is cut, the 2-6 kHz band of a stage
+// at most 6 LU under its 300 Hz-2 kHz band, left/right correlation at least 0.3 and at most 3 LU lost
+// summed to mono. The room and level-list music sit within 2 LU of a full stage.
+//
+// The levels come from resources/Music/levels.json: a level added there is checked here too.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Meter.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+
+using beatrender::Figures;
+using beatrender::Stereo;
+using engine::AudioClip;
+using engine::AudioMixer;
+
+namespace {
+
+constexpr int kStage = 6;             // slots on a level's stage
+constexpr long kLoopFrames = 176400;  // 4 s
+constexpr int kStep = 735;            // frames of one 1/60 s host step
+
+struct Beat {
+    std::string resource, name, family;
+    std::shared_ptr<AudioClip> clip;
+};
+
+struct LevelCase {
+    int level = 0;
+    std::string style;
+    std::vector<Beat> beats;
+};
+
+std::string Generated(const std::string& resource) { return std::string(LOOPROOM_GENERATED_DIR) + "/" + resource + ".ogg"; }
+
+std::vector<LevelCase> ReadLevels() {
+    std::ifstream in(std::string(LOOPROOM_RESOURCES_DIR) + "/Music/levels.json");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    std::vector<LevelCase> out;
+    if (j.is_discarded() || !j.contains("levels")) return out;
+    for (const auto& l : j["levels"]) {
+        LevelCase c;
+        c.level = l["level"];
+        c.style = l["style"];
+        for (const auto& b : l["beats"]) c.beats.push_back({b["resource"], b["name"], b["family"], nullptr});
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::shared_ptr<AudioClip> LoadClip(const std::string& resource) {
+    std::string error;
+    auto clip = AudioClip::Load(Generated(resource), &error);
+    EXPECT_TRUE(clip) << resource << ": " << error;
+    return clip;
+}
+
+Stereo ToStereo(const std::vector<float>& interleaved, size_t from, size_t frames) {
+    Stereo s(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        s.left[i] = interleaved[(from + i) * 2];
+        s.right[i] = interleaved[(from + i) * 2 + 1];
+    }
+    return s;
+}
+
+struct Heard {
+    Stereo audio;
+    double limiterDb = 0;  // deepest gain reduction of the master limiter
+};
+
+// The clips started together on looping sources, as the level starts its tracks, and heard for
+// `passes` loops at the master output.
+Heard ThroughMixer(const std::vector<std::shared_ptr<AudioClip>>& clips, int passes = 2) {
+    AudioMixer& mixer = AudioMixer::Get();
+    mixer.Reset();
+    std::vector<engine::AudioSourceId> ids;
+    for (const auto& c : clips) {
+        ids.push_back(mixer.CreateSource());
+        mixer.SetClip(ids.back(), c);
+        mixer.SetLoop(ids.back(), true);
+    }
+    const long wanted = passes * kLoopFrames + AudioMixer::kOutputDelayFrames;
+    std::vector<float> out, buffer(kStep * 2);
+    mixer.TakeLowestLimiterGain();
+    for (long done = 0; done < wanted; done += kStep) {
+        mixer.BeginFrame(mixer.SuggestFrameSample());
+        if (done == 0)
+            for (auto id : ids) mixer.Play(id);
+        mixer.RenderOffline(buffer.data(), kStep);
+        out.insert(out.end(), buffer.begin(), buffer.end());
+    }
+    Heard h;
+    h.limiterDb = std::max(0.0, -20.0 * std::log10(double(mixer.TakeLowestLimiterGain())));
+    h.audio = ToStereo(out, AudioMixer::kOutputDelayFrames, passes * kLoopFrames);
+    mixer.Reset();
+    return h;
+}
+
+void ExpectPhoneReady(const Figures& f, const std::string& what) {
+    EXPECT_LE(f.truePeak, -1.0) << what;
+    EXPECT_LE(f.lowCutLoss, 12.0) << what << ": too little above 300 Hz for a phone speaker";
+    EXPECT_GE(f.correlation, 0.3) << what;
+    EXPECT_LE(f.monoLoss, 3.0) << what << ": cancels when summed to mono";
+}
+
+void PrintFigures(const std::string& what, const Figures& f, double limiterDb) {
+    std::printf("  %-34s %6.1f LUFS %6.1f dBTP  low-cut loss %5.1f  presence %5.1f  corr %5.2f  mono loss %4.1f  limiter %4.1f dB\n",
+                what.c_str(), f.lufs, f.truePeak, f.lowCutLoss, f.presence, f.correlation, f.monoLoss, limiterDb);
+}
+
+// Every set of `size` indices out of `n`, in lexicographic order.
+template <class F>
+void ForEachCombination(int n, int size, F visit) {
+    std::vector<int> pick(size);
+    std::iota(pick.begin(), pick.end(), 0);
+    for (;;) {
+        visit(pick);
+        int i = size - 1;
+        while (i >= 0 && pick[i] == n - size + i) --i;
+        if (i < 0) return;
+        ++pick[i];
+        for (int k = i + 1; k < size; ++k) pick[k] = pick[k - 1] + 1;
+    }
+}
+
+class LevelSound : public ::testing::TestWithParam<LevelCase> {
+protected:
+    void SetUp() override {
+        level_ = GetParam();
+        for (Beat& b : level_.beats) {
+            b.clip = LoadClip(b.resource);
+            ASSERT_TRUE(b.clip) << b.resource;
+            ASSERT_EQ(b.clip->Frames(), kLoopFrames) << b.resource;
+        }
+    }
+
+    // The sum the mixer forms of these beats at volume 1, before its limiter.
+    Stereo Sum(const std::vector<int>& pick) const {
+        Stereo s(kLoopFrames);
+        for (int i : pick) {
+            const AudioClip& c = *level_.beats[i].clip;
+            for (long f = 0; f < kLoopFrames; ++f) {
+                s.left[f] += c.SampleAt(f, 0);
+                s.right[f] += c.SampleAt(f, 1);
+            }
+        }
+        return s;
+    }
+
+    std::vector<std::shared_ptr<AudioClip>> Clips(const std::vector<int>& pick) const {
+        std::vector<std::shared_ptr<AudioClip>> out;
+        for (int i : pick) out.push_back(level_.beats[i].clip);
+        return out;
+    }
+
+    std::string Names(const std::vector<int>& pick) const {
+        std::string s;
+        for (int i : pick) s += (s.empty() ? "" : " + ") + level_.beats[i].name;
+        return s;
+    }
+
+    LevelCase level_;
+};
+
+TEST_P(LevelSound, EveryBeatAloneIsMasteredForAPhoneSpeaker) {
+    std::printf("level %d (%s), each beat alone:\n", level_.level, level_.style.c_str());
+    for (size_t i = 0; i < level_.beats.size(); ++i) {
+        const Beat& b = level_.beats[i];
+        const Heard h = ThroughMixer({b.clip});
+        const Figures f = beatrender::Measure(h.audio);
+        PrintFigures(b.name, f, h.limiterDb);
+        EXPECT_GE(f.lufs, -24.0) << b.resource;
+        EXPECT_LE(f.lufs, -18.0) << b.resource;
+        EXPECT_EQ(h.limiterDb, 0.0) << b.resource << ": limited on its own";
+        ExpectPhoneReady(f, b.resource);
+    }
+}
+
+// Loudness of every six-beat stage from the sums; the extremes, and the stage that peaks highest,
+// then through the real mixer and limiter.
+TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
+    const int n = static_cast<int>(level_.beats.size());
+    ASSERT_GE(n, kStage);
+    struct Stage {
+        std::vector<int> pick;
+        double lufs = 0, peak = 0;
+    };
+    Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1};
+    double total = 0;
+    int count = 0;
+    ForEachCombination(n, kStage, [&](const std::vector<int>& pick) {
+        const Stereo sum = Sum(pick);
+        const double lufs = beatrender::Loudness(sum);
+        const double peak = sum.Peak();
+        total += lufs, ++count;
+        if (lufs < quietest.lufs) quietest = {pick, lufs, peak};
+        if (lufs > loudest.lufs) loudest = {pick, lufs, peak};
+        if (peak > peakiest.peak) peakiest = {pick, lufs, peak};
+    });
+    std::printf("level %d (%s): %d six-beat stages from %.1f to %.1f LUFS, mean %.1f\n", level_.level,
+                level_.style.c_str(), count, quietest.lufs, loudest.lufs, total / count);
+    // The typical stage sits at -14; the sparsest and the densest of the 924 may stray a little more.
+    EXPECT_NEAR(total / count, -14.0, 1.0) << "level " << level_.level;
+    for (const Stage* s : {&quietest, &loudest, &peakiest}) {
+        const Heard h = ThroughMixer(Clips(s->pick));
+        const Figures f = beatrender::Measure(h.audio);
+        PrintFigures(s == &quietest ? "quietest stage" : s == &loudest ? "loudest stage" : "highest-peaking stage", f,
+                     h.limiterDb);
+        std::printf("    (%s)\n", Names(s->pick).c_str());
+        const std::string what = "level " + std::to_string(level_.level) + " stage " + Names(s->pick);
+        EXPECT_NEAR(f.lufs, -14.0, 2.0) << what;
+        EXPECT_LT(h.limiterDb, 3.0) << what;
+        EXPECT_GE(f.presence, -6.0) << what << ": 2-6 kHz buried under the mids";
+        ExpectPhoneReady(f, what);
+    }
+}
+
+// What the master limiter does to a sum is set by the sum's highest sample: at that sample its gain
+// comes down to ceiling / peak. So the sample peaks of every combination of up to six beats bound
+// the limiting any stage the player can build will hear.
+TEST_P(LevelSound, NoCombinationOfBeatsIsLimitedBy3dB) {
+    const int n = static_cast<int>(level_.beats.size());
+    std::vector<std::vector<float>> left(n), right(n);
+    for (int i = 0; i < n; ++i) {
+        left[i].resize(kLoopFrames);
+        right[i].resize(kLoopFrames);
+        for (long f = 0; f < kLoopFrames; ++f) {
+            left[i][f] = level_.beats[i].clip->SampleAt(f, 0);
+            right[i][f] = level_.beats[i].clip->SampleAt(f, 1);
+        }
+    }
+    double worst = 0;
+    std::vector<int> worstPick;
+    // Depth-first over the sets, each sum built from its parent's.
+    std::vector<std::vector<float>> sumL(kStage + 1, std::vector<float>(kLoopFrames)),
+        sumR(kStage + 1, std::vector<float>(kLoopFrames));
+    std::vector<int> pick;
+    auto visit = [&](auto&& self, int from, int depth) -> void {
+        for (int i = from; i < n; ++i) {
+            float peak = 0;
+            float* l = sumL[depth + 1].data();
+            float* r = sumR[depth + 1].data();
+            const float* pl = sumL[depth].data();
+            const float* pr = sumR[depth].data();
+            for (long f = 0; f < kLoopFrames; ++f) {
+                l[f] = pl[f] + left[i][f];
+                r[f] = pr[f] + right[i][f];
+                peak = std::max({peak, std::fabs(l[f]), std::fabs(r[f])});
+            }
+            pick.push_back(i);
+            if (peak > worst) worst = peak, worstPick = pick;
+            if (depth + 1 < kStage) self(self, i + 1, depth + 1);
+            pick.pop_back();
+        }
+    };
+    visit(visit, 0, 0);
+    const double reductionDb = std::max(0.0, 20 * std::log10(worst / AudioMixer::kMasterCeiling));
+    std::printf("level %d: highest sample peak of any combination %.3f (%s): the limiter takes %.1f dB\n",
+                level_.level, worst, Names(worstPick).c_str(), reductionDb);
+    EXPECT_LT(reductionDb, 3.0) << Names(worstPick);
+    const Heard h = ThroughMixer(Clips(worstPick), 1);
+    EXPECT_NEAR(h.limiterDb, reductionDb, 0.2) << "the mixer's limiter on " << Names(worstPick);
+}
+
+std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) { return "Level" + std::to_string(info.param.level); }
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, LevelSound, ::testing::ValuesIn(ReadLevels()), LevelName);
+
+TEST(ScreenMusic, SitsWithin2LuOfAFullStage) {
+    for (const char* resource : {"Audio/Room/room_1", "Audio/Room/room_2", "Audio/Select/select_1", "Audio/Select/select_2"}) {
+        const auto clip = LoadClip(resource);
+        ASSERT_TRUE(clip);
+        Stereo s(clip->Frames());
+        for (int64_t f = 0; f < clip->Frames(); ++f) {
+            s.left[f] = clip->SampleAt(f, 0);
+            s.right[f] = clip->SampleAt(f, 1);
+        }
+        const Figures f = beatrender::Measure(s);
+        PrintFigures(resource, f, 0);
+        EXPECT_NEAR(f.lufs, -14.0, 2.0) << resource;
+        ExpectPhoneReady(f, resource);
+    }
+}
+
+}  // namespace
