@@ -146,7 +146,7 @@ TEST(LevelContent, EveryLevelHasTwoOrThreeCombosAcrossFamiliesWithALoopingBonusT
             const std::string bonus = combo["bonus"];
             ASSERT_TRUE(Decode(Generated(bonus), clip)) << bonus;
             ASSERT_EQ(clip.frames, kLoopFrames) << bonus;
-            EXPECT_LE(clip.Peak(), 0.25f) << bonus;
+            EXPECT_LE(clip.Peak(), 0.4f) << bonus << ": mastered like a beat, -8.5 dBTP at most";
             EXPECT_GT(clip.Rms(), 0.003) << bonus << " is silent";
             ExpectSeamless(clip, bonus);
         }

@@ -82,25 +82,65 @@ TEST(Rigs, EveryRigLoadsAndItsArtExists) {
     }
 }
 
+namespace {
+
+// World positions of the dancer's bones at `t` seconds into `anim`.
+std::vector<Affine2> PoseAt(const std::shared_ptr<const SkeletonData>& data, const std::string& anim, float t) {
+    Skeleton sk(data);
+    AnimationState st(data);
+    st.SetAnimation(0, anim, true)->SetTrackTime(t);
+    st.Apply(sk);
+    sk.UpdateWorldTransform();
+    std::vector<Affine2> out;
+    for (const auto& b : sk.Bones()) out.push_back(b.world);
+    return out;
+}
+
+float Distance(const Affine2& a, const Affine2& b) { return std::hypot(a.tx - b.tx, a.ty - b.ty); }
+
+}  // namespace
+
 TEST(Rigs, DancerHasEveryBeatSkinAndEveryBeatAsset) {
     auto dancer = Load(kRes / "Skeletons/Dancer.json");
     ASSERT_TRUE(dancer);
     EXPECT_EQ(dancer->defaultSkin, "default");
+    const int footL = dancer->FindBone("footL"), footR = dancer->FindBone("footR");
     for (int level = 1; level <= 8; ++level)
-        for (int beat = 1; beat <= 12; ++beat) {
-            char name[16];
-            std::snprintf(name, sizeof name, "L%d_B%02d", level, beat);
-            EXPECT_TRUE(dancer->FindSkin(name)) << name;
-            // The beat's own asset starts on its skin and calls its family dance "dance".
-            auto beatData = Load(kRes / "Skeletons/Beats" / (std::string(name) + ".json"));
-            if (!beatData) continue;
-            EXPECT_EQ(beatData->defaultSkin, name);
-            const Animation* dance = beatData->FindAnimation("dance");
-            ASSERT_TRUE(dance) << name;
-            const Animation* family = beatData->FindAnimation(kDances[size_t((beat - 1) / 3)]);
-            ASSERT_TRUE(family);
-            EXPECT_EQ(dance->boneTimelines.size(), family->boneTimelines.size()) << name;
-            for (const char* a : {"idle-1", "muted"}) EXPECT_TRUE(beatData->FindAnimation(a)) << name;
+        for (int family = 0; family < 4; ++family) {
+            std::vector<std::shared_ptr<const SkeletonData>> beats;
+            for (int beat = family * 3 + 1; beat <= family * 3 + 3; ++beat) {
+                char name[16];
+                std::snprintf(name, sizeof name, "L%d_B%02d", level, beat);
+                EXPECT_TRUE(dancer->FindSkin(name)) << name;
+                // The beat's own asset starts on its skin and calls its own dance "dance".
+                auto beatData = Load(kRes / "Skeletons/Beats" / (std::string(name) + ".json"));
+                if (!beatData) continue;
+                beats.push_back(beatData);
+                EXPECT_EQ(beatData->defaultSkin, name);
+                const Animation* dance = beatData->FindAnimation("dance");
+                ASSERT_TRUE(dance) << name;
+                EXPECT_FLOAT_EQ(dance->Duration(), 4.0f) << name << ": a dance loops with its 4 s track";
+                for (const char* a : {"idle-1", "muted"}) EXPECT_TRUE(beatData->FindAnimation(a)) << name;
+                // The feet leave the ground during the loop.
+                float lift = 0;
+                const auto rest = PoseAt(beatData, "dance", 0);
+                for (float t = 0; t < 4.0f; t += 0.05f) {
+                    const auto pose = PoseAt(beatData, "dance", t);
+                    lift = std::max({lift, Distance(pose[size_t(footL)], rest[size_t(footL)]),
+                                     Distance(pose[size_t(footR)], rest[size_t(footR)])});
+                }
+                EXPECT_GT(lift, 0.03f) << name << ": the feet never move";
+            }
+            // The three beats of a family dance differently: some bone parts somewhere in the loop.
+            for (size_t i = 0; i + 1 < beats.size(); ++i) {
+                float apart = 0;
+                for (float t = 0; t < 4.0f; t += 0.05f) {
+                    const auto a = PoseAt(beats[i], "dance", t), b = PoseAt(beats[i + 1], "dance", t);
+                    for (size_t k = 0; k < a.size(); ++k) apart = std::max(apart, Distance(a[k], b[k]));
+                }
+                EXPECT_GT(apart, 0.1f) << "level " << level << " family " << kDances[size_t(family)] << " beats "
+                                        << i + 1 << " and " << i + 2 << " move alike";
+            }
         }
 }
 

@@ -7,10 +7,12 @@ Beats 1-3 of a level are drums, 4-6 bass, 7-9 melody, 10-12 voice. Dances are wr
 120 BPM (a beat every 0.5 s) and loop in 2 s or 4 s, so a dancer set to a music track's time
 is on the beat.
 """
+import json
 import math
 
 import parts as P
 from parts import Look
+import beat_dances
 from rigkit import Rig, put, svg, st, shade, cycle, OUTLINE
 
 ART = "Art/Characters/Dancer"
@@ -548,7 +550,15 @@ def generate():
     add_animations(rig)
     put("Skeletons/Dancer.json", rig.to_json())
     for skin, fam, _, _ in beats:
-        put(f"Skeletons/Beats/{skin}.json",
-            '{\n "base": "../Dancer.json",\n "name": "' + skin + '",\n "skin": "' + skin +
-            '",\n "aliases": {"dance": "dance-' + fam + '"}\n}\n')
+        # Each beat dances its own part, read from its recipe (beat_dances); the family dance stays
+        # in the rig for a beat without one.
+        level, number = int(skin[1:skin.index("_")]), int(skin[skin.index("B") + 1:])
+        own = beat_dances.dance_for(level, number, fam)
+        variant = {"base": "../Dancer.json", "name": skin, "skin": skin}
+        if own:
+            variant["animations"] = {"dance-own": own}
+            variant["aliases"] = {"dance": "dance-own"}
+        else:
+            variant["aliases"] = {"dance": "dance-" + fam}
+        put(f"Skeletons/Beats/{skin}.json", json.dumps(variant, separators=(",", ":")) + "\n")
     return [(s, f) for s, f, _, _ in beats]
