@@ -293,13 +293,9 @@ INSTANTIATE_TEST_SUITE_P(AllLevels, LevelSound, ::testing::ValuesIn(ReadLevels()
 
 TEST(ScreenMusic, SitsWithin2LuOfAFullStage) {
     for (const char* resource : {"Audio/Room/room_1", "Audio/Room/room_2", "Audio/Select/select_1", "Audio/Select/select_2"}) {
-        const auto clip = LoadClip(resource);
-        ASSERT_TRUE(clip);
-        Stereo s(clip->Frames());
-        for (int64_t f = 0; f < clip->Frames(); ++f) {
-            s.left[f] = clip->SampleAt(f, 0);
-            s.right[f] = clip->SampleAt(f, 1);
-        }
+        // Long music streams in the game; measured here from the whole file.
+        const Stereo s = beatrender::ReadAudio(Generated(resource));
+        ASSERT_GT(s.Frames(), 0u) << resource;
         const Figures f = beatrender::Measure(s);
         PrintFigures(resource, f, 0);
         EXPECT_NEAR(f.lufs, -14.0, 2.0) << resource;
