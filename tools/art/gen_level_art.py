@@ -4,7 +4,8 @@
                glow (the "audible" effect) and occupied marker
   Art/Cards/   card frames per family (not placed / placed), lock and video markers, and the
                beat portraits (Portraits/L<level>_B<nn>.svg and ..._Placed.svg)
-  Art/UI/      round button faces and icons of the gameplay screen and the slots, the loop ring
+  Art/UI/      round button faces and icons of the gameplay screen and the slots, the loop ring,
+               the record button and its ring
 
 Portraits are the beat's dancer in its setup pose, posed by the engine's own skeleton runtime
 through tools/art/skeleton_preview.cpp (built on the fly), so they always match the skins.
@@ -46,7 +47,7 @@ def write_all():
     keep = rigkit.write_files(_out)
     # Only our own generated folders are swept of stale files; Art/UI is shared with other screens.
     for prefix in ("Art/Cards", "Art/Level"):
-        for dirpath, _, names in os.walk(os.path.join(RES, prefix)):
+        for dirpath, _, names in os.walk(os.path.join(rigkit.OUT, prefix)):
             for n in names:
                 p = os.path.normpath(os.path.join(dirpath, n))
                 if n.endswith(".svg") and p not in keep:
@@ -158,6 +159,21 @@ def button_face(colour, ico, size=140, icon_colour="#ffffff", ring="#ffffff"):
     return svg(s, s, body)
 
 
+def record_face(mark, s=140):
+    """The round button look in fixed reds (no icon shadow group), with `mark` drawn on top."""
+    c = s / 2
+    r = s / 2 - 5
+    return svg(s, s,
+               f'<defs>{lingrad("rec", [(0, "#ff7a7a"), (1, "#e8414f")])}</defs>'
+               f'<circle cx="{c}" cy="{c + 3}" r="{r}" fill="{OL}"/>'
+               f'<circle cx="{c}" cy="{c + 3}" r="{r - 5}" fill="#a8323c"/>'
+               f'<circle cx="{c}" cy="{c - 2}" r="{r - 5}" fill="url(#rec)"/>'
+               f'<circle cx="{c}" cy="{c - 2}" r="{r - 9}" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="3"/>'
+               f'<path d="M{c - r * 0.55:.1f} {c - r * 0.55:.1f} A{r * 0.72:.1f} {r * 0.72:.1f} 0 0 1 {c + r * 0.35:.1f} {c - r * 0.72:.1f}" '
+               f'fill="none" stroke="#ffffff" stroke-opacity="0.55" stroke-width="{s * 0.05:.1f}" stroke-linecap="round"/>'
+               + mark)
+
+
 def ui_art():
     faces = {
         # gameplay screen
@@ -184,6 +200,18 @@ def ui_art():
         put(f"Art/UI/Icon_{ico.replace('-', '_')}.svg",
             svg(100, 100, f'<g stroke="{OL}" stroke-width="0">{icon(ico, OL)}</g>'
                           f'<g transform="translate(0,-3)">{icon(ico)}</g>'))
+    # Record button: red face with a dot, a square while recording; the ring around it while it records.
+    put("Art/UI/Btn_Record.svg", record_face(
+        f'<circle cx="70" cy="72" r="25" fill="{OL}" opacity="0.3"/><circle cx="70" cy="68" r="25" fill="#ffffff"/>'
+        f'<circle cx="70" cy="68" r="13" fill="#ff4d5e"/>'))
+    put("Art/UI/Btn_Record_Stop.svg", record_face(
+        f'<rect x="48" y="50" width="44" height="44" rx="10" fill="{OL}" opacity="0.3"/>'
+        f'<rect x="48" y="46" width="44" height="44" rx="10" fill="#ffffff"/>'))
+    put("Art/UI/Rec_Ring.svg", svg(220, 220,
+        f'<defs>{lingrad("rr", [(0, "#ff8f8f"), (0.5, "#ff3d55"), (1, "#d81b4a")], x2=1, y2=1)}</defs>'
+        f'<circle cx="110" cy="110" r="98" fill="none" stroke="url(#rr)" stroke-width="14"/>'
+        f'<circle cx="110" cy="110" r="106" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="3"/>'
+        f'<circle cx="110" cy="12" r="9" fill="#ffffff"/>'))
     # Loop indicator: a faint track, the radial fill ring and the centre disc with a metronome.
     S = 220
     put("Art/UI/Loop_Track.svg", svg(S, S,

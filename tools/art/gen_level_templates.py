@@ -268,6 +268,20 @@ def coin_counter(name, pos, anchor, path, scale=1.0):
                  outlineColor="#3b2d4f", raycastTarget=False)]),
     ])
 
+def record_button():
+    """Starts and stops a recording; its own click sound would be heard in the mix."""
+    label = comp("Text", text="", fontSize=40, color="#ffffff", alignment="MiddleCenter", bold=True,
+                 raycastTarget=False, outlineColor="#3b2d4fff")
+    return obj("Record", rt((260, 0), (140, 140), (0, 0.5)), [
+        image("Art/UI/Btn_Record", raycast=True),
+        comp("BaseButton", isSound=False, onClick=click("Top/Record", "MixRecorder", "OnRecordButtonClick")),
+        comp("MixRecorder", _button="Top/Record", _recordSprite="Art/UI/Btn_Record",
+             _stopSprite="Art/UI/Btn_Record_Stop", _ring="Top/Record/Ring", _label="Top/Record/Label")], [
+        obj("Ring", rt((0, -2), (176, 176)), [image("Art/UI/Rec_Ring")], active=False),
+        obj("Label", rt((0, -24), (220, 56), (0.5, 0)), [label], active=False),
+    ])
+
+
 def gameplay_screen():
     def button(name, x, anchor_x, sprite, method, size=140):
         return obj(name, rt((x, 0), (size, size), (anchor_x, 0.5)), [
@@ -276,6 +290,7 @@ def gameplay_screen():
     root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill"), comp("PlayRewards")], [
         obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [], [
             button("Back", 100, 0, "Art/UI/Btn_Back", "OnClickSelectLevel"),
+            record_button(),
             obj("Loop", rt((0, -6), (200, 200)), [], [
                 obj("Track", rt((0, 0), (200, 200)), [image("Art/UI/Loop_Track")]),
                 # Shown only while the loop runs; fills clockwise from the top every 4 seconds.

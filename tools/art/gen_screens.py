@@ -3,8 +3,9 @@
   Art/Screens/   backgrounds and cards: loading, level list, level cards, cross-promotion row,
                  no-internet card, rating card, coin counter
   Art/UI/        round button faces and small sprites these screens add (sound, vibration,
-                 privacy, gift, coin, stars, rate)
-  Screens/       templates Loading, ListLevel, MainMenu, NoInternetPopup, RatePopup, FlyView
+                 privacy, gift, coin, stars, rate, my mixes)
+  Screens/       templates Loading, ListLevel, MainMenu, NoInternetPopup, RatePopup, FlyView,
+                 CoinPurchasePopup, Mixes
   Scenes/Main    the one scene: camera, managers, the main canvas with every screen
 
 The button look (outline, lip, gloss, white icon) is the one of gen_level_art.py, so every screen
@@ -345,6 +346,27 @@ def small_ui_art():
         f'<circle cx="48" cy="46" r="26" fill="none" stroke="#d98b16" stroke-width="5"/>'
         f'<path d="M48 32 L48 60" stroke="#d98b16" stroke-width="8" stroke-linecap="round"/>'
         f'<path d="M26 34 A28 28 0 0 1 52 18" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="6" stroke-linecap="round"/>'))
+    # My mixes: a record with a note on the level list's button, and a mix row (plain and chosen).
+    put("Art/UI/Btn_Mixes.svg", svg(150, 150,
+        f'<defs>{lingrad("mx", [(0, "#b18cff"), (1, "#7b5cff")])}</defs>'
+        f'<circle cx="75" cy="78" r="70" fill="{OL}"/><circle cx="75" cy="78" r="64" fill="#5b3fc4"/>'
+        f'<circle cx="75" cy="73" r="64" fill="url(#mx)"/>'
+        f'<circle cx="75" cy="73" r="60" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="3"/>'
+        f'<path d="M37 37 A50 50 0 0 1 99 25" fill="none" stroke="#ffffff" stroke-opacity="0.55" stroke-width="7" stroke-linecap="round"/>'
+        f'<circle cx="75" cy="77" r="34" fill="{OL}" opacity="0.3"/><circle cx="75" cy="73" r="34" fill="#2d2240"/>'
+        f'<circle cx="75" cy="73" r="24" fill="none" stroke="#ffffff" stroke-opacity="0.25" stroke-width="3"/>'
+        f'<circle cx="75" cy="73" r="12" fill="#ff5d8f"/><circle cx="75" cy="73" r="4" fill="#ffffff"/>'
+        f'<path d="M104 34 L104 62 M104 34 L120 30 L120 44 L104 48" fill="none" stroke="#ffffff" stroke-width="6" '
+        f'stroke-linecap="round" stroke-linejoin="round"/><circle cx="98" cy="63" r="8" fill="#ffffff"/>'))
+    for name, face, edge, edge_w, disc in (("Mix_Row", "#fff4e0", "#ffffff", 3, "#7b5cff"),
+                                           ("Mix_Row_Selected", "#ffe7a8", "#ff8a3d", 8, "#ff5d8f")):
+        put(f"Art/Screens/{name}.svg", svg(1000, 140,
+            f'<rect x="4" y="8" width="992" height="128" rx="34" fill="{OL}"/>'
+            f'<rect x="8" y="4" width="984" height="124" rx="30" fill="{face}"/>'
+            f'<rect x="8" y="4" width="984" height="124" rx="30" fill="none" stroke="{edge}" stroke-width="{edge_w}"/>'
+            f'<circle cx="74" cy="66" r="40" fill="{OL}"/><circle cx="74" cy="62" r="38" fill="{disc}"/>'
+            f'<circle cx="74" cy="62" r="26" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="3"/>'
+            f'<circle cx="74" cy="62" r="10" fill="#ffd23f"/><circle cx="74" cy="62" r="3.5" fill="{OL}"/>'))
     put("Art/Screens/Coin_Counter.svg", svg(320, 110,
         f'<rect x="4" y="10" width="312" height="96" rx="48" fill="{OL}"/>'
         f'<rect x="4" y="4" width="312" height="96" rx="48" fill="{OL}"/>'
@@ -529,6 +551,11 @@ def list_level_template():
                        [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
                             [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 600 * ((len(LEVELS) + 1) // 2) + 530), pivot=(0.5, 1)), None, rows)])]),
                    coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins"),
+                   obj("MyMixes", rt((0.5, 0), pos=(0, 115), size=(520, 150)),
+                       [image("Art/UI/Btn_Wide_Orange", raycast=True), comp("MyMixesButton"),
+                        button(bind("Container/MyMixes", "MyMixesButton", "OnMyMixesClick"))], [
+                           obj("Icon", rt((0, 0.5), pos=(80, 4), size=(110, 110)), [image("Art/UI/Btn_Mixes")]),
+                           obj("Label", rt((0, 0), (1, 1), pos=(50, 6), size=(-110, 0)), [text("My mixes", 54)])]),
                    obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)), None, [
                        round_button("Back", "Art/UI/Btn_Back", (110, -130), [bind("", "ListLevel", "OnClickBackToMainMenu")],
                                     amin=(0, 1)),
@@ -642,6 +669,94 @@ def fly_view_template():
     ])
 
 
+def mixes_template():
+    """My mixes (a page of saved mixes, the chosen mix's actions, export progress, delete confirmation),
+    the banner over a replay and the card a video export opens with."""
+    def wide(name, label, pos, width, method, sprite="Art/UI/Btn_Wide_Blue"):
+        return obj(name, rt((0.5, 1), pos=pos, size=(width, 130)),
+                   [image(sprite, raycast=True), button(bind("", "MyMixes", method))],
+                   [obj("Label", rt(**STRETCH), [text(label, 44)])])
+
+    def row(i):
+        return obj(f"Row{i}", rt((0.5, 1), pos=(0, -150 * (i - 1)), size=(1000, 140)),
+                   [image("Art/Screens/Mix_Row", raycast=True), button(bind("", "MyMixes", f"OnRow{i}Click"))], [
+            obj("Selected", rt(**STRETCH), [image("Art/Screens/Mix_Row_Selected")], active=False),
+            obj("Name", rt((0, 0.5), (1, 0.5), pos=(60, 22), size=(-200, 60)), [text("", 46, OL, None, "MiddleLeft")]),
+            obj("Info", rt((0, 0.5), (1, 0.5), pos=(60, -30), size=(-200, 46)),
+                [text("", 34, "#6b5f80", None, "MiddleLeft", bold=False)]),
+        ])
+
+    actions = [
+        obj("Name", rt((0.5, 1), pos=(0, -70), size=(980, 90)), [text("", 54)]),
+        wide("Play", "Play", (-340, -190), 300, "OnPlayClick", "Art/UI/Btn_Wide_Orange"),
+        wide("Rename", "Rename", (0, -190), 300, "OnRenameClick"),
+        wide("Delete", "Delete", (340, -190), 300, "OnDeleteClick"),
+        wide("Wav", "WAV", (-340, -340), 300, "OnExportWavClick"),
+        wide("Ogg", "OGG", (0, -340), 300, "OnExportOggClick"),
+        wide("Mp4", "Video", (340, -340), 300, "OnExportMp4Click"),
+        wide("Link", "Copy link", (-170, -490), 460, "OnCopyLinkClick"),
+        wide("Share", "Share", (290, -490), 400, "OnShareClick", "Art/UI/Btn_Wide_Orange"),
+        obj("Progress", rt(**STRETCH), [image(color="#2d2240f4", raycast=True)], [
+            obj("Label", rt((0.5, 1), pos=(0, -150), size=(980, 90)), [text("Exporting...", 54)]),
+            obj("Bar", rt((0.5, 1), pos=(0, -280), size=(800, 100)), [image("Art/Screens/Loading_BarFrame")], [
+                obj("Fill", rt((0.5, 0.5), pos=(0, 4), size=(764, 64)),
+                    [image("Art/Screens/Loading_BarFill", type="Filled", fillMethod="Horizontal", fillOrigin=0, fillAmount=0)])]),
+            wide("Cancel", "Cancel", (0, -450), 460, "OnCancelExportClick", "Art/UI/Btn_Wide_Orange"),
+        ], active=False),
+    ]
+    confirm = obj("Confirm", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)], [
+        obj("Card", rt((0.5, 0.5), size=(880, 640)), [image("Art/Screens/NoInternet_Card")], [
+            obj("Text", rt((0.5, 1), pos=(0, -200), size=(780, 200)), [text("Delete?", 54, OL, None)]),
+            wide("Yes", "Delete", (-200, -470), 340, "OnConfirmDeleteClick", "Art/UI/Btn_Wide_Orange"),
+            wide("No", "Keep", (200, -470), 340, "OnCancelDeleteClick"),
+        ]),
+    ], active=False)
+    my_mixes = obj("MyMixes", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)], [
+        obj("Top", rt((0, 1), (1, 1), size=(0, 260), pivot=(0.5, 1)), None, [
+            obj("Back", rt((0, 1), pos=(110, -130), size=(150, 150)),
+                [image("Art/UI/Btn_Back", raycast=True), button(bind("", "MyMixes", "OnBackClick"))]),
+            obj("Title", rt((0.5, 1), pos=(0, -130), size=(700, 140)), [image("Art/Screens/Ribbon")],
+                [obj("Text", rt((0, 0), (1, 1), pos=(0, 8), size=(0, 0)), [text("My mixes", 64, OL, None)])]),
+        ]),
+        obj("List", rt((0.5, 1), pos=(0, -290), size=(1000, 900), pivot=(0.5, 1)), None, [row(i) for i in range(1, 7)]),
+        obj("Empty", rt((0.5, 0.5), pos=(0, 200), size=(900, 300)),
+            [text("No mixes yet.\nPress the red record button while you play.", 48)], active=False),
+        obj("Pager", rt((0.5, 1), pos=(0, -1210), size=(700, 130)), None, [
+            obj("Previous", rt((0.5, 0.5), pos=(-250, 0), size=(130, 130)),
+                [image("Art/UI/Btn_Back", raycast=True), button(bind("", "MyMixes", "OnPreviousPageClick"))]),
+            obj("Page", rt((0.5, 0.5), size=(300, 100)), [text("1 / 1", 48)]),
+            obj("Next", rt((0.5, 0.5), pos=(250, 0), size=(130, 130)),
+                [image("Art/UI/Icon_play", raycast=True), button(bind("", "MyMixes", "OnNextPageClick"))]),
+        ], active=False),
+        obj("Actions", rt((0, 0), (1, 0), size=(0, 640), pivot=(0.5, 0)), [image(color="#3b2d4fd8", raycast=True)],
+            actions, active=False),
+        confirm,
+    ], active=False)
+    replay = obj("Replay", rt(**STRETCH), [image(color="#00000000", raycast=True)], [
+        obj("Banner", rt((0, 1), (1, 1), pos=(0, -200), size=(0, 150), pivot=(0.5, 1)), [image(color="#3b2d4fe0")], [
+            obj("Dot", rt((0, 0.5), pos=(70, 0), size=(56, 56)), [image("Art/UI/Icon_play")]),
+            obj("Name", rt((0, 0), (1, 1), pos=(-40, 0), size=(-300, 0)), [text("", 50, "#ffffff", None, "MiddleLeft")]),
+            obj("Stop", rt((1, 0.5), pos=(-80, 0), size=(130, 130)),
+                [image("Art/UI/Btn_Close", raycast=True), button(bind("", "MixPlayer", "OnStopReplayClick"))]),
+        ]),
+    ], active=False)
+    card = obj("Card", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)], [
+        obj("Title", rt((0.5, 0.5), pos=(0, 330), size=(900, 200)),
+            [comp("SkeletonGraphic", skeletonDataAsset="Screens/Data/Title", startingAnimation="idle",
+                  startingLoop=True, pixelsPerUnit=108, raycastTarget=False)]),
+        obj("Name", rt((0.5, 0.5), pos=(0, 100), size=(960, 110)), [text("", 72)]),
+        obj("Tagline", rt((0.5, 0.5), pos=(0, -20), size=(960, 80)), [text("a mix made in Looproom", 46)]),
+    ], active=False)
+    message = obj("Message", rt((0.5, 0), pos=(0, 260), size=(1000, 220)), [image("Art/Screens/NoInternet_Card")], [
+        obj("Text", rt(**dict(STRETCH, size=(-80, -40))), [text("", 40, OL, None)]),
+    ], active=False)
+    return obj("Mixes", rt(**STRETCH),
+               [comp("MixPlayer", _replay="Replay", _bannerText="Replay/Banner/Name", _stopButton="Replay/Banner/Stop",
+                     _card="Card", _cardName="Card/Name", _message="Message", _messageText="Message/Text"),
+                comp("MyMixes")],
+               [my_mixes, replay, card, message])
+
+
 def title_asset():
     return {"type": "SkeletonDataAsset", "fields": {"skeletonJson": "Skeletons/Title", "skin": "default", "scale": 1}}
 
@@ -707,6 +822,7 @@ def main_scene():
         # Pointer pixels become world points through the camera the canvas is seen by.
         {"template": "Screens/FlyView", "name": "FlyView",
          "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
+        {"template": "Screens/Mixes", "name": "Mixes"},
         {"template": "Screens/Loading", "name": "Loading"},
         obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
     ]
@@ -734,6 +850,7 @@ def templates():
     put_json("Screens/RatePopup.json", rate_template())
     put_json("Screens/FlyView.json", fly_view_template())
     put_json("Screens/CoinPurchasePopup.json", coin_purchase_popup_template())
+    put_json("Screens/Mixes.json", mixes_template())
     put_json("Scenes/Main.json", main_scene())
 
 

@@ -9,6 +9,9 @@ import os
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 RES = os.path.join(ROOT, "resources")
+# Generated files go here; inputs are always read from RES. Set to check the generators without
+# touching resources/.
+OUT = os.environ.get("LOOPROOM_ART_OUT") or RES
 
 OUTLINE = "#3b2d4f"
 STROKE = 4.5
@@ -30,7 +33,7 @@ def write_files(files):
     normalised full paths written or kept."""
     kept = set()
     for rel, text in sorted(files.items()):
-        path = os.path.join(RES, rel)
+        path = os.path.join(OUT, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         kept.add(os.path.normpath(path))
         old = None
@@ -47,7 +50,7 @@ def write_all(prefixes):
     """Writes every registered file and removes stale generated files under the given folders."""
     keep = write_files(_files)
     for prefix in prefixes:
-        base = os.path.join(RES, prefix)
+        base = os.path.join(OUT, prefix)
         for dirpath, _, names in os.walk(base):
             for n in names:
                 p = os.path.normpath(os.path.join(dirpath, n))

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Runs the fast generators into a temporary folder and fails if any file they write differs from
+the committed one under resources/, so a hand edit of a generated file is caught.
+
+    python3 tools/art/check_generated.py
+
+gen_level_art.py is left out: it builds a C++ tool and takes far longer.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
+GENERATORS = ["gen_screens.py", "gen_level_templates.py", "gen_rooms.py", "gen_progression_art.py",
+              "gen_characters.py"]
+
+
+def main():
+    bad = []
+    for gen in GENERATORS:
+        with tempfile.TemporaryDirectory() as out:
+            env = dict(os.environ, LOOPROOM_ART_OUT=out)
+            subprocess.run([sys.executable, os.path.join(HERE, gen)], env=env, check=True,
+                           stdout=subprocess.DEVNULL)
+            for dirpath, _, names in os.walk(out):
+                for n in names:
+                    rel = os.path.relpath(os.path.join(dirpath, n), out)
+                    committed = os.path.join(RES, rel)
+                    with open(os.path.join(dirpath, n), "rb") as f:
+                        made = f.read()
+                    if not os.path.exists(committed):
+                        bad.append(f"{gen}: resources/{rel} is not committed")
+                        continue
+                    with open(committed, "rb") as f:
+                        if f.read() != made:
+                            bad.append(f"{gen}: resources/{rel} differs from what it writes")
+    for line in bad:
+        print(line)
+    if bad:
+        print("Edit the generator and rerun it instead of editing its output.")
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
