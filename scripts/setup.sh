@@ -6,11 +6,15 @@ PKGS=(cmake ninja-build g++ pkg-config
   fonts-quicksand fonts-dejavu-core libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libfluidsynth-dev fluidsynth
   fluid-soundfont-gm libsndfile1-dev libebur128-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  python3)
+  python3
+  emscripten chromium)  # the browser build (scripts/web.sh) and its test
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The browser test runs on node with npm; a node from elsewhere (nodesource) brings its own npm.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive

@@ -2,6 +2,7 @@
 // game loads PNGs instead of drawing SVGs (and so the browser build, without librsvg, has art).
 //
 //   artbake --resources DIR --out DIR [--list FILE] [--buckets B,B,...] [--jobs N]
+//   artbake --image SVG SIDE OUT.png      one SVG drawn SIDE pixels on its longer side (page icons)
 //
 // Every SVG under --resources is baked at each of --buckets (TextureCache scale buckets); --list
 // adds lines "RESOURCE_PATH BUCKET" (# comments). Files already baked for the same content are
@@ -33,7 +34,9 @@ using namespace engine;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: artbake --resources DIR --out DIR [--list FILE] [--buckets B,...] [--jobs N]\n");
+    std::fprintf(stderr,
+                 "usage: artbake --resources DIR --out DIR [--list FILE] [--buckets B,...] [--jobs N]\n"
+                 "       artbake --image SVG SIDE OUT.png\n");
     return 2;
 }
 
@@ -52,7 +55,19 @@ bool SavePng(const RasterImage& image, const std::string& path) {
 
 }  // namespace
 
+int BakeOne(const std::string& svg, int side, const std::string& out) {
+    Vec2 size;
+    RasterImage image;
+    if (side <= 0 || !SvgIntrinsicSize(svg, size) || !(size.x > 0 && size.y > 0) ||
+        !RasterizeSvg(svg, side / std::max(size.x, size.y), image) || !SavePng(image, out)) {
+        std::fprintf(stderr, "artbake: %s: not drawn at %d pixels into %s\n", svg.c_str(), side, out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--image") return BakeOne(argv[2], std::atoi(argv[3]), argv[4]);
     std::string resources, out, list;
     std::vector<int> buckets;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());

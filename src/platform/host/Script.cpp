@@ -1,5 +1,7 @@
 #include "platform/host/Script.h"
 
+#include "platform/core/ParseNumber.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -56,8 +58,8 @@ bool ParseNumber(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, out);
-    return ec == std::errc() && p == e && std::isfinite(out);
+    const char* p = ReadDouble(b, e, out);
+    return p == e && std::isfinite(out);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/render/SvgRaster.h"
 
+#include "platform/core/ParseNumber.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
@@ -47,8 +49,8 @@ bool ReadNumber(std::string_view s, size_t& i, double& out) {
         }
     }
     if (s[start] == '+') ++start;  // from_chars takes no plus sign
-    auto [end, ec] = std::from_chars(s.data() + start, s.data() + j, out);
-    if (ec != std::errc() || end != s.data() + j || !std::isfinite(out)) return false;
+    const char* end = ReadDouble(s.data() + start, s.data() + j, out);
+    if (end != s.data() + j || !std::isfinite(out)) return false;
     i = j;
     return true;
 }

@@ -1,0 +1,72 @@
+# The browser build: the engine and the game on the browser back-ends (cmake/Backends.cmake),
+# linked against the libraries scripts/web.sh compiles from Debian's sources, into a page in
+# ${CMAKE_BINARY_DIR}/dist. The art comes baked and the music rendered from a native build's
+# generated folder (LOOPROOM_NATIVE_GENERATED_DIR), since librsvg and FluidSynth stay native.
+set(LOOPROOM_NATIVE_GENERATED_DIR "" CACHE PATH "generated/ of a native build (baked art, rendered audio)")
+if(NOT IS_DIRECTORY "${LOOPROOM_NATIVE_GENERATED_DIR}/BakedArt")
+  message(FATAL_ERROR "LOOPROOM_NATIVE_GENERATED_DIR must name a native build's generated/ with BakedArt")
+endif()
+
+find_package(SDL2 CONFIG REQUIRED)
+# SDL2_image decodes PNG with its own stb_image here, yet its config asks for libpng all the same.
+add_library(PNG::PNG INTERFACE IMPORTED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(box2d CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(SndFile CONFIG REQUIRED)
+find_path(SQLITE3_INCLUDE_DIR sqlite3.h REQUIRED)
+find_library(SQLITE3_LIBRARY sqlite3 REQUIRED)
+
+# Threads in the page: the game's worker threads (clip decoding, service jobs) become web workers.
+set(WEB_FLAGS -pthread -fwasm-exceptions)
+add_compile_options(${WEB_FLAGS})
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web-include)
+add_link_options(${WEB_FLAGS})
+
+include(cmake/Backends.cmake)
+file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
+list(REMOVE_ITEM PLATFORM_SOURCES ${PLATFORM_NATIVE_BACKENDS})
+add_library(lr_platform STATIC ${PLATFORM_SOURCES})
+target_include_directories(lr_platform PUBLIC src ${SQLITE3_INCLUDE_DIR})
+# The page's file system: resources and generated files are packed in at these paths.
+target_compile_definitions(lr_platform PUBLIC LOOPROOM_RESOURCES_DIR="/resources" LOOPROOM_GENERATED_DIR="/generated")
+target_link_libraries(lr_platform PUBLIC SDL2::SDL2-static SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
+  box2d::box2d ${SQLITE3_LIBRARY} nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt SndFile::sndfile)
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+  src/foundation/*.cpp src/gameplay/*.cpp src/audio/*.cpp src/screens/*.cpp
+  src/rooms/*.cpp src/shop/*.cpp src/services/*.cpp)
+add_library(lr_game STATIC ${GAME_SOURCES})
+target_link_libraries(lr_game PUBLIC lr_platform)
+
+set(DIST ${CMAKE_BINARY_DIR}/dist)
+add_executable(looproom src/app/MainBrowser.cpp)
+set_target_properties(looproom PROPERTIES OUTPUT_NAME looproom SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DIST})
+# What the page's file system holds: every resource and the rendered audio. The baked art comes in
+# packages of its own, one a screen size (scripts/web.sh), of which the page loads one.
+# (each option whole: CMake would fold the repeated --preload-file words into one)
+set(PACKED
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
+  "SHELL:--preload-file ${LOOPROOM_NATIVE_GENERATED_DIR}/Audio@/generated/Audio"
+  # The fonts at the paths the text renderer looks in, as on Debian.
+  "SHELL:--preload-file /usr/share/fonts/truetype/quicksand@/usr/share/fonts/truetype/quicksand"
+  "SHELL:--exclude-file *.part")
+target_link_options(looproom PRIVATE
+  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=24 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
+  -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1 -sFULL_ES2=1 -lidbfs.js -sFORCE_FILESYSTEM=1
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,stringToNewUTF8,setValue,ccall -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web,worker -sTOTAL_STACK=8388608 -sMALLOC=dlmalloc
+  # What SDL's audio and callbacks call in the page (the emscripten SDL port would add them).
+  --js-library ${CMAKE_SOURCE_DIR}/cmake/web-sdl-deps.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=lr_sdl_page_deps
+  ${PACKED})
+# Components register themselves from static initialisers: keep every object file.
+target_link_libraries(looproom PRIVATE -Wl,--whole-archive lr_game lr_platform -Wl,--no-whole-archive)
+
+# The page around the game.
+file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_command(TARGET looproom POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${DIST}
+  VERBATIM)

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Serves build-web/dist on 127.0.0.1 with the headers the page needs.
+
+    python3 scripts/web_serve.py DIR [PORT]     (PORT 0: any free port)
+
+Prints "serving http://127.0.0.1:PORT/" once listening. Cross-origin isolation (COOP/COEP) lets the
+page use threads; a file with a .gz beside it goes out compressed to browsers that accept gzip.
+"""
+import http.server
+import os
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      '.wasm': 'application/wasm', '.js': 'text/javascript', '.data': 'application/octet-stream',
+                      '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml'}
+
+    def end_headers(self):
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        gz = path + '.gz'
+        if (os.path.isfile(path) and os.path.isfile(gz)
+                and 'gzip' in self.headers.get('Accept-Encoding', '')):
+            f = open(gz, 'rb')
+            self.send_response(200)
+            self.send_header('Content-Type', self.guess_type(path))
+            self.send_header('Content-Encoding', 'gzip')
+            self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+            self.end_headers()
+            return f
+        return super().send_head()
+
+    def log_message(self, fmt, *args):
+        if os.environ.get('LOOPROOM_SERVE_QUIET') != '1':
+            super().log_message(fmt, *args)
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit('usage: web_serve.py DIR [PORT]')
+    root = sys.argv[1]
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 8080
+    if not os.path.isfile(os.path.join(root, 'index.html')):
+        sys.exit(f'{root}: no index.html (bash scripts/web.sh build makes it)')
+    handler = lambda *a, **k: Handler(*a, directory=root, **k)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+    print(f'serving http://127.0.0.1:{server.server_address[1]}/', flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == '__main__':
+    main()

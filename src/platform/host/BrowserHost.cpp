@@ -1,0 +1,129 @@
+#include "platform/host/BrowserHost.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/device/Log.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/storage/Prefs.h"
+
+namespace engine {
+namespace {
+
+HostConfig g_config;
+std::unique_ptr<HostLoop> g_host;
+double g_lastFrameMs = 0;
+bool g_firstFrameDrawn = false;
+
+// The page's side: data folder on IndexedDB (copied back after changes, one copy at a time),
+// canvas size, the audio context woken by the first touch, window.looproom.
+EM_JS(void, lr_browser_mount, (const char* dir), {
+    const path = UTF8ToString(dir);
+    FS.mkdirTree(path);
+    FS.mount(IDBFS, {}, path);
+    let syncing = false, again = false;
+    Module.lrSync = function() {
+        if (syncing) { again = true; return; }
+        syncing = true;
+        FS.syncfs(false, function(err) {
+            syncing = false;
+            if (err) console.error('looproom: saving the data folder failed: ' + err);
+            if (again) { again = false; Module.lrSync(); }
+        });
+    };
+    document.addEventListener('visibilitychange', function() { if (document.visibilityState === 'hidden') Module.lrSync(); });
+    window.addEventListener('pagehide', function() { Module.lrSync(); });
+    FS.syncfs(true, function(err) {
+        if (err) console.error('looproom: the saved data folder could not be read: ' + err);
+        _lr_browser_data_ready();
+    });
+});
+
+EM_JS(void, lr_browser_canvas_size, (int* width, int* height), {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    setValue(width, Math.max(1, Math.min(vw, Math.round(vh * 9 / 16))), 'i32');
+    setValue(height, Math.max(1, vh), 'i32');
+});
+
+EM_JS(void, lr_browser_started, (), {
+    const looproom = window.looproom = window.looproom || {};
+    looproom.timings = looproom.timings || {};
+    looproom.dump = function() { return JSON.parse(UTF8ToString(_lr_browser_dump())); };
+    const resize = function() { requestAnimationFrame(function() { _lr_browser_resize(); }); };
+    window.addEventListener('resize', resize);
+    window.addEventListener('orientationchange', resize);
+    // Browsers start audio suspended until the player touches the page.
+    const wake = function() {
+        const ctx = Module.SDL2 && Module.SDL2.audioContext;
+        if (ctx && ctx.state !== 'running') ctx.resume();
+    };
+    for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
+        window.addEventListener(type, wake, {capture : true});
+    if (Module.lrStarted) Module.lrStarted();
+});
+
+EM_JS(void, lr_browser_first_frame, (), {
+    window.looproom.timings.firstFrame = performance.now();
+    window.looproom.ready = true;
+    if (Module.lrFirstFrame) Module.lrFirstFrame();
+});
+
+void Frame() {
+    double now = emscripten_get_now();
+    double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : HostLoop::kFixedStep;
+    g_lastFrameMs = now;
+    // A tab in the background gets no frames: the first one back counts as at most 1/4 s.
+    g_host->RunFrame(std::clamp(dt, 0.0, 0.25));
+    if (!g_firstFrameDrawn) {
+        g_firstFrameDrawn = true;
+        lr_browser_first_frame();
+    }
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_data_ready() {
+    int w = 0, h = 0;
+    lr_browser_canvas_size(&w, &h);
+    g_config.headless = false;
+    g_config.width = w;
+    g_config.height = h;
+    g_host = std::make_unique<HostLoop>(g_config);
+    std::string error;
+    if (!g_host->Begin(&error)) {
+        Log::Error("The game could not start: {}", error);
+        EM_ASM({ if (Module.lrFailed) Module.lrFailed(UTF8ToString($0)); }, error.c_str());
+        return;
+    }
+    // Writes come from any thread; the copy to IndexedDB is the page's, on the main thread.
+    Prefs::SetCommitObserver([] { MAIN_THREAD_ASYNC_EM_ASM({ Module.lrSync(); }); });
+    lr_browser_started();
+    emscripten_set_main_loop(Frame, 0, 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_resize() {
+    if (!g_host || !g_host->Render()) return;
+    int w = 0, h = 0;
+    lr_browser_canvas_size(&w, &h);
+    g_host->Render()->Resize(w, h);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_browser_dump() {
+    static std::string text;
+    text = Templates::DumpScene(Time::time, Time::frameCount).dump();
+    return text.c_str();
+}
+
+void BrowserHost::Start(HostConfig config) {
+    g_config = std::move(config);
+    if (g_config.dataDir.empty()) g_config.dataDir = "/data";
+    lr_browser_mount(g_config.dataDir.c_str());
+}
+
+}  // namespace engine
