@@ -17,6 +17,7 @@ find_package(nlohmann_json CONFIG REQUIRED)
 find_package(fmt CONFIG REQUIRED)
 find_package(spdlog CONFIG REQUIRED)
 find_package(SndFile CONFIG REQUIRED)
+find_package(Vorbis CONFIG REQUIRED)
 find_path(SQLITE3_INCLUDE_DIR sqlite3.h REQUIRED)
 find_library(SQLITE3_LIBRARY sqlite3 REQUIRED)
 
@@ -34,11 +35,9 @@ target_include_directories(lr_platform PUBLIC src ${SQLITE3_INCLUDE_DIR})
 # The page's file system: resources and generated files are packed in at these paths.
 target_compile_definitions(lr_platform PUBLIC LOOPROOM_RESOURCES_DIR="/resources" LOOPROOM_GENERATED_DIR="/generated")
 target_link_libraries(lr_platform PUBLIC SDL2::SDL2-static SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
-  box2d::box2d ${SQLITE3_LIBRARY} nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt SndFile::sndfile)
+  box2d::box2d ${SQLITE3_LIBRARY} nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt SndFile::sndfile Vorbis::vorbisfile)
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
-  src/foundation/*.cpp src/gameplay/*.cpp src/audio/*.cpp src/screens/*.cpp
-  src/rooms/*.cpp src/shop/*.cpp src/services/*.cpp)
+include(cmake/GameSources.cmake)
 add_library(lr_game STATIC ${GAME_SOURCES})
 target_link_libraries(lr_game PUBLIC lr_platform)
 

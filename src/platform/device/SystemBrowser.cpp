@@ -17,4 +17,7 @@ bool OpenInBrowser(const std::string& url) {
     return true;
 }
 
+// A page has no file manager to show its folders in.
+bool ShowFolder(const std::string&) { return false; }
+
 }  // namespace engine::system

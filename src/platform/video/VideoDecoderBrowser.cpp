@@ -18,6 +18,11 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
     return false;
 }
 
+bool VideoDecoder::Probe(const std::string& path, std::string* error, const VideoOptions&) {
+    if (error) *error = path + ": videos do not play in the browser build";
+    return false;
+}
+
 void VideoDecoder::Close() { open_ = false; }
 
 bool VideoDecoder::FrameAt(double, const uint8_t*&, int&, int&) { return false; }

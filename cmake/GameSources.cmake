@@ -1,0 +1,6 @@
+# The game, by subsystem: one list for the native and the browser build.
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/foundation/*.cpp ${CMAKE_SOURCE_DIR}/src/gameplay/*.cpp ${CMAKE_SOURCE_DIR}/src/audio/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/screens/*.cpp ${CMAKE_SOURCE_DIR}/src/rooms/*.cpp ${CMAKE_SOURCE_DIR}/src/shop/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/*.cpp ${CMAKE_SOURCE_DIR}/src/mixes/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/progression/*.cpp)
