@@ -55,8 +55,16 @@ void P::ChildAwait::await_resume() {
 }
 
 std::vector<RoutineRunner::Entry>& RoutineRunner::Entries() {
-    static std::vector<Entry> entries;
-    return entries;
+    // Routines still waiting when the process ends are freed with the list (frames hold
+    // callbacks and assets); HostLoop::End clears them earlier, while the engine is whole.
+    struct List {
+        std::vector<Entry> entries;
+        ~List() {
+            for (auto& e : entries) e.root.destroy();
+        }
+    };
+    static List list;
+    return list.entries;
 }
 
 static void LogRoutineError(std::exception_ptr e) {

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Frame.h"
+#include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
@@ -170,8 +171,10 @@ bool HostLoop::Begin(std::string* error) {
 void HostLoop::End() {
     if (!begun_) return;
     begun_ = false;
-    // Components' OnDestroy may still use services and preferences: the scene goes first.
+    // Components' OnDestroy may still use services and preferences: the scene goes first, then
+    // the routines its components left waiting.
     Scene::Current().Clear();
+    RoutineRunner::Clear();
     if (config_.startServices) Services::End();
     AudioMixer& mixer = AudioMixer::Get();
     mixer.StopRecording();
