@@ -36,6 +36,7 @@ const char* HostOptions::Usage() {
            "  --open-mix LINK            replay a shared mix link (or a .mix.json file)\n"
            "  --render-mix FILE --out OUT  render a .mix.json to OUT (.wav, .ogg or .mp4) without a\n"
            "                             window, then exit (non-zero with a message on a bad file)\n"
+           "  --safe-area L,T,R,B        notch and corner insets in pixels, as a phone reports them\n"
            "  --help                     this text\n";
 }
 
@@ -101,6 +102,21 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         {"--level",
          {[&](const std::string& v) { return ParseInt(v, c.startLevel) && c.startLevel >= 1; },
           "a level number >= 1"}},
+        {"--safe-area",
+         {[&](const std::string& v) {
+              int n[4] = {};
+              size_t from = 0;
+              for (int i = 0; i < 4; ++i) {
+                  const size_t comma = v.find(',', from);
+                  if ((i < 3) != (comma != std::string::npos)) return false;
+                  if (!ParseInt(v.substr(from, comma - from), n[i]) || n[i] < 0 || n[i] > 4096) return false;
+                  from = comma + 1;
+              }
+              c.safeArea = {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+                            static_cast<float>(n[3])};
+              return true;
+          },
+          "four whole pixel counts L,T,R,B, such as 0,96,0,48"}},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {

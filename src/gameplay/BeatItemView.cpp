@@ -32,6 +32,8 @@ void BeatItemView::VisitFields(FieldVisitor& v) {
 
 void BeatItemView::Start() {
     _orginalPos = transform()->position();
+    if (RectTransform* rt = gameObject()->rectTransform()) _trayPlace = {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
+    else _trayPlace = transform()->localPosition();
     if (auto* c = GetComponent<Canvas>()) _canvas = c;
 }
 
@@ -84,15 +86,42 @@ void BeatItemView::OnItemClick() {
     });
 }
 
+Vec3 BeatItemView::TrayPosition() const {
+    Transform* t = transform();
+    if (RectTransform* rt = gameObject()->rectTransform()) {
+        const Vec2 keep = rt->anchoredPosition;
+        rt->anchoredPosition = {_trayPlace.x, _trayPlace.y};
+        const Vec3 world = t->position();
+        rt->anchoredPosition = keep;
+        return world;
+    }
+    const Vec3 keep = t->localPosition();
+    t->SetLocalPosition(_trayPlace);
+    const Vec3 world = t->position();
+    t->SetLocalPosition(keep);
+    return world;
+}
+
 void BeatItemView::MoveTo(Vec3 position) {
+    _slide.Kill();  // a card still gliding back is picked up where it is
     transform()->SetPosition(position);
     if (auto* c = _canvas.Get(); c && c->sortingOrder != 1) c->sortingOrder = 1;
 }
 
 void BeatItemView::MoveToOriginal(Callback onCompleted) {
     Handle<BeatItemView> self(this);
+    _orginalPos = TrayPosition();
     Tweens::DOMove(transform(), _orginalPos, 0).OnComplete([self, onCompleted] {
         onCompleted.Invoke();
+        if (auto* b = self.Get())
+            if (auto* c = b->_canvas.Get()) c->sortingOrder = 0;
+    });
+}
+
+void BeatItemView::SlideBackToTray() {
+    Handle<BeatItemView> self(this);
+    _orginalPos = TrayPosition();
+    _slide = Tweens::DOMove(transform(), _orginalPos, kSlideSeconds).SetEase(Ease::OutCubic).OnComplete([self] {
         if (auto* b = self.Get())
             if (auto* c = b->_canvas.Get()) c->sortingOrder = 0;
     });

@@ -2,6 +2,7 @@
 #pragma once
 #include "foundation/Callback.h"
 #include "gameplay/BeatData.h"
+#include "platform/core/Tween.h"
 #include "platform/ui/Ui.h"
 
 class BeatItemView : public engine::Behaviour {
@@ -27,6 +28,10 @@ public:
     void OnItemClick();
     void MoveTo(engine::Vec3 position);
     void MoveToOriginal(Callback onCompleted);
+    // A card let go away from a slot glides back to its tray place over kSlideSeconds; a press on
+    // it meanwhile takes it from where it is.
+    void SlideBackToTray();
+    static constexpr float kSlideSeconds = 0.22f;
     void CheckSound();
     // The same check with its volume change landing on mixer sample `atSample` (a loop boundary).
     void CheckSound(int64_t atSample);
@@ -37,6 +42,9 @@ public:
     void SwapItem();
 
     engine::Vec3 OriginalPosition() const { return _orginalPos; }
+    // The tray place in world space now: kept in the card's own layout terms, so a screen that
+    // changes shape (a resized window, the scaler's match set at start) does not leave it stale.
+    engine::Vec3 TrayPosition() const;
     engine::Canvas* CardCanvas() const { return _canvas.Get(); }
 
 private:
@@ -51,5 +59,7 @@ private:
     bool _isEnable = false;
     bool _isMuted = false;
     engine::Vec3 _orginalPos;
+    engine::TweenHandle _slide;  // the glide back after a miss
+    engine::Vec3 _trayPlace;  // anchored position of a rect transform (x, y), else local position
     engine::Handle<engine::Canvas> _canvas;
 };

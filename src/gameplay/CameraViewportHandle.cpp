@@ -12,8 +12,23 @@ void CameraViewportHandle::VisitFields(engine::FieldVisitor& v) {
 
 void CameraViewportHandle::Awake() {
     instance = this;
-    scaleheight = CameraUI::ScaleHeight(engine::Camera::screenPixels);
+    if (engine::Camera* cam = mainCamera.Get()) {
+        originalOrthor = cam->orthographicSize;
+        originalPos = cam->transform()->position();
+    }
+    _fittedFor = engine::Camera::screenPixels;
+    scaleheight = CameraUI::ScaleHeight(_fittedFor);
     CameraUI::FitCamera(mainCamera.Get(), scaleheight);
+}
+
+void CameraViewportHandle::Update() {
+    const engine::Vec2 screen = engine::Camera::screenPixels;
+    engine::Camera* cam = mainCamera.Get();
+    if (!cam || (screen.x == _fittedFor.x && screen.y == _fittedFor.y)) return;
+    _fittedFor = screen;
+    cam->orthographicSize = originalOrthor;
+    scaleheight = CameraUI::ScaleHeight(screen);
+    CameraUI::FitCamera(cam, scaleheight);
 }
 
 void CameraViewportHandle::Punch() {

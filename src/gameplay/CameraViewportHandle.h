@@ -13,6 +13,8 @@ public:
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
+    // A resized window is fitted again from the size the camera had before the first fit.
+    void Update() override;
 
     /// Plays every configured punch again from its start, in list order.
     void Punch();
@@ -23,4 +25,5 @@ private:
     float scaleheight = 1;
     float originalOrthor = 0;
     engine::Vec3 originalPos{0, 0, 0};
+    engine::Vec2 _fittedFor{0, 0};
 };

@@ -3,6 +3,7 @@
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
 #include "gameplay/Level.h"
+#include "layout/AspectMatch.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/core/Template.h"
@@ -49,10 +50,7 @@ void GameController::Start() {
     Input::multiTouchEnabled = false;
     Time::targetFrameRate = 60;
     const float aspect = CurrentScreenAspect();
-    if (auto* scaler = _canvasScaler.Get()) {
-        if (aspect < 0.5f) scaler->matchWidthOrHeight = 0;
-        else if (aspect > 0.5f) scaler->matchWidthOrHeight = 1;
-    }
+    if (auto* scaler = _canvasScaler.Get()) scaler->matchWidthOrHeight = AspectMatch::MatchFor(aspect, scaler->matchWidthOrHeight);
     if (auto* ui = UIController::Instance(); ui && ui->LoadingPopup)
         ui->LoadingPopup->Run([] { UIController::Instance()->OnStartGame(); });
 }

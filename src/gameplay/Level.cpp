@@ -68,14 +68,20 @@ void Level::Drop(bool vibrate) {
         return;
     }
     BeatItemGameplay* slot = _inputManager ? _inputManager->GetTouchObject<BeatItemGameplay>() : nullptr;
-    if (slot && !slot->BeatItemView) {
-        card->Enable();
-        slot->Enable(card);
-        if (vibrate) VibrationPop();
-        Level* current = GameController::Instance()->CurrentLevel.Get();
-        if (current && current->IsFirstTrack(slot))
-            if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
+    if (!slot || slot->BeatItemView) {
+        // A miss: the drag is over at once and the card glides home instead of jumping.
+        card->UpdateUI();
+        _beatItemView = nullptr;
+        _isMousePressed = false;
+        card->SlideBackToTray();
+        return;
     }
+    card->Enable();
+    slot->Enable(card);
+    if (vibrate) VibrationPop();
+    Level* current = GameController::Instance()->CurrentLevel.Get();
+    if (current && current->IsFirstTrack(slot))
+        if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
     Handle<Level> self(this);
     Handle<BeatItemView> cardHandle(card);
     // The drag ends when the card has landed back: one tween update after the release.

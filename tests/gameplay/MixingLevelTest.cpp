@@ -105,6 +105,9 @@ TEST_P(DropMisses, SnapBackWithoutAnyChange) {
 
     Drag(CardPos(1), GetParam().where());
 
+    EXPECT_FALSE(level->IsDragging()) << "the drag ends with the release";
+    EXPECT_GT((Beat(1)->transform()->position() - CardPos(1)).Length(), 0.5f) << "the card glides, it does not jump";
+    Steps(static_cast<int>(BeatItemView::kSlideSeconds * 60) + 2);
     EXPECT_FALSE(Beat(1)->IsEnable());
     EXPECT_EQ(Slot(0)->BeatItemView.Get(), Beat(0));
     for (int s = 1; s < 3; ++s) EXPECT_FALSE(Slot(s)->BeatItemView) << s;

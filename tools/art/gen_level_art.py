@@ -439,7 +439,8 @@ def stage_boombap():
     b += f'<g clip-path="url(#wallclip)"><clipPath id="wallclip"><rect x="0" y="262" width="{W}" height="{FLOOR - 262}"/></clipPath>{bricks(262, FLOOR, "#c0563e")}</g>'
     b += f'<rect x="0" y="250" width="{W}" height="22" fill="#6e3a34" stroke="{OL}" stroke-width="6"/>'
     # Graffiti: a bubble word, a crown, stars and drips.
-    b += graffiti_word(140, 520, "BOOM", ["#ffd23f", "#4dabf7", "#ff5da8", "#4dd67a"], -7, 170)
+    # Above the back row of dancers, so the slots never cover the lettering.
+    b += graffiti_word(385, 362, "BOOM", ["#ffd23f", "#4dabf7", "#ff5da8", "#4dd67a"], -5, 112)
     b += (f'<g transform="translate(770,340) rotate(10)"><path d="M0 70 L10 0 L45 40 L75 -10 L105 40 L140 0 L150 70Z" fill="#ffd23f" stroke="{OL}" stroke-width="9" stroke-linejoin="round"/>'
           f'<circle cx="10" cy="0" r="10" fill="#ff5d5d" stroke="{OL}" stroke-width="5"/><circle cx="75" cy="-10" r="10" fill="#4dabf7" stroke="{OL}" stroke-width="5"/><circle cx="140" cy="0" r="10" fill="#4dd67a" stroke="{OL}" stroke-width="5"/></g>')
     for x, y in [(110, 330), (980, 560), (620, 690)]:

@@ -31,8 +31,10 @@ SLOTS = {1: 6, 2: 7, 3: 7, 4: 6, 5: 7, 6: 6, 7: 7, 8: 6}
 VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12), 5: (9, 12), 6: (8, 12), 7: (9, 12), 8: (8, 12)}
 GLOW = {1: "#ffe27a", 2: "#ffffff", 3: "#3dd8ff", 4: "#ffd89a", 5: "#ffd23f", 6: "#c45dff", 7: "#fff3c4", 8: "#ff3df2"}
 TOP_BAR = 200      # height of the gameplay screen's top bar
-STAGE_H = 790      # from under the top bar down to the tray
-TRAY_TOP = 930     # tray height above the bottom edge
+TRAY_TOP = 460     # tray height above the bottom edge; the stage fills what lies between
+# Cards sit in the tray at this scale: six to a row keeps the stage tall enough for rows of slots
+# whose controls are thumb-sized (120 px touch areas, 24 px apart at 1080 px width).
+CARD_SCALE = 0.68
 
 _out = {}
 
@@ -134,69 +136,79 @@ def beat_card():
 
 # ---- slot ----------------------------------------------------------------------------------------
 
-SLOT_W, SLOT_H = 250, 420
-FEET = 0.15  # the dancer's feet, as a fraction of the slot's height from its bottom
+SLOT_W, SLOT_H = 300, 400
+FEET = 0.34  # the dancer's feet, as a fraction of the slot's height from its bottom
+TOUCH = 120  # touch area of the mute and solo buttons; their pictures are smaller
+GAP = 24     # least distance between two touch areas
+# Around the feet: the removal hit over the dancer's body, the buttons below the feet.
+HIT_Y, HIT_W, HIT_H = 130, 150, 230
+BUTTON_X, BUTTON_Y = (TOUCH + GAP) // 2, -75
 
 
 def stage_slot():
     at = (0.5, FEET)
-    button_x, button_y, button = 92, -28, 70
+
+    def slot_button(name, x, sprite, method):
+        # A transparent touch area around a smaller picture: a near miss still reaches the button.
+        return obj(name, rt((x, BUTTON_Y), (TOUCH, TOUCH), (0.5, 0.5)), [
+            comp("Image", sprite=None, color="#ffffff00", raycastTarget=True),
+            comp("BaseButton", onClick=click("", "BeatItemGameplay", method))], [
+            obj("Icon", rt((0, 0), (84, 84)), [image(sprite)])])
+
     root = obj("StageSlot", rt(size=(SLOT_W, SLOT_H), pivot=at), [
-        comp("BoxCollider2D", size=[220, 340], offset=[0, 150]),
+        # The drop target: the whole slot, buttons included.
+        comp("BoxCollider2D", size=[SLOT_W - 20, SLOT_H - 20], offset=[0, SLOT_H * (0.5 - FEET)]),
         comp("Button", onClick=click("", "BeatItemGameplay", "OnItemClick")),
         comp("BeatItemGameplay", _vfx="Glow", _skeletonGraphic="Dancer", _defaultBeatAsset="Beats/Default",
              _enableAnim="dance", _disableAnim="muted", _enableObj="Occupied",
-             _muteButtonImage="Occupied/Mute", _aloneButtonImage="Occupied/Solo"),
+             _muteButtonImage="Occupied/Mute/Icon", _aloneButtonImage="Occupied/Solo/Icon"),
     ], [
-        # Hit area of the slot's own click (removes the placed beat), drawn fully transparent. It
-        # covers the dancer only, so it never reaches over the buttons of the row behind.
-        obj("Hit", rt((0, 135), (220, 290), at), [comp("Image", sprite=None, color="#ffffff00", raycastTarget=True)]),
-        obj("Spot", rt((0, 0), (240, 110), at, (0.5, 64 / 110)), [image("Art/Level/L1_Spot")]),
-        obj("Glow", rt((0, 150), (300, 360), at), [image("Art/Level/Slot_Glow", color="#ffe27a")], active=False),
-        obj("Dancer", rt((0, 4), (200, 300), at, (0.5, 0)), [
+        # Hit area of the slot's own click (removes the placed beat), drawn fully transparent: the
+        # dancer's body, kept GAP clear of the buttons below the feet.
+        obj("Hit", rt((0, HIT_Y), (HIT_W, HIT_H), at), [comp("Image", sprite=None, color="#ffffff00", raycastTarget=True)]),
+        obj("Spot", rt((0, 0), (220, 100), at, (0.5, 64 / 110)), [image("Art/Level/L1_Spot")]),
+        obj("Glow", rt((0, 140), (280, 340), at), [image("Art/Level/Slot_Glow", color="#ffe27a")], active=False),
+        obj("Dancer", rt((0, 4), (180, 270), at, (0.5, 0)), [
             comp("SkeletonGraphic", skeletonDataAsset="Beats/Default", startingAnimation="idle-1",
-                 startingLoop=True, pixelsPerUnit=96, raycastTarget=False)]),
+                 startingLoop=True, pixelsPerUnit=106, raycastTarget=False)]),
         # A point on the feet: the marker and the buttons are placed around it.
         obj("Occupied", rt((0, 0), (0, 0), at), [], [
-            obj("Rim", rt((0, -6), (240, 80), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
-            obj("Mute", rt((-button_x, button_y), (button, button), (0.5, 0.5)), [
-                image("Art/UI/Slot_Unmute", raycast=True),
-                comp("BaseButton", onClick=click("", "BeatItemGameplay", "OnMuteButtonClick"))]),
-            obj("Solo", rt((button_x, button_y), (button, button), (0.5, 0.5)), [
-                image("Art/UI/Slot_Together", raycast=True),
-                comp("BaseButton", onClick=click("", "BeatItemGameplay", "PlayOnlyButtonClick"))]),
+            obj("Rim", rt((0, -6), (220, 74), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
+            slot_button("Mute", -BUTTON_X, "Art/UI/Slot_Unmute", "OnMuteButtonClick"),
+            slot_button("Solo", BUTTON_X, "Art/UI/Slot_Together", "PlayOnlyButtonClick"),
         ], active=False),
     ])
     put("Cards/StageSlot.json", root)
 
 
+# Rows of slots, top row first: (feet height as a fraction of the stage, x of each slot). The
+# stage stretches between the top bar and the tray, so taller screens spread the rows apart.
+ROWS = {6: [(0.64, (-340, 0, 340)), (0.18, (-340, 0, 340))],
+        7: [(0.79, (-200, 200)), (0.45, (-340, 0, 340)), (0.11, (-200, 200))]}
+
+
 def slot_positions(n):
-    """Feet positions below the stage's top edge: a back row and a front row."""
-    back_y, front_y = -322, -680
-    if n == 6:
-        return [(x, back_y) for x in (-330, 0, 330)] + [(x, front_y) for x in (-330, 0, 330)]
-    return [(x, back_y) for x in (-300, 0, 300)] + [(x, front_y) for x in (-390, -130, 130, 390)]
+    return [(x, fy) for fy, xs in ROWS[n] for x in xs]
 
 
 # ---- level ---------------------------------------------------------------------------------------
 
 def card_positions():
-    """Card centres below the tray's top edge (the panel reaches 30 px below the screen): 4 columns,
-    3 rows."""
-    xs = [-381, -127, 127, 381]
-    ys = [-40 - CARD_H / 2 - r * 292 for r in range(3)]
-    return [(x, y) for y in ys for x in xs]
+    """Card centres below the tray's top edge (the panel reaches 30 px below the screen): 6 columns,
+    2 rows, GAP apart at CARD_SCALE."""
+    w, h = CARD_W * CARD_SCALE, CARD_H * CARD_SCALE
+    xs = [(c - 2.5) * (w + GAP) for c in range(6)]
+    ys = [-28 - h / 2 - r * (h + GAP) for r in range(2)]
+    return [(round(x, 1), round(y, 1)) for y in ys for x in xs]
 
 
 def level(lv):
     n = lv["level"]
     beats = lv["beats"]
     slots = []
-    for i, (x, y) in enumerate(slot_positions(SLOTS[n]), start=1):
-        back = y > -400
+    for i, (x, fy) in enumerate(slot_positions(SLOTS[n]), start=1):
         s = {"template": "Cards/StageSlot", "name": f"Slot{i:02d}",
-             "transform": rt((x, y), (SLOT_W, SLOT_H), (0.5, 1), (0.5, FEET),
-                             localScale=[0.94, 0.94, 1] if back else [1, 1, 1]),
+             "transform": rt((x, 0), (SLOT_W, SLOT_H), (0.5, fy), (0.5, FEET)),
              "overrides": {"Spot": {"Image": {"sprite": f"Art/Level/L{n}_Spot"}},
                            "Glow": {"Image": {"color": GLOW[n]}}}}
         slots.append(s)
@@ -206,7 +218,7 @@ def level(lv):
         skin = f"L{n}_B{i:02d}"
         cards.append({
             "template": "Cards/BeatCard", "name": f"Beat{i:02d}",
-            "transform": rt((x, y), (CARD_W, CARD_H), (0.5, 1)),
+            "transform": rt((x, y), (CARD_W, CARD_H), (0.5, 1), localScale=[CARD_SCALE, CARD_SCALE, 1]),
             "overrides": {
                 "": {"Image": {"sprite": f"Art/Cards/Frame_{fam}"},
                      "BeatItemView": {
@@ -236,14 +248,15 @@ def level(lv):
         obj("Input", rt(size=(0, 0)), [comp("InputManager")]),
         {"name": "Bonus", "children": bonus_tracks},
         obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage")]),
-        obj("Stage", rt((0, -TOP_BAR), (0, STAGE_H), (0, 1), (0.5, 1), (1, 1)), [], slots),
+        obj("Stage", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)),
+            [comp("SafeAreaFit", top=True, bottom=True)], slots),
         # The light show of a bonus, over the dancers.
-        obj("BonusScene", rt((0, -TOP_BAR), (0, STAGE_H), (0, 1), (0.5, 1), (1, 1)), [
+        obj("BonusScene", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)), [
             image("Art/Progression/Bonus_Lights"),
             comp("TweenAnimation", id="Pulse", animationType="Fade", endFloat=0.45, duration=0.5, ease="InOutSine",
                  loops=-1, loopType="Yoyo", autoPlay=True)], active=False),
         obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
-            [image(f"Art/Level/L{n}_Tray")], cards),
+            [image(f"Art/Level/L{n}_Tray"), comp("SafeAreaFit", bottom=True)], cards),
         obj("BonusBanner", rt((0, -TOP_BAR - 120), (900, 270), (0.5, 1)), [image("Art/Progression/Bonus_Banner")], [
             obj("Title", rt((0, 62), (700, 60)), [
                 comp("Text", text="COMBO FOUND!", fontSize=40, bold=True, alignment="MiddleCenter",
@@ -272,7 +285,7 @@ def record_button():
     """Starts and stops a recording; its own click sound would be heard in the mix."""
     label = comp("Text", text="", fontSize=40, color="#ffffff", alignment="MiddleCenter", bold=True,
                  raycastTarget=False, outlineColor="#3b2d4fff")
-    return obj("Record", rt((260, 0), (140, 140), (0, 0.5)), [
+    return obj("Record", rt((270, 0), (140, 140), (0, 0.5)), [
         image("Art/UI/Btn_Record", raycast=True),
         comp("BaseButton", isSound=False, onClick=click("Top/Record", "MixRecorder", "OnRecordButtonClick")),
         comp("MixRecorder", _button="Top/Record", _recordSprite="Art/UI/Btn_Record",
@@ -288,7 +301,7 @@ def gameplay_screen():
             image(sprite, raycast=True),
             comp("BaseButton", onClick=click("", "GamePlay", method))])
     root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill"), comp("PlayRewards")], [
-        obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [], [
+        obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [comp("SafeAreaFit", top=True, left=True, right=True)], [
             button("Back", 100, 0, "Art/UI/Btn_Back", "OnClickSelectLevel"),
             record_button(),
             obj("Loop", rt((0, -6), (200, 200)), [], [
@@ -299,11 +312,11 @@ def gameplay_screen():
                           fillClockwise=True, fillAmount=0)], active=False),
                 obj("Center", rt((0, 0), (140, 140)), [image("Art/UI/Loop_Center")]),
             ]),
-            button("Clear", -250, 1, "Art/UI/Btn_Clear", "OnDisableAllButtonClick"),
+            button("Clear", -270, 1, "Art/UI/Btn_Clear", "OnDisableAllButtonClick"),
             button("Room", -100, 1, "Art/UI/Btn_Room", "OnClickBtnRoom"),
         ]),
         # Over the tray's top edge, clear of the buttons above and the dancers.
-        coin_counter("Coins", (0, 940), (0.5, 0), "Coins", scale=0.7),
+        coin_counter("Coins", (0, TRAY_TOP + 12), (0.5, 0), "Coins", scale=0.7),
     ])
     put("Screens/GamePlay.json", root)
 

@@ -98,8 +98,9 @@ class Art:
 
 
 # ---- walls and floors -------------------------------------------------------------------------------
-WALL_W, WALL_H = 1140, 1120   # world x -5.7..5.7, y -1.2..10
-FLOOR_W, FLOOR_H = 1140, 1100  # world y -12..-1 before the lift
+# Wide enough for a 4:3 tablet (14.4 units seen at orthographic size 9.6): no empty bands beside the room.
+WALL_W, WALL_H = 1600, 1120   # world x -8..8, y -1.2..10
+FLOOR_W, FLOOR_H = 1600, 1100  # world y -12..-1 before the lift
 
 
 def wallpaper(base, accent, pattern):
@@ -524,11 +525,20 @@ def shop_frame(state):
 def vehicle_icon(kind):
     body = ""
     if kind == "Normal":
-        body += f'<path d="M60 180 q10 -60 40 -70 q30 10 40 70Z" fill="#6ea8ff" stroke="{OL}" stroke-width="6"/>'
-        body += f'<circle cx="100" cy="80" r="34" fill="#ffd9b8" stroke="{OL}" stroke-width="6"/>'
-        body += f'<path d="M66 76 q4 -40 40 -38 q30 2 30 34 q-14 -16 -36 -14 q-20 2 -34 18Z" fill="#6b3a1f" stroke="{OL}" stroke-width="5"/>'
-        body += f'<circle cx="88" cy="84" r="5" fill="{OL}"/><circle cx="112" cy="84" r="5" fill="{OL}"/><path d="M90 100 q10 8 20 0" stroke="{OL}" stroke-width="4" fill="none" stroke-linecap="round"/>'
-        body += rrect(66, 176, 26, 14, 6, "#ff6b6b", sw=4) + rrect(108, 176, 26, 14, 6, "#ff6b6b", sw=4)
+        # The player character as the rooms and the preview show her: auburn ponytail, blue top with
+        # a star, yellow shorts, red shoes (gen_player's look).
+        skin, top, shorts, shoes, hair = "#f2b98f", "#4dabf7", "#ffb627", "#ff5d5d", "#c0622b"
+        body += f'<path d="M124 56 q44 6 40 52 q-4 24 -22 30 q10 -30 -18 -58Z" fill="{hair}" stroke="{OL}" stroke-width="5"/>'
+        body += f'<path d="M66 150 q4 -34 34 -38 q30 4 34 38Z" fill="{top}" stroke="{OL}" stroke-width="6"/>'
+        body += (f'<path d="M100 122 l5 10 11 1 -8 7 3 11 -11 -6 -10 6 3 -11 -8 -7 11 -1Z" fill="#ffd23f" '
+                 f'stroke="{OL}" stroke-width="2.5" stroke-linejoin="round"/>')
+        body += rrect(72, 148, 56, 20, 6, shorts, sw=5)
+        body += rrect(76, 166, 16, 18, 5, skin, sw=4) + rrect(108, 166, 16, 18, 5, skin, sw=4)
+        body += rrect(70, 180, 26, 14, 6, shoes, sw=4) + rrect(104, 180, 26, 14, 6, shoes, sw=4)
+        body += f'<circle cx="100" cy="76" r="34" fill="{skin}" stroke="{OL}" stroke-width="6"/>'
+        body += f'<path d="M64 74 q2 -42 40 -40 q32 2 32 34 q-12 -14 -34 -14 q-22 0 -38 20Z" fill="{hair}" stroke="{OL}" stroke-width="5"/>'
+        body += f'<circle cx="88" cy="82" r="5" fill="{OL}"/><circle cx="112" cy="82" r="5" fill="{OL}"/><path d="M90 96 q10 9 20 0" stroke="{OL}" stroke-width="4" fill="none" stroke-linecap="round"/>'
+        body += f'<circle cx="80" cy="92" r="5" fill="#ff8fa3" opacity="0.6"/><circle cx="120" cy="92" r="5" fill="#ff8fa3" opacity="0.6"/>'
     elif kind == "Skateboard":
         body += f'<path d="M20 120 q0 -20 20 -20 h120 q20 0 20 20 q0 12 -20 12 h-120 q-20 0 -20 -12Z" fill="#ff7a59" stroke="{OL}" stroke-width="6"/>'
         body += f'<path d="M40 110 h120" stroke="#ffd23f" stroke-width="8" stroke-linecap="round"/>'
@@ -980,26 +990,34 @@ def coin_counter(path):
         uobj("Amount", rt(pos=(40, 2), size=(200, 80)), [text("0", 52, color="#ffd23f")])])
 
 
+TAB, TAB_PITCH = 120, 144  # slot tabs: touch area and distance between centres
+
+
 def room_popup(rooms):
     base = "UI/Panel"
     room_tabs, groups_refs, cells_refs = [], [], []
     for room in rooms:
         tab = f"{base}/Room{room['id']}Tab"
         n = len(room["groups"])
-        spacing = min(128, 1000 / n)
+        # Thumb-sized tabs (120 touch, 24 apart) fit seven to a 1080-unit row; more take two rows.
+        rows = 1 if n <= 7 else 2
+        per_row = -(-n // rows)
         tabs, pages = [], []
         for i, g in enumerate(room["groups"]):
-            x = (i - (n - 1) / 2) * spacing
+            r, c = divmod(i, per_row)
+            in_row = min(per_row, n - r * per_row)
+            x = (c - (in_row - 1) / 2) * TAB_PITCH
+            y = -172 if rows == 1 else -100 - r * TAB_PITCH
             gpath = f"{tab}/Tabs/{g['group']}"
             page = f"{tab}/Pages/{g['group']}"
-            tabs.append(uobj(g["group"], rt(pos=(x, 0), size=(112, 112)), [
+            tabs.append(uobj(g["group"], rt(pos=(x, y), size=(TAB, TAB)), [
                 image(UI + "Tab_Off", raycast=True),
                 comp("Toggle", isOn=(i == 0), group=f"{tab}/Tabs",
                      onValueChanged=[bind("", "RoomPopup", "OnToggleChange", dynamic=True)]),
                 comp("RoomGroupCellView", toggle=gpath, tab=page, toggleOnObj=gpath + "/On",
                      RoomCells=[f"{page}/Cell_{it.id}" for it in g["items"]])], [
                 uobj("On", rt(**STRETCH), [image(UI + "Tab_On")]),
-                uobj("Icon", rt(pos=(0, 2), size=(92, 92)), [image(f"Art/Rooms/Icons/Group_{g['group']}", preserveAspect=True)])]))
+                uobj("Icon", rt(pos=(0, 2), size=(96, 96)), [image(f"Art/Rooms/Icons/Group_{g['group']}", preserveAspect=True)])]))
             groups_refs.append(gpath)
             m = len(g["items"])
             cells = []
@@ -1009,28 +1027,32 @@ def room_popup(rooms):
                 cells_refs.append(f"{page}/Cell_{it.id}")
             pages.append(uobj(g["group"], rt(**STRETCH), children=cells, active=(i == 0)))
         room_tabs.append(uobj(f"Room{room['id']}Tab", rt(**STRETCH), children=[
-            uobj("Tabs", rt(amin=(0.5, 1), pos=(0, -110), size=(1040, 130)), [comp("ToggleGroup")], tabs),
-            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 215), size=(1040, 230)), children=pages)],
+            uobj("Tabs", rt(amin=(0.5, 1), pos=(0, 0), size=(1040, 0)), [comp("ToggleGroup")], tabs),
+            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 150), size=(1040, 230)), children=pages)],
             active=(room["id"] == 1)))
-    top = uobj("TopBar", rt(amin=(0, 1), amax=(1, 1), pos=(0, -125), size=(0, 250)), [image(UI + "TopBar", raycast=True)], [
+    top = uobj("TopBar", rt(amin=(0, 1), amax=(1, 1), pos=(0, -125), size=(0, 250)), [image(UI + "TopBar", raycast=True),
+                                                                                    comp("SafeAreaFit", top=True, left=True, right=True)], [
         uobj("Close", rt(amin=(0, 0.5), pos=(95, -8), size=(140, 140)),
              [image(UI + "Btn_Levels", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnClickClose"))]),
         uobj("Shop", rt(amin=(1, 0.5), pos=(-95, -8), size=(140, 140)),
              [image(UI + "Btn_Shop", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "ClickShop"))]),
         uobj("TitlePlate", rt(pos=(0, -8), size=(440, 112)), [image(UI + "TitlePlate")], [
             uobj("Title", rt(**STRETCH), [text("LIVING ROOM", 50, color="#ff7a59", outline="#00000000")])]),
-        uobj("Left", rt(pos=(-285, -8), size=(104, 104)),
+        uobj("Left", rt(pos=(-285, -8), size=(120, 120)),
              [image(UI + "Btn_Left", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnLeftButtonClick"))]),
-        uobj("Right", rt(pos=(285, -8), size=(104, 104)),
+        uobj("Right", rt(pos=(285, -8), size=(120, 120)),
              [image(UI + "Btn_Right", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnRightButtonClick"))]),
     ])
-    panel_obj = uobj("Panel", rt(amin=(0, 0), amax=(1, 0), pos=(0, 270), size=(0, 560)),
-                     [image(UI + "BottomPanel", raycast=True)], room_tabs)
-    play = uobj("Play", rt(amin=(0.5, 0), pos=(0, 640), size=(460, 150)),
-                [image(UI + "Btn_Play", raycast=True), button(bind("", "RoomPopup", "OnClickGamePlay"))], [
+    panel_obj = uobj("Panel", rt(amin=(0, 0), amax=(1, 0), pos=(0, 300), size=(0, 620)),
+                     [image(UI + "BottomPanel", raycast=True), comp("SafeAreaFit", bottom=True, left=True, right=True)],
+                     room_tabs)
+    play = uobj("Play", rt(amin=(0.5, 0), pos=(0, 725), size=(460, 150)),
+                [image(UI + "Btn_Play", raycast=True), button(bind("", "RoomPopup", "OnClickGamePlay")),
+                 comp("SafeAreaFit", bottom=True)], [
                     uobj("Label", rt(**STRETCH), [text("PLAY", 72)])])
     ui = uobj("UI", rt(**STRETCH), [comp("Canvas", sortingOrder=-1), comp("CanvasScaler", referenceResolution=[1080, 1920],
-                                                                      matchWidthOrHeight=1),
+                                                                      matchWidthOrHeight=0),
+                                    comp("AspectMatch"),
                                     comp("CanvasGroup", alpha=0)], [top, panel_obj, play, coin_counter("UI/Coins")])
     root = {"name": "RoomPopup", "active": False, "components": [
         comp("RoomPopup", _container="UI", roomParent="RoomParent", _btnGameplay="UI/Play",
@@ -1045,8 +1067,8 @@ VEHICLES = [("Normal", "NORMAL"), ("Skateboard", "SKATE"), ("Scooter", "SCOOTER"
 
 
 def shop_cell(name, label, pos, data):
-    markers = [uobj("Icon", rt(pos=(0, 26), size=(170, 170)), [image(f"Shop/Icon/{name}", preserveAspect=True)]),
-               uobj("Label", rt(pos=(0, -78), size=(220, 50)), [text(label, 36)]),
+    markers = [uobj("Icon", rt(pos=(0, 34), size=(150, 150)), [image(f"Shop/Icon/{name}", preserveAspect=True)]),
+               uobj("Label", rt(pos=(0, -90), size=(220, 50)), [text(label, 36)]),
                uobj("Ads", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Video")], active=False),
                uobj("Tick", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Current")], active=False),
                uobj("Coin", rt(pos=(92, 92), size=(72, 72)), [image(UI + "Marker_Coin")], active=False),
@@ -1080,7 +1102,7 @@ def room_shop_popup():
         uobj("Title", rt(amin=(0.5, 1), pos=(0, -80), size=(600, 100)), [text("VEHICLES", 70, color="#ff7a59", outline="#00000000")]),
         uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(130, 130)),
              [image(UI + "Btn_Close", raycast=True, preserveAspect=True), button(bind("", "RoomShopPopup", "OnClose"))]),
-        uobj("VehicleToggle", rt(amin=(0.5, 1), pos=(0, -190), size=(320, 100)), [
+        uobj("VehicleToggle", rt(amin=(0.5, 1), pos=(0, -195), size=(320, 120)), [
             image(UI + "Tab_Off", raycast=True),
             comp("Toggle", isOn=True, onValueChanged=[bind("", "RoomShopPopup", "OnToggleChange", dynamic=True)])], [
             uobj("On", rt(**STRETCH), [image(UI + "Tab_On")]),

@@ -187,6 +187,14 @@ def loading_art():
         f'<rect x="22" y="10" width="{bw - 44}" height="12" rx="6" fill="#ffffff" opacity="0.45"/>'))
 
 
+def settings_panel_art():
+    w, h = 190, 600
+    body = (f'<rect x="6" y="14" width="{w - 12}" height="{h - 20}" rx="44" fill="{OL}" opacity="0.35"/>'
+            f'<rect x="6" y="6" width="{w - 12}" height="{h - 20}" rx="44" fill="#fff6e8" stroke="{OL}" stroke-width="8"/>'
+            f'<rect x="30" y="24" width="{w - 60}" height="14" rx="7" fill="#ffffff" opacity="0.8"/>')
+    put("Art/Screens/Settings_Panel.svg", svg(w, h, body))
+
+
 def list_art():
     W, H = 1080, 1920
     records = ""
@@ -523,28 +531,33 @@ def list_level_template():
     rows += [
             obj("CrossAdsRow", rt((0.5, 1), pos=(0, -600 * len(rows)), size=(920, 440), pivot=(0.5, 1)),
                 cross_comps, cross_children)]
-    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -270), size=(160, 560), pivot=(0.5, 1)), None, [
-        obj("Sound", rt((0.5, 1), pos=(0, -90), size=(150, 150), scale=(0, 0, 1)),
+    # Out of the settings button drops a menu on a panel of its own, so it reads as a menu over
+    # the list and not as loose buttons on the level card beneath. The panel grows with the buttons.
+    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 600), pivot=(0.5, 1)), None, [
+        obj("Backing", rt((0.5, 1), pos=(0, -300), size=(190, 600)),
+            [image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
+        obj("Sound", rt((0.5, 1), pos=(0, -122), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnSoundButtonClick"))] + tween_anims()),
-        obj("Vibration", rt((0.5, 1), pos=(0, -260), size=(150, 150), scale=(0, 0, 1)),
+        obj("Vibration", rt((0.5, 1), pos=(0, -296), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Vibrate_On", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnVibrationButtonClick"))] + tween_anims()),
-        obj("Privacy", rt((0.5, 1), pos=(0, -430), size=(150, 150), scale=(0, 0, 1)),
+        obj("Privacy", rt((0.5, 1), pos=(0, -470), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Privacy", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnClickPrivacy"))] + tween_anims()),
     ])
     base = "Container/Top/SettingGroup/"
     return obj("ListLevel", rt(**STRETCH),
                [comp("ListLevel", _container="Container",
-                     _listSettingButton=[base + "Sound", base + "Vibration", base + "Privacy"],
+                     _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy"],
                      _soundImage=base + "Sound", _soundEnableSprite="Art/UI/Btn_Sound_On",
                      _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
                      _vibrationEnableSprite="Art/UI/Btn_Vibrate_On", _vibrationDisableSprite="Art/UI/Btn_Vibrate_Off")],
                [obj("Container", rt(**STRETCH), None, [
                    obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)]),
                    obj("List", rt((0, 0), (1, 1), pos=(0, -85), size=(0, -610)),
-                       [comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
+                       [comp("SafeAreaFit", top=True, bottom=True),
+                        comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
                              horizontal=False, movementType="Elastic",
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
                         comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
@@ -556,7 +569,8 @@ def list_level_template():
                         button(bind("Container/MyMixes", "MyMixesButton", "OnMyMixesClick"))], [
                            obj("Icon", rt((0, 0.5), pos=(80, 4), size=(110, 110)), [image("Art/UI/Btn_Mixes")]),
                            obj("Label", rt((0, 0), (1, 1), pos=(50, 6), size=(-110, 0)), [text("My mixes", 54)])]),
-                   obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)), None, [
+                   obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)),
+                       [comp("SafeAreaFit", top=True, left=True, right=True)], [
                        round_button("Back", "Art/UI/Btn_Back", (110, -130), [bind("", "ListLevel", "OnClickBackToMainMenu")],
                                     amin=(0, 1)),
                        obj("Title", rt((0.5, 1), pos=(0, -130), size=(700, 140)), [image("Art/Screens/Ribbon", preserveAspect=True)],
@@ -827,15 +841,18 @@ def main_scene():
         obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
     ]
     return obj("Main", None, None, [
+        # Fitted to screens taller than 1:2 (and again when the window is resized).
         obj("Main Camera", {"localPosition": [0, 0, -10]},
-            [comp("Camera", orthographicSize=9.6, isMain=True, backgroundColor="#1b1430")], rect=False),
+            [comp("Camera", orthographicSize=9.6, isMain=True, backgroundColor="#1b1430"),
+             comp("CameraViewportHandle", mainCamera="Main Camera")], rect=False),
         managers,
         services,
         # The room is a world scene under its own canvas (drawn beneath the main canvas), so it sits
         # at the root: inside the main canvas it would take the canvas scale.
         nested("Screens/RoomPopup", "RoomPopup", active=False),
         obj("Canvas", rt(**STRETCH), [comp("Canvas", sortingOrder=0), comp("CanvasScaler", referenceResolution=[1080, 1920],
-                                                                            matchWidthOrHeight=1)], canvas_children),
+                                                                            matchWidthOrHeight=0),
+                                       comp("AspectMatch")], canvas_children),
     ], rect=False)
 
 
@@ -857,6 +874,7 @@ def templates():
 def main():
     loading_art()
     list_art()
+    settings_panel_art()
     popup_art()
     small_ui_art()
     templates()

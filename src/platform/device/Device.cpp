@@ -203,6 +203,16 @@ NetworkReachability Device::GetReachability() {
     return system::NetworkUp() ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
+namespace {
+SafeAreaInsets& SafeAreaStore() {
+    static SafeAreaInsets insets;
+    return insets;
+}
+}  // namespace
+
+SafeAreaInsets Device::SafeArea() { return SafeAreaStore(); }
+void Device::SetSafeArea(SafeAreaInsets insets) { SafeAreaStore() = insets; }
+
 void Device::SetReachabilityOverride(std::optional<bool> online) {
     std::lock_guard lock(DeviceData().mutex);
     DeviceData().reachabilityOverride = online;

@@ -71,8 +71,19 @@ private:
     int lastMs_ = 0;
 };
 
+/// Screen pixels kept clear of notches and rounded corners, from each edge of the screen.
+struct SafeAreaInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeAreaInsets&) const = default;
+};
+
 class Device {
 public:
+    /// The screen's safe-area insets. The desktop has no notch: all 0. SDL 2.26 has no safe-area
+    /// call, so a phone host (or a test, or the headless host's --safe-area) sets them here.
+    static SafeAreaInsets SafeArea();
+    static void SetSafeArea(SafeAreaInsets insets);
+
     /// Folder of prefs.sqlite, events.jsonl and the video cache; created when first asked for.
     /// Default: $XDG_DATA_HOME/looproom, else ~/.local/share/looproom.
     static std::string DataPath();

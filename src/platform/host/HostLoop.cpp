@@ -160,6 +160,7 @@ bool HostLoop::Begin(std::string* error) {
     mixer.BeginFrame(config_.headless ? sampleBase_ : mixer.SuggestFrameSample());
 
     LaunchOptions::startLevel = config_.startLevel;
+    Device::SetSafeArea(config_.safeArea);
     if (!config_.mainScene.empty()) {
         InstantiateResult r = Templates::Instantiate(config_.mainScene);
         if (!r.root) Log::Error("Main scene {} could not be loaded: showing an empty screen", config_.mainScene);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/Device.h"
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 
@@ -48,6 +49,7 @@ struct HostConfig {
     std::optional<bool> online;      // forced reachability; empty: forced online headless, real windowed
     std::string servicesPath;        // --services overrides; empty: settings assets only
     int startLevel = 0;              // LaunchOptions::startLevel
+    SafeAreaInsets safeArea;         // notch and corner insets in screen pixels (desktop: none)
     std::string mainScene = "Scenes/Main";  // template loaded at start; empty: none
     bool startServices = true;       // false: leave Services alone (a test may run its own)
     bool openPrefs = true;           // false: leave the preference store alone

@@ -1,0 +1,25 @@
+// Keeps a canvas scaler's width/height match right for the screen's shape, also after the window
+// is resized: narrower than 1:2 matches width, so nothing laid out for 1080 units runs off the
+// sides; wider matches height. The rule is the game controller's, which applies it once at start.
+#pragma once
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/ui/Ui.h"
+
+class AspectMatch : public engine::Behaviour {
+    LR_COMPONENT(AspectMatch)
+public:
+    void VisitFields(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Update() override;
+
+    /// The match for a screen aspect (width / height, rounded to two digits): 0 below 0.5, 1 above,
+    /// `current` at exactly 0.5.
+    static float MatchFor(float roundedAspect, float current);
+    /// Width / height rounded to two digits, as the game controller reads the aspect.
+    static float RoundedAspect(engine::Vec2 screenPixels);
+
+private:
+    void Apply();
+    engine::Vec2 _appliedFor{0, 0};  // screen size the match was last set for
+};
