@@ -94,6 +94,9 @@ void Level::Drop(bool vibrate) {
     });
 }
 
+BeatItemView* Level::DraggedCard() const { return _isMousePressed ? _beatItemView.Get() : nullptr; }
+InputManager* Level::Input() const { return _inputManager.Get(); }
+
 void Level::MouseUpWhenShowPopup() {
     if (_isMousePressed && _beatItemView) Drop(false);
 }

@@ -23,6 +23,9 @@ public:
     const std::vector<engine::Handle<BeatItemView>>& BeatItemViews() const { return _beatItemViews; }
     const std::vector<engine::Handle<BeatItemGameplay>>& BeatItemGameplays() const { return _beatItemGameplays; }
     bool IsDragging() const { return _isMousePressed; }
+    // The card being dragged, or none.
+    BeatItemView* DraggedCard() const;
+    InputManager* Input() const;
 
     // Ends a drag in progress as a drop at the pointer, without vibration (the no-internet popup).
     void MouseUpWhenShowPopup();

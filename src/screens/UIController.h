@@ -68,6 +68,8 @@ public:
     void OnPowerUpChanged(int value);
 
     engine::Image* FadeScreen() const { return _fadeScreen.Get(); }
+    // The screen cover is up: a change of screen is under way.
+    bool IsFading() const { return _fadeScreen && _fadeScreen->gameObject()->activeInHierarchy(); }
     engine::Image* PanelPopup() const { return _panelPopup.Get(); }
 
 private:

@@ -162,7 +162,10 @@ def stage_slot():
         comp("BeatItemGameplay", _vfx="Glow", _skeletonGraphic="Dancer", _defaultBeatAsset="Beats/Default",
              _enableAnim="dance", _disableAnim="muted", _enableObj="Occupied",
              _muteButtonImage="Occupied/Mute/Icon", _aloneButtonImage="Occupied/Solo/Icon"),
+        comp("SlotGuide", _highlight="Highlight", _countdown="Countdown", _ring="Countdown/Ring"),
     ], [
+        # Lit while a dragged card is over the free slot.
+        obj("Highlight", rt((0, 110), (300, 380), at), [image("Art/Level/Slot_Glow", color="#7dffb0")], active=False),
         # Hit area of the slot's own click (removes the placed beat), drawn fully transparent: the
         # dancer's body, kept GAP clear of the buttons below the feet.
         obj("Hit", rt((0, HIT_Y), (HIT_W, HIT_H), at), [comp("Image", sprite=None, color="#ffffff00", raycastTarget=True)]),
@@ -171,6 +174,12 @@ def stage_slot():
         obj("Dancer", rt((0, 4), (180, 270), at, (0.5, 0)), [
             comp("SkeletonGraphic", skeletonDataAsset="Beats/Default", startingAnimation="idle-1",
                  startingLoop=True, pixelsPerUnit=106, raycastTarget=False)]),
+        # The time left to the boundary where a beat placed mid-loop is first heard.
+        obj("Countdown", rt((92, 236), (96, 96), at), [], [
+            obj("Track", rt((0, 0), (96, 96)), [image("Art/UI/Loop_Track")]),
+            obj("Ring", rt((0, 0), (96, 96)), [image("Art/UI/Loop_Ring", type="Filled", fillMethod="Radial360",
+                                                     fillOrigin=2, fillClockwise=False, fillAmount=1)]),
+        ], active=False),
         # A point on the feet: the marker and the buttons are placed around it.
         obj("Occupied", rt((0, 0), (0, 0), at), [], [
             obj("Rim", rt((0, -6), (220, 74), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
@@ -244,6 +253,7 @@ def level(lv):
         comp("BonusCombos", Combos=f"Levels/Combos/Level_{n}",
              _bonusSources=[f"Bonus/{t['name']}" for t in bonus_tracks], _scene="BonusScene",
              _banner="BonusBanner", _bannerTitle="BonusBanner/Title", _bannerName="BonusBanner/Name"),
+        comp("DragHint", _hand="Hint", _handImage="Hint"),
     ], [
         obj("Input", rt(size=(0, 0)), [comp("InputManager")]),
         {"name": "Bonus", "children": bonus_tracks},
@@ -265,6 +275,9 @@ def level(lv):
                 comp("Text", text="", fontSize=64, bold=True, alignment="MiddleCenter",
                      color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         ], active=False),
+        # The first-time hint's hand, its fingertip on the point it shows, above the cards.
+        obj("Hint", rt((0, 0), (150, 170), (0.5, 0.5), (0.36, 0.95)),
+            [comp("Canvas", overrideSorting=True, sortingOrder=5), image("Art/UI/Hint_Hand")], active=False),
     ])
     put(f"Levels/Level_{n}.json", root)
 

@@ -566,7 +566,8 @@ def list_level_template():
                    coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins"),
                    obj("MyMixes", rt((0.5, 0), pos=(0, 115), size=(520, 150)),
                        [image("Art/UI/Btn_Wide_Orange", raycast=True), comp("MyMixesButton"),
-                        button(bind("Container/MyMixes", "MyMixesButton", "OnMyMixesClick"))], [
+                        button(bind("Container/MyMixes", "MyMixesButton", "OnMyMixesClick")),
+                        comp("SafeAreaFit", bottom=True)], [
                            obj("Icon", rt((0, 0.5), pos=(80, 4), size=(110, 110)), [image("Art/UI/Btn_Mixes")]),
                            obj("Label", rt((0, 0), (1, 1), pos=(50, 6), size=(-110, 0)), [text("My mixes", 54)])]),
                    obj("Top", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 260), pivot=(0.5, 1)),
@@ -669,6 +670,21 @@ def coin_purchase_popup_template():
             ]),
         ], active=False),
     ])
+def quit_template():
+    """Asked by the back key on the room screen."""
+    def choice(name, sprite, x, label, method):
+        return obj(name, rt((0.5, 0), pos=(x, 150), size=(340, 140)),
+                   [image(sprite, raycast=True), button(bind("", "QuitPopup", method))],
+                   [obj("Label", rt(**STRETCH), [text(label, 56, "#ffffff", OL + "ff")])])
+    return obj("QuitPopup", rt(**STRETCH), [comp("QuitPopup", _container=""), comp("CanvasGroup", alpha=0)], [
+        obj("Dim", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)]),
+        obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(880, 620)), [image("Art/Screens/Rate_Card", raycast=True)], [
+            obj("Title", rt((0.5, 1), pos=(0, -110), size=(780, 100)), [text("LEAVE LOOPROOM?", 58, "#ffffff", OL + "ff")]),
+            obj("Body", rt((0.5, 0.5), pos=(0, 40), size=(740, 110)),
+                [text("Your rooms and beats stay just as they are.", 40, "#3b2d4f", None, bold=False)]),
+            choice("Stay", "Art/UI/Btn_Wide_Blue", -190, "STAY", "OnClose"),
+            choice("Quit", "Art/UI/Btn_Wide_Orange", 190, "QUIT", "OnQuitClick"),
+        ])], active=False)
 
 
 def fly_view_template():
@@ -819,6 +835,7 @@ def main_scene():
              backgroundSound="Managers/Music", nextPageLevelAudioSource="Managers/PageTurn",
              mainButton="Audio/Sfx/button_click", settingButton="Audio/Sfx/setting_click", haveSound=True),
         comp("RateController", ratePopup="Canvas/RatePopup"),
+        comp("BackKey", _quitPopup="Canvas/QuitPopup"),
     ], managers_children, rect=False)
     del music
 
@@ -833,6 +850,7 @@ def main_scene():
         {"template": "Screens/RatePopup", "name": "RatePopup"},
         {"template": "Screens/NoInternetPopup", "name": "NoInternetPopup"},
         {"template": "Screens/CoinPurchasePopup", "name": "CoinPurchasePopup"},
+        {"template": "Screens/QuitPopup", "name": "QuitPopup"},
         # Pointer pixels become world points through the camera the canvas is seen by.
         {"template": "Screens/FlyView", "name": "FlyView",
          "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
@@ -868,6 +886,7 @@ def templates():
     put_json("Screens/FlyView.json", fly_view_template())
     put_json("Screens/CoinPurchasePopup.json", coin_purchase_popup_template())
     put_json("Screens/Mixes.json", mixes_template())
+    put_json("Screens/QuitPopup.json", quit_template())
     put_json("Scenes/Main.json", main_scene())
 
 

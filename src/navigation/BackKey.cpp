@@ -1,0 +1,43 @@
+#include "navigation/BackKey.h"
+
+#include "platform/input/Input.h"
+#include "rooms/RoomPopup.h"
+#include "screens/GamePlay.h"
+#include "screens/ListLevel.h"
+#include "screens/RatePopup.h"
+#include "screens/UIController.h"
+#include "shop/RoomShopPopup.h"
+
+using namespace engine;
+
+void BackKey::VisitFields(FieldVisitor& v) { v("_quitPopup", _quitPopup); }
+
+void BackKey::Update() {
+    if (Input::GetKeyDown("escape")) Press();
+}
+
+void BackKey::Press() {
+    UIController* ui = UIController::Instance();
+    if (!ui) return;
+    if (ui->IsFading()) return;
+    if (QuitPopup* quit = _quitPopup.Get(); quit && quit->IsOpen()) {
+        quit->OnClose();
+        return;
+    }
+    if (RoomShopPopup* shop = ui->RoomShopPopup.Get(); shop && shop->gameObject()->activeInHierarchy()) {
+        shop->OnClose();
+        return;
+    }
+    if (RoomPopup* room = ui->RoomPopup.Get(); room && room->IsOpen()) {
+        if (room->IsOpenFromGameplay()) room->OnClickClose();  // back to the level it covers
+        else if (QuitPopup* quit = _quitPopup.Get()) quit->OnOpen();
+        return;
+    }
+    if (ListLevel* list = ui->SelectLevel.Get(); list && list->showing) {
+        list->OnClickBackToMainMenu();
+        return;
+    }
+    if (GamePlay* gameplay = ui->GamePlay.Get(); gameplay && gameplay->IsOpen) gameplay->OnClickSelectLevel();
+}
+
+LR_REGISTER_COMPONENT(BackKey, Behaviour);
