@@ -5,16 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# A compiler cache keeps the second build and later runs cheap.
+# A compiler cache keeps the second native build and later runs cheap.
+launcher=()
 if command -v ccache >/dev/null; then
-  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 fi
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja "${launcher[@]}" >/dev/null
 cmake --build build
 # The browser build (libraries cached outside the clone after the first time) for its test.
 bash scripts/web.sh build
 (cd build && ctest --output-on-failure -j2)
-CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DLOOPROOM_SANITIZE=ON -DLOOPROOM_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja "${launcher[@]}" -DLOOPROOM_SANITIZE=ON -DLOOPROOM_FUZZ=ON >/dev/null
 cmake --build build-asan
 (cd build-asan && ctest --output-on-failure -j4)
