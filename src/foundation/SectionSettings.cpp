@@ -59,6 +59,8 @@ std::optional<SectionSettings::TimePoint> Compose(int y, int mo, int d, int h, i
                                                   const std::string& zone) {
     const year_month_day date{year(y), month(static_cast<unsigned>(mo)), day(static_cast<unsigned>(d))};
     if (!date.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: years outside 1678..2261 do not fit it.
+    if (y < 1678 || y > 2261) return std::nullopt;
     int64_t ticks = 0;
     if (!fraction.empty()) {
         std::string padded = fraction;

@@ -249,7 +249,8 @@ struct AudioMixer::Impl {
         int64_t t = from;
         while (t < to) {
             int64_t run = std::min(to - t, v.frames - pos);
-            const int16_t* in = data + pos * 2;
+            // A streamed clip has no data of its own: its samples come from the resident page.
+            const int16_t* in = v.stream ? nullptr : data + pos * 2;
             if (v.stream) {
                 constexpr int64_t kPage = AudioClip::kPageFrames;
                 const int64_t page = pos / kPage;
