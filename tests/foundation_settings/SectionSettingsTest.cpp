@@ -212,7 +212,8 @@ TEST_F(SettingsTest, DateFormatAndGeneralParse) {
     EXPECT_EQ(SectionSettings::ParseDate("2026-1-5"), sys_days(2026y / 1 / 5) - hours(1));
     EXPECT_EQ(SectionSettings::ParseDate("2026-12-22T20:07:44.1234567Z"), now);
     EXPECT_EQ(SectionSettings::ParseDate("2026-12-22 21:07"), sys_days(2026y / 12 / 22) + 20h + 7min);
-    for (const char* bad : {"", "yesterday", "2026-12-32", "22.12.2026", "2026-12-22T25:00"})
+    // A hand-edited store may hold dates the clock cannot count to (it overflowed in 2262).
+    for (const char* bad : {"", "yesterday", "2026-12-32", "22.12.2026", "2026-12-22T25:00", "9999-12-31", "2262-04-12", "1000-01-01"})
         EXPECT_EQ(SectionSettings::ParseDate(bad), std::nullopt) << bad;
 
     // What the first-play day count builds on: whole days, truncated.
