@@ -186,7 +186,9 @@ std::optional<Mix> Mix::FromJson(const Json& j, std::string* error) {
         return std::nullopt;
     };
     if (!j.is_object()) return fail("not a mix (the file is not a JSON object)");
-    if (j.value("format", std::string()) != "looproom-mix") return fail("not a mix (no \"format\": \"looproom-mix\")");
+    // Typed check first: value() would throw on a number and end the game.
+    if (!j.contains("format") || !j["format"].is_string() || j["format"].get<std::string>() != "looproom-mix")
+        return fail("not a mix (no \"format\": \"looproom-mix\")");
     if (!j.contains("version") || !j["version"].is_number_integer()) return fail("the mix has no version number");
     const int64_t version = j["version"].get<int64_t>();
     if (version != kVersion)

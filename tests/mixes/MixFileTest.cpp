@@ -82,6 +82,7 @@ TEST(MixFile, DamagedTruncatedHostileAndEmptyFilesAreRefusedWithAReason) {
         {"blank", " \n\t", "the file is empty"},
         {"truncated", good.substr(0, good.size() / 2), "damaged (not JSON)"},
         {"not a mix", R"({"hello":"world"})", "not a mix"},
+        {"format as a number", R"({"format":444444444444444444444444})", "not a mix"},  // found by fuzz_mix
         {"an array", "[1,2,3]", "not a mix"},
         {"wrong version", R"({"format":"looproom-mix","version":7,"name":"x","level":1,"loops":[]})",
          "mix version 7 is not supported"},
