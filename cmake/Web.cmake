@@ -60,7 +60,10 @@ target_link_options(looproom PRIVATE
   -sENVIRONMENT=web,worker -sTOTAL_STACK=8388608 -sMALLOC=dlmalloc
   # What SDL's audio and callbacks call in the page (the emscripten SDL port would add them).
   --js-library ${CMAKE_SOURCE_DIR}/cmake/web-sdl-deps.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=lr_sdl_page_deps
+  # The page's halves of browser back-ends (whole: CMake drops a repeated --js-library word).
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js"
   ${PACKED})
+set_property(TARGET looproom APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js)
 # Components register themselves from static initialisers: keep every object file.
 target_link_libraries(looproom PRIVATE -Wl,--whole-archive lr_game lr_platform -Wl,--no-whole-archive)
 

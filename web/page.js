@@ -62,6 +62,10 @@
     onAbort: function (what) { fail('Looproom stopped: ' + what); },
     lrFirstFrame: function () { cover.classList.add('gone'); },
     lrFailed: function (message) { fail('Looproom could not start: ' + message); },
+    // Services settings laid over the game's own, as a native run's --services file: only a script
+    // that runs before this one can set them (the browser test points remote configuration at
+    // its own list this way).
+    lrServices: window.looproomServices,
   };
   window.addEventListener('error', function (e) { looproom.errors.push(String(e.message || e)); });
   // The art baked for this screen: the canvas is the page's height, at most 9:16 wide, and the

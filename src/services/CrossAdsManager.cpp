@@ -199,28 +199,45 @@ void CrossAdsManager::StartWaitingDownloads() {
 void CrossAdsManager::DownloadFinished(int id, const engine::WebResult& r) {
     auto it = std::find_if(running_.begin(), running_.end(), [id](const Download& d) { return d.info.id == id; });
     if (it == running_.end()) return;
-    const Download d = *it;
-    running_.erase(it);
     // Only a whole 2xx body that plays as a video counts; anything else is fetched again next run.
     if (!r.Ok()) {
         engine::Log::Debug("Download Error: " + r.error);
-    } else {
-        const std::string file = CacheFile(d.info.id);
-        const std::string part = file + ".part";
-        std::string why;
-        if (!engine::Files::WriteAll(part, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
-            engine::Log::Error("Cross Ads: cannot write " + part + "; the video is downloaded again in a later run");
-        } else if (!engine::VideoDecoder::Probe(part, &why)) {
-            engine::Log::Warning("Cross Ads: " + CapText(d.info.videoUrl, 200) + " is not a playable video (" + why +
-                                 "); it is downloaded again in a later run");
-        } else if (!engine::Files::Rename(part, file)) {
-            engine::Log::Error("Cross Ads: cannot move " + part + " to " + file);
-        } else {
-            SaveCrossAdsInfo(d.info, d.index);
-            engine::Log::Debug("Completed Download!");
-        }
-        if (engine::Files::Exists(part)) engine::Files::Delete(part);
+        running_.erase(it);
+        StartWaitingDownloads();
+        return;
     }
+    const std::string part = CacheFile(id) + ".part";
+    if (!engine::Files::WriteAll(part, std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()))) {
+        engine::Log::Error("Cross Ads: cannot write " + part + "; the video is downloaded again in a later run");
+        if (engine::Files::Exists(part)) engine::Files::Delete(part);
+        running_.erase(it);
+        StartWaitingDownloads();
+        return;
+    }
+    // The download keeps its place (and its room in the cache) until the video is known to play.
+    engine::Handle<CrossAdsManager> self(this);
+    engine::VideoDecoder::Probe(part, [self, id](bool playable, const std::string& why) {
+        if (auto* m = self.Get()) m->VideoChecked(id, playable, why);
+    });
+}
+
+void CrossAdsManager::VideoChecked(int id, bool playable, const std::string& why) {
+    auto it = std::find_if(running_.begin(), running_.end(), [id](const Download& d) { return d.info.id == id; });
+    if (it == running_.end()) return;
+    const Download d = *it;
+    running_.erase(it);
+    const std::string file = CacheFile(id);
+    const std::string part = file + ".part";
+    if (!playable) {
+        engine::Log::Warning("Cross Ads: " + CapText(d.info.videoUrl, 200) + " is not a playable video (" + why +
+                             "); it is downloaded again in a later run");
+    } else if (!engine::Files::Rename(part, file)) {
+        engine::Log::Error("Cross Ads: cannot move " + part + " to " + file);
+    } else {
+        SaveCrossAdsInfo(d.info, d.index);
+        engine::Log::Debug("Completed Download!");
+    }
+    if (engine::Files::Exists(part)) engine::Files::Delete(part);
     StartWaitingDownloads();
 }
 

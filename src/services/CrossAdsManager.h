@@ -62,7 +62,8 @@ public:
     std::optional<CrossAdsInfo> LoadCrossAdsInfo(int index) const;
     void SaveCrossAdsInfo(const CrossAdsInfo& info, int index);
     static std::string CacheFile(int id);
-    // Downloads asked for and not yet finished (running or waiting for a turn).
+    // Downloads asked for and not yet finished (running, having their video checked, or waiting
+    // for a turn).
     int DownloadsInFlight() const { return static_cast<int>(running_.size() + waiting_.size()); }
 
 private:
@@ -76,6 +77,8 @@ private:
     void DownloadVideo(const CrossAdsInfo& info, int index);
     void StartWaitingDownloads();
     void DownloadFinished(int id, const engine::WebResult& result);
+    // The answer of the check of a downloaded video, which may come in a later frame.
+    void VideoChecked(int id, bool playable, const std::string& why);
     // Removes cached videos no record refers to and pieces of downloads a crash left behind.
     void RemoveUnusedCacheFiles();
     std::uint64_t CacheBytes() const;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "TestDirs.h"
@@ -114,6 +115,48 @@ std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The test video with its index first, as web videos are: the atoms before the pictures.
+struct FastStart {
+    std::string bytes;
+    size_t pictures = 0;  // offset of the mdat atom's payload; 0 if none was found
+};
+FastStart FastStartVideo(const std::string& dir) {
+    const std::string path = dir + "/fast.mp4";
+    EXPECT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -i '" + TestVideo() + "' -c copy -movflags +faststart '" +
+                           path + "'").c_str()),
+              0);
+    FastStart fast{ReadBytes(path)};
+    size_t at = 0;
+    while (at + 8 <= fast.bytes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(fast.bytes.data() + at);
+        const size_t size = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        if (fast.bytes.compare(at + 4, 4, "mdat") == 0) {
+            if (at + 8 < fast.bytes.size()) fast.pictures = at + 8;
+            break;
+        }
+        if (size < 8) break;
+        at += size;
+    }
+    return fast;
+}
+// Its pictures overwritten, its index intact: as a download damaged on the way.
+std::string Wrecked(const FastStart& fast) {
+    std::string wrecked = fast.bytes;
+    for (size_t i = fast.pictures; i < wrecked.size(); ++i) wrecked[i] = static_cast<char>(i * 131);
+    return wrecked;
+}
+
+// On the desktop the answer comes before Probe returns.
+bool ProbeNow(const std::string& path, std::string* error, const VideoOptions& options = {}) {
+    std::optional<bool> answer;
+    VideoDecoder::Probe(path, [&](bool playable, const std::string& why) {
+        answer = playable;
+        *error = why;
+    }, options);
+    EXPECT_TRUE(answer.has_value()) << path << ": no answer before Probe returned";
+    return answer.value_or(false);
+}
+
 // What a download can hand over as "the video": only a file whose first picture decodes passes.
 TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
     const std::string dir = FreshTestDir("video_probe");
@@ -123,24 +166,9 @@ TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
     ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i sine=duration=0.5 -c:a aac '" + audioOnly +
                            "'").c_str()),
               0);
-    // The same video with its index first, as web videos are: the atoms before the pictures.
-    const std::string fastPath = dir + "/fast.mp4";
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -i '" + TestVideo() + "' -c copy -movflags +faststart '" +
-                           fastPath + "'").c_str()),
-              0);
-    const std::string fast = ReadBytes(fastPath);
-    size_t pictures = 0;  // offset of the mdat atom's payload
-    while (pictures + 8 <= fast.size()) {
-        const auto* p = reinterpret_cast<const unsigned char*>(fast.data() + pictures);
-        const size_t size = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
-        if (fast.compare(pictures + 4, 4, "mdat") == 0) break;
-        ASSERT_GE(size, 8u);
-        pictures += size;
-    }
-    ASSERT_LT(pictures + 8, fast.size());
-    pictures += 8;
-    std::string wrecked = fast;
-    for (size_t i = pictures; i < wrecked.size(); ++i) wrecked[i] = static_cast<char>(i * 131);
+    const FastStart fast = FastStartVideo(dir);
+    ASSERT_GT(fast.pictures, 0u);
+    const std::string wrecked = Wrecked(fast);
     struct Case {
         const char* name;
         std::string bytes;
@@ -152,25 +180,46 @@ TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
         {"html page", "<!doctype html><html><body>Moved</body></html>", false},
         {"first half", good.substr(0, good.size() / 2), false},
         {"first kilobyte", good.substr(0, 1024), false},
-        {"index first", fast, true},
-        {"index first, cut before the pictures", fast.substr(0, pictures), false},
+        {"index first", fast.bytes, true},
+        {"index first, cut before the pictures", fast.bytes.substr(0, fast.pictures), false},
         {"index first, pictures overwritten", wrecked, false},
         {"random bytes", std::string(20000, '\x5a'), false},
     };
     for (const Case& c : cases) {
         const std::string path = WriteTextFile(dir + "/body.mp4", c.bytes);
         std::string error;
-        EXPECT_EQ(VideoDecoder::Probe(path, &error), c.playable) << c.name << ": " << error;
+        EXPECT_EQ(ProbeNow(path, &error), c.playable) << c.name << ": " << error;
         if (!c.playable) {
             EXPECT_NE(error.find(path), std::string::npos) << c.name;
         }
     }
     std::string error;
-    EXPECT_FALSE(VideoDecoder::Probe(audioOnly, &error));
+    EXPECT_FALSE(ProbeNow(audioOnly, &error));
     EXPECT_NE(error.find("no video stream"), std::string::npos) << error;
     VideoOptions small;
     small.maxWidth = 32;
-    EXPECT_FALSE(VideoDecoder::Probe(TestVideo(), &error, small));
+    EXPECT_FALSE(ProbeNow(TestVideo(), &error, small));
+}
+
+// A file may open and still give no picture: the reason is there for the player to log.
+TEST(VideoDecoderOpen, FileWhosePicturesDoNotDecodeSaysWhy) {
+    const std::string dir = FreshTestDir("video_wrecked");
+    const FastStart fast = FastStartVideo(dir);
+    ASSERT_GT(fast.pictures, 0u);
+    const std::string path = WriteTextFile(dir + "/cache2.mp4", Wrecked(fast));
+    VideoDecoder video;
+    VideoOptions o;
+    o.deterministic = true;
+    std::string error;
+    ASSERT_TRUE(video.Open(path, &error, o)) << "the index alone opens: " << error;
+    const uint8_t* rgba = nullptr;
+    int w = 0, h = 0;
+    EXPECT_FALSE(video.FrameAt(0.5, rgba, w, h));
+    EXPECT_NE(video.Error(), "");
+
+    ASSERT_TRUE(video.Open(TestVideo(), &error, o)) << error;
+    EXPECT_TRUE(video.FrameAt(0.5, rgba, w, h));
+    EXPECT_EQ(video.Error(), "") << "a file that plays has no error, also after one that did not";
 }
 
 TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {

@@ -4,11 +4,13 @@
 #include <emscripten/threading.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
+#include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/storage/Prefs.h"
@@ -43,6 +45,13 @@ EM_JS(void, lr_browser_mount, (const char* dir), {
         if (err) console.error('looproom: the saved data folder could not be read: ' + err);
         _lr_browser_data_ready();
     });
+});
+
+// Overrides of the services' settings, as JSON text, when a script that ran before the page's own
+// set window.looproomServices (the browser test does); a link cannot set them.
+EM_JS(char*, lr_browser_services, (), {
+    const services = Module.lrServices;
+    return services ? stringToNewUTF8(JSON.stringify(services)) : 0;
 });
 
 EM_JS(void, lr_browser_canvas_size, (int* width, int* height), {
@@ -123,6 +132,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_browser_dump() {
 void BrowserHost::Start(HostConfig config) {
     g_config = std::move(config);
     if (g_config.dataDir.empty()) g_config.dataDir = "/data";
+    // The page's services overrides (what --services names natively) go through a file as there.
+    if (char* services = lr_browser_services()) {
+        const std::string path = "/tmp/services.json";
+        if (*services && Files::WriteAll(path, services)) g_config.servicesPath = path;
+        std::free(services);
+    }
     lr_browser_mount(g_config.dataDir.c_str());
 }
 

@@ -22,6 +22,7 @@ void VideoPlayer::VisitFields(FieldVisitor& v) {
     v.Runtime("isPlaying", playing_);
     v.Runtime("time", time_);
     v.Runtime("framesShown", framesShown_);
+    v.Runtime("frameTime", lastFrameTime_);  // the shown picture's time within a pass
 }
 
 void VideoPlayer::Start() {
@@ -29,7 +30,7 @@ void VideoPlayer::Start() {
 }
 
 void VideoPlayer::Play() {
-    if (!decoder_ || openUrl_ != url || !decoder_->IsOpen()) {
+    if (!decoder_ || openUrl_ != url || !decoder_->IsOpen() || !decoder_->Error().empty()) {
         if (!decoder_) decoder_ = std::make_unique<VideoDecoder>();
         decoder_->Close();
         openUrl_ = url;
@@ -58,6 +59,14 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::Update() {
     if (!playing_) return;
+    // A file may turn out unplayable only after it opened (the browser finds out in the background).
+    if (decoder_) {
+        if (std::string why = decoder_->Error(); !why.empty()) {
+            Log::Warning("Video '{}' cannot be played: {}", url, why);
+            playing_ = false;
+            return;
+        }
+    }
     time_ += Time::deltaTime;
     if (!isLooping && decoder_ && decoder_->Duration() > 0 && time_ >= decoder_->Duration()) {
         playing_ = false;

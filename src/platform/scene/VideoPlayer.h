@@ -1,6 +1,7 @@
 // Plays a video file into a RenderTexture, looping, timed by scaled game time (a paused game
-// pauses the video). Decoding runs on the decoder's own thread; each frame the player copies the
-// picture of its playback time into the texture, resizing the texture to the video's frames.
+// pauses the video). Decoding runs beside the game (the decoder's thread, or the browser); each
+// frame the player copies the picture of its playback time into the texture, resizing the texture
+// to the video's frames. A file that cannot be played is logged once per Play and shows nothing.
 #pragma once
 #include <memory>
 #include <string>

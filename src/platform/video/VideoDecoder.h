@@ -1,10 +1,14 @@
-// Decodes a video file on its own thread into RGBA frames, looping for ever. The player asks for
-// the frame of a point in time; in deterministic mode (headless) it waits for that frame, so the
-// picture on a given frame never depends on the decoder's speed.
+// Decodes a video file into RGBA frames, looping for ever. The player asks for the frame of a point
+// in time. On the desktop FFmpeg decodes on the decoder's own thread; in deterministic mode
+// (headless) FrameAt waits for that frame, so the picture on a given frame never depends on the
+// decoder's speed. In the browser the page decodes (an offscreen <video>, VideoDecoderBrowser.js)
+// and nothing ever waits: the element plays along with the times asked for, and FrameAt gives the
+// newest picture it has shown.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,18 +33,27 @@ public:
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
     // Opens the file and starts decoding; false with a reason (unreadable, no video, too large).
+    // The browser learns most of this only after Open has returned: see Error().
     bool Open(const std::string& path, std::string* error, const VideoOptions& options = {});
     void Close();
-    // On the calling thread, without starting a decoder: true when the file opens as a video
-    // within the size cap and its first picture decodes. Reads at most kProbePackets packets.
-    static bool Probe(const std::string& path, std::string* error, const VideoOptions& options = {});
+    // Whether the file opens as a video within the size cap and its first picture decodes, without
+    // starting a decoder. `done` gets the answer on the main thread: on the desktop before Probe
+    // returns (read on the calling thread, at most kProbePackets packets); in the browser later,
+    // between two frames, once the page has a first picture or gives up. A refusal's `error`
+    // names the file and the reason.
+    using ProbeDone = std::function<void(bool playable, const std::string& error)>;
+    static void Probe(const std::string& path, ProbeDone done, const VideoOptions& options = {});
     static constexpr int kProbePackets = 64;
+    static constexpr double kProbeTimeoutSeconds = 15;  // the browser's wait for a first picture
     bool IsOpen() const { return open_; }
+    // Why no more frames will come, once decoding has failed for good after Open ("" until then).
+    std::string Error() const;
 
+    // 0 in the browser until the page has read the file's header.
     int Width() const { return width_; }
     int Height() const { return height_; }
     double Duration() const { return duration_; }  // seconds of one pass; 0 if the file does not say
-    double FrameRate() const { return frameRate_; }
+    double FrameRate() const { return frameRate_; }  // 0 if unknown (always in the browser)
 
     // Main thread. The frame showing at `seconds` from the start of playback, the video looping
     // over its duration. `rgba` (width * height * 4 bytes, rows top-down) stays valid until the
@@ -74,11 +87,12 @@ private:
     int queueFrames_ = 8;
     int maxWidth_ = 0, maxHeight_ = 0;
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Frame> queue_;
     bool stopping_ = false;
     bool ended_ = false;          // decoding failed for good: no more frames will come
+    std::string error_;           // why, when ended_
     uint64_t generation_ = 0;     // bumped by each restart; older frames are dropped
     std::optional<long long> restartPass_;
     double decodeStart_ = 0;      // playback time at which the decoder's current run began

@@ -74,9 +74,8 @@ std::string OpenStream(const std::string& path, const VideoOptions& options, AVF
     return "";
 }
 
-}  // namespace
-
-bool VideoDecoder::Probe(const std::string& path, std::string* error, const VideoOptions& options) {
+// The whole check on the calling thread; "" or the reason.
+std::string ProbeNow(const std::string& path, const VideoOptions& options) {
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = av_packet_alloc();
@@ -86,7 +85,7 @@ bool VideoDecoder::Probe(const std::string& path, std::string* error, const Vide
     if (why.empty()) {
         // The first picture must come out whole; a file that only looks like a video gives none.
         bool decoded = false, flushed = false;
-        for (int packets = 0; !decoded && packets < kProbePackets;) {
+        for (int packets = 0; !decoded && packets < VideoDecoder::kProbePackets;) {
             int rc = avcodec_receive_frame(decoder, frame);
             if (rc == 0) {
                 decoded = frame->width > 0 && frame->height > 0 && frame->width <= options.maxWidth &&
@@ -114,8 +113,14 @@ bool VideoDecoder::Probe(const std::string& path, std::string* error, const Vide
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
-    if (!why.empty() && error) *error = path + ": " + why;
-    return why.empty();
+    return why;
+}
+
+}  // namespace
+
+void VideoDecoder::Probe(const std::string& path, ProbeDone done, const VideoOptions& options) {
+    const std::string why = ProbeNow(path, options);
+    if (done) done(why.empty(), why.empty() ? std::string() : path + ": " + why);
 }
 
 bool VideoDecoder::Open(const std::string& path, std::string* error, const VideoOptions& options) {
@@ -159,6 +164,7 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
 
     stopping_ = false;
     ended_ = false;
+    error_.clear();
     generation_ = 0;
     restartPass_.reset();
     decodeStart_ = 0;
@@ -185,6 +191,11 @@ void VideoDecoder::Close() {
     open_ = false;
     width_ = height_ = 0;
     duration_ = frameRate_ = 0;
+}
+
+std::string VideoDecoder::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 void VideoDecoder::Restart(long long pass) {
@@ -246,9 +257,10 @@ void VideoDecoder::Run() {
         avcodec_flush_buffers(k.decoder);
         draining = false;
     };
-    auto stop = [&] {
+    auto stop = [&](const std::string& why) {
         std::lock_guard lock(mutex_);
         ended_ = true;
+        error_ = why;
         cv_.notify_all();
     };
 
@@ -293,8 +305,10 @@ void VideoDecoder::Run() {
             // A stream may change its frame size midway; refuse decoded frames beyond the cap.
             if (k.frame->width <= 0 || k.frame->height <= 0 || k.frame->width > maxWidth_ ||
                 k.frame->height > maxHeight_ || k.frame->format < 0) {
+                const std::string size = std::to_string(k.frame->width) + "x" + std::to_string(k.frame->height);
                 av_frame_unref(k.frame);
-                return stop();
+                return stop("a frame of " + size + " midway, outside 1x1 to " + std::to_string(maxWidth_) + "x" +
+                            std::to_string(maxHeight_) + " or of no pixel format");
             }
             Frame out;
             out.time = passStart + passTime;
@@ -305,14 +319,14 @@ void VideoDecoder::Run() {
                                             AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!k.scaler) {
                 av_frame_unref(k.frame);
-                return stop();
+                return stop("no converter for the frames' pixel format");
             }
             // swscale writes whole SIMD blocks past the last pixel of a row, so it gets a frame with
             // FFmpeg's own alignment and padding; the tight rows are copied out of it.
             rc = sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, k.rgba->data,
                            k.rgba->linesize);
             av_frame_unref(k.frame);
-            if (rc <= 0) return stop();
+            if (rc <= 0) return stop("a frame could not be converted");
             const size_t row = static_cast<size_t>(width_) * 4;
             out.rgba.resize(row * height_);
             for (int y = 0; y < height_; ++y)
@@ -326,13 +340,13 @@ void VideoDecoder::Run() {
         if (rc == AVERROR_EOF) {
             // One pass done: the next begins where this one's duration ends.
             double length = duration_ > 0 ? duration_ : lastTime + lastFrameDuration;
-            if (length <= 0 || ++failures > 3) return stop();
+            if (length <= 0 || ++failures > 3) return stop("no picture decodes");
             passStart += length;
             ++pass;
             rewind();
             continue;
         }
-        if (rc != AVERROR(EAGAIN)) return stop();
+        if (rc != AVERROR(EAGAIN)) return stop("cannot decode: " + AvError(rc));
         if (draining) continue;
 
         rc = av_read_frame(k.format, k.packet);

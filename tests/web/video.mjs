@@ -1,0 +1,255 @@
+// Promotion videos in Debian's Chromium: remote configuration (served by the test) lists one
+// promoted game whose video is a 4 s H.264 clip made here, one solid colour a second (red, green,
+// blue, yellow). In the level list the panel plays it: frames keep coming, the picture on screen
+// is the pattern's colour of the frame the dump names, and that frame follows the game clock. A
+// damaged copy of the same clip is refused with a log line and leaves the panel empty.
+//
+//   node tests/web/video.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
+if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) {
+  console.log(`SKIP: no web build in ${dist} (bash scripts/web.sh build makes it)`);
+  process.exit(77);
+}
+fs.mkdirSync(out, { recursive: true });
+
+const ROOM_PLAY = 'Main/RoomPopup/UI/Play';
+const LEVEL = 'Main/Canvas/LevelRoot/Level_1';
+const LIST = 'Main/Canvas/ListLevel/Container';
+const ROW = LIST + '/List/Viewport/Content/CrossAdsRow/Container/CrossAds';
+const CONTENT = ROW + '/Content';
+const VIDEO = CONTENT + '/Frame/Video';
+const PLAYER = 'Main/Services/CrossAdsManager';
+const PATTERN = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 0]];  // one a second
+const SECONDS = PATTERN.length;
+
+// The clip, and the same file with its pictures overwritten (its index intact, as a download
+// damaged on the way would be).
+function makeVideos() {
+  const dir = path.join(out, 'videos');
+  fs.mkdirSync(dir, { recursive: true });
+  const good = path.join(dir, 'pattern.mp4');
+  const inputs = PATTERN.flatMap(([r, g, b]) => ['-f', 'lavfi', '-i',
+    `color=c=0x${[r, g, b].map((v) => v.toString(16).padStart(2, '0')).join('')}:s=160x96:r=25:d=1`]);
+  execFileSync('ffmpeg', ['-nostdin', '-y', '-loglevel', 'error', ...inputs, '-filter_complex',
+    `${PATTERN.map((_, i) => `[${i}]`).join('')}concat=n=${SECONDS}:v=1:a=0`, '-c:v', 'libx264', '-pix_fmt', 'yuv420p',
+    '-g', '25', '-movflags', '+faststart', good]);
+  const bytes = fs.readFileSync(good);
+  let at = 0;
+  while (at + 8 <= bytes.length && bytes.toString('latin1', at + 4, at + 8) !== 'mdat') at += bytes.readUInt32BE(at);
+  if (at + 8 >= bytes.length) throw new Error('no pictures in the clip ffmpeg made');
+  const damaged = Buffer.from(bytes);
+  for (let i = at + 8; i < damaged.length; i++) damaged[i] = (i * 131) & 255;
+  return { good: bytes, damaged };
+}
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(here, '../../scripts/web_serve.py'), dist, '0'],
+      { env: { ...process.env, LOOPROOM_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.on('data', (d) => {
+      const m = /serving (http:\/\/\S+)/.exec(String(d));
+      if (m) resolve({ server, url: m[1].endsWith('/') ? m[1] : m[1] + '/' });
+    });
+    server.on('exit', (code) => reject(new Error(`server ended (${code})`)));
+  });
+}
+
+const failures = [];
+function check(ok, what) {
+  if (!ok) failures.push(what);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+function find(dump, p) { return dump.objects.find((o) => o.path === p); }
+function field(dump, p, type, name) {
+  const o = find(dump, p);
+  const c = o && o.components.find((k) => k.type === type);
+  return c ? c.fields[name] : undefined;
+}
+function shown(dump, p) { const o = find(dump, p); return !!(o && o.activeInHierarchy && o.screenRect); }
+async function dump(page) { return page.evaluate(() => window.looproom.dump()); }
+async function waitFor(page, what, test, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const d = await dump(page);
+    if (test(d)) return d;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(150);
+  }
+}
+
+// Canvas pixels (the dump's screen rectangles) and page coordinates.
+async function canvasBox(page) {
+  const box = await page.locator('#canvas').boundingBox();
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  return { ...box, sx: box.width / size[0], sy: box.height / size[1], height: size[1] };
+}
+async function centreOf(page, d, p) {
+  const o = find(d, p);
+  if (!o || !o.screenRect) throw new Error(`${p} is not on screen`);
+  const b = await canvasBox(page);
+  const [x, y, w, h] = o.screenRect;
+  return { x: b.x + (x + w / 2) * b.sx, y: b.y + (y + h / 2) * b.sy };
+}
+
+async function click(page, d, p) {
+  const at = await centreOf(page, d, p);
+  await page.mouse.click(at.x, at.y);
+}
+
+// The colour in the middle of the panel's picture, read from a screenshot of the page.
+async function pictureColour(page, d) {
+  const [x, y, w, h] = find(d, VIDEO).screenRect;
+  const b = await canvasBox(page);
+  const clip = { x: b.x + (x + w * 0.4) * b.sx, y: b.y + (y + h * 0.4) * b.sy, width: w * 0.2 * b.sx, height: h * 0.2 * b.sy };
+  const png = (await page.screenshot({ clip })).toString('base64');
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const px = ctx.getImageData(0, 0, c.width, c.height).data;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < px.length; i += 4) for (let k = 0; k < 3; k++) sum[k] += px[i + k];
+    return sum.map((v) => Math.round(v / (px.length / 4)));
+  }, png);
+}
+function nearest(rgb) {
+  let best = -1, bestDistance = Infinity;
+  PATTERN.forEach((p, i) => {
+    const dist = Math.hypot(p[0] - rgb[0], p[1] - rgb[1], p[2] - rgb[2]);
+    if (dist < bestDistance) { best = i; bestDistance = dist; }
+  });
+  return { index: best, distance: bestDistance };
+}
+// Seconds from a to b around the loop.
+function around(a, b) {
+  let d = (b - a) % SECONDS;
+  if (d > SECONDS / 2) d -= SECONDS;
+  if (d < -SECONDS / 2) d += SECONDS;
+  return d;
+}
+
+// A fresh visitor whose remote configuration promotes one game with `video`, up to the level
+// list scrolled to the panel.
+async function visit(browser, base, name, video, console_) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
+  await context.addInitScript((services) => { window.looproomServices = services; },
+    { remoteConfigUrl: base + 'promo/config.json' });
+  const inhouse = `7-${base}promo/drumparty.mp4-https://example.com/drumparty-Drum Party`;
+  await context.route(base + 'promo/**', (route) => {
+    if (route.request().url().endsWith('/config.json'))
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ad_inhouse: inhouse }) });
+    return route.fulfill({ status: 200, contentType: 'video/mp4', body: video });
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const log = fs.createWriteStream(path.join(out, `${name}_console.txt`));
+  page.on('console', (m) => {
+    log.write(`${m.type()} ${m.text()}\n`);
+    console_.push(m.text());
+    if (m.type() === 'error') errors.push('console: ' + m.text());
+  });
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 120000 });
+  let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 60);
+  // The download and its check happen during the loading screen; the list shows what is cached.
+  const end = Date.now() + 30000;
+  while (!console_.some((t) => /Completed Download!|is not a playable video/.test(t)) && Date.now() < end)
+    await page.waitForTimeout(150);
+  await click(page, d, ROOM_PLAY);
+  d = await waitFor(page, 'level 1', (x) => shown(x, LEVEL + '/Stage/Slot01'), 20);
+  await page.waitForTimeout(800);
+  await click(page, await dump(page), 'Main/Canvas/GamePlay/Top/Back');
+  d = await waitFor(page, 'the level list', (x) => shown(x, LIST + '/Top/Settings'), 15);
+  await page.waitForTimeout(600);
+  // Drag the list up until the panel's row is on screen.
+  const b = await canvasBox(page);
+  for (let i = 0; i < 6; i++) {
+    d = await dump(page);
+    const row = find(d, ROW);
+    if (row && row.screenRect && row.screenRect[1] + row.screenRect[3] < b.height * 0.85) break;
+    const x = b.x + b.width / 2;
+    await page.mouse.move(x, b.y + b.height * 0.75);
+    await page.mouse.down();
+    await page.mouse.move(x, b.y + b.height * 0.25, { steps: 10 });
+    await page.mouse.up();
+    await page.waitForTimeout(400);
+  }
+  await page.waitForTimeout(1200);  // the show's delay and its 0.35 s scale-in
+  return { context, page, errors };
+}
+
+async function playing(browser, base, videos) {
+  console.log('--- a promotion video plays');
+  const lines = [];
+  const { context, page, errors } = await visit(browser, base, 'video', videos.good, lines);
+  check(lines.some((t) => t.includes('Completed Download!')), 'the promotion video was downloaded and kept');
+  let d = await waitFor(page, 'the panel to show a picture', (x) => shown(x, VIDEO) && field(x, PLAYER, 'VideoPlayer', 'framesShown') > 0, 15);
+  await page.screenshot({ path: path.join(out, 'video_playing.png') });
+  const samples = [];
+  for (let i = 0; i < 10; i++) {
+    d = await dump(page);
+    const rgb = await pictureColour(page, d);
+    samples.push({ time: field(d, PLAYER, 'VideoPlayer', 'time'), frameTime: field(d, PLAYER, 'VideoPlayer', 'frameTime'),
+                   frames: field(d, PLAYER, 'VideoPlayer', 'framesShown'), rgb, colour: nearest(rgb) });
+    await page.waitForTimeout(330);
+  }
+  for (const s of samples)
+    console.log(`     t ${s.time.toFixed(2)} s, picture of ${s.frameTime.toFixed(2)} s, ${s.frames} frames, rgb ${s.rgb.join(',')} -> ${s.colour.index}`);
+  check(samples.every((s, i) => i === 0 || s.frames > samples[i - 1].frames), 'new frames reach the panel all along');
+  check(samples.every((s) => s.colour.distance < 60), 'the panel shows the clip\'s colours');
+  // The screenshot comes a moment after the dump: its picture may already be the next second's.
+  check(samples.every((s) => { const d = around(Math.floor(s.frameTime), s.colour.index); return d === 0 || d === 1; }),
+    'each picture is the colour of the frame the player names');
+  check(samples.every((s) => Math.abs(around(s.time % SECONDS, s.frameTime)) < 0.6),
+    'the frame shown follows the game clock around the loop');
+  check(new Set(samples.map((s) => s.colour.index)).size >= 3, 'the colours change as the clip plays');
+  check(field(d, CONTENT + '/Frame/GameName', 'Text', 'text') === 'Drum Party', 'the promoted game\'s name is shown');
+  check(errors.length === 0, `no uncaught error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  await context.close();
+}
+
+async function damaged(browser, base, videos) {
+  console.log('--- a damaged promotion video');
+  const lines = [];
+  const { context, page, errors } = await visit(browser, base, 'video_damaged', videos.damaged, lines);
+  const refusal = lines.find((t) => t.includes('is not a playable video'));
+  check(!!refusal, `the damaged video is refused in the log${refusal ? ': ' + refusal.slice(refusal.indexOf('Cross Ads')) : ''}`);
+  check(!lines.some((t) => t.includes('Completed Download!')), 'nothing is kept');
+  const d = await dump(page);
+  await page.screenshot({ path: path.join(out, 'video_damaged.png') });
+  check(find(d, ROW) && find(d, ROW).activeInHierarchy && !shown(d, CONTENT) && field(d, PLAYER, 'VideoPlayer', 'framesShown') === 0,
+    'the panel stays empty');
+  check(errors.length === 0, `no uncaught error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  await context.close();
+}
+
+const videos = makeVideos();
+const { server, url } = await serve();
+let browser;
+try {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  for (const run of [playing, damaged]) {
+    try { await run(browser, url, videos); } catch (e) { check(false, `${run.name}: ${e.message}`); }
+  }
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+}
+console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
+process.exit(failures.length ? 1 : 0);
