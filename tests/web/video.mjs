@@ -89,7 +89,7 @@ async function waitFor(page, what, test, seconds = 30) {
 async function canvasBox(page) {
   const box = await page.locator('#canvas').boundingBox();
   const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  return { ...box, sx: box.width / size[0], sy: box.height / size[1], height: size[1] };
+  return { ...box, sx: box.width / size[0], sy: box.height / size[1], pixelHeight: size[1] };
 }
 async function centreOf(page, d, p) {
   const o = find(d, p);
@@ -180,11 +180,15 @@ async function visit(browser, base, name, video, console_) {
   for (let i = 0; i < 6; i++) {
     d = await dump(page);
     const row = find(d, ROW);
-    if (row && row.screenRect && row.screenRect[1] + row.screenRect[3] < b.height * 0.85) break;
+    if (row && row.screenRect && row.screenRect[1] + row.screenRect[3] < b.pixelHeight * 0.85) break;
     const x = b.x + b.width / 2;
     await page.mouse.move(x, b.y + b.height * 0.75);
     await page.mouse.down();
-    await page.mouse.move(x, b.y + b.height * 0.25, { steps: 10 });
+    // Over several frames, or the list takes it for a tap.
+    for (let step = 1; step <= 12; step++) {
+      await page.mouse.move(x, b.y + b.height * (0.75 - 0.5 * step / 12));
+      await page.waitForTimeout(30);
+    }
     await page.mouse.up();
     await page.waitForTimeout(400);
   }
@@ -200,21 +204,33 @@ async function playing(browser, base, videos) {
   let d = await waitFor(page, 'the panel to show a picture', (x) => shown(x, VIDEO) && field(x, PLAYER, 'VideoPlayer', 'framesShown') > 0, 15);
   await page.screenshot({ path: path.join(out, 'video_playing.png') });
   const samples = [];
+  // Each screenshot between two dumps: its picture is one the player showed from the first to the second.
+  let before = await dump(page);
+  const player = (x, name) => field(x, PLAYER, 'VideoPlayer', name);
   for (let i = 0; i < 10; i++) {
-    d = await dump(page);
-    const rgb = await pictureColour(page, d);
-    samples.push({ time: field(d, PLAYER, 'VideoPlayer', 'time'), frameTime: field(d, PLAYER, 'VideoPlayer', 'frameTime'),
-                   frames: field(d, PLAYER, 'VideoPlayer', 'framesShown'), rgb, colour: nearest(rgb) });
-    await page.waitForTimeout(330);
+    const rgb = await pictureColour(page, before);
+    const after = await dump(page);
+    samples.push({ time: player(before, 'time'), from: player(before, 'frameTime'), to: player(after, 'frameTime'),
+                   wall: player(after, 'time') - player(before, 'time'), frames: player(before, 'framesShown'), rgb, colour: nearest(rgb) });
+    before = after;
+    await page.waitForTimeout(200);
   }
+  d = before;
   for (const s of samples)
-    console.log(`     t ${s.time.toFixed(2)} s, picture of ${s.frameTime.toFixed(2)} s, ${s.frames} frames, rgb ${s.rgb.join(',')} -> ${s.colour.index}`);
+    console.log(`     t ${s.time.toFixed(2)} s: pictures of ${s.from.toFixed(2)} to ${s.to.toFixed(2)} s, ${s.frames} frames, screenshot rgb ${s.rgb.join(',')} -> second ${s.colour.index}`);
   check(samples.every((s, i) => i === 0 || s.frames > samples[i - 1].frames), 'new frames reach the panel all along');
   check(samples.every((s) => s.colour.distance < 60), 'the panel shows the clip\'s colours');
-  // The screenshot comes a moment after the dump: its picture may already be the next second's.
-  check(samples.every((s) => { const d = around(Math.floor(s.frameTime), s.colour.index); return d === 0 || d === 1; }),
-    'each picture is the colour of the frame the player names');
-  check(samples.every((s) => Math.abs(around(s.time % SECONDS, s.frameTime)) < 0.6),
+  // The picture's second lies in the seconds the player went through around the screenshot
+  // (any, if that took a whole loop).
+  const within = (s) => {
+    if (s.wall >= SECONDS - 1) return true;
+    for (let t = Math.floor(s.from); ; t++) {
+      if (t % SECONDS === s.colour.index) return true;
+      if (t >= Math.floor(s.from + ((s.to - s.from) % SECONDS + SECONDS) % SECONDS)) return false;
+    }
+  };
+  check(samples.every(within), 'each picture on screen is the colour of a frame the player showed then');
+  check(samples.every((s) => Math.abs(around(s.time % SECONDS, s.from)) < 0.6),
     'the frame shown follows the game clock around the loop');
   check(new Set(samples.map((s) => s.colour.index)).size >= 3, 'the colours change as the clip plays');
   check(field(d, CONTENT + '/Frame/GameName', 'Text', 'text') === 'Drum Party', 'the promoted game\'s name is shown');
