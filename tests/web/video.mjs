@@ -1,8 +1,9 @@
 // Promotion videos in Debian's Chromium: remote configuration (served by the test) lists one
 // promoted game whose video is a 4 s H.264 clip made here, one solid colour a second (red, green,
 // blue, yellow). In the level list the panel plays it: frames keep coming, the picture on screen
-// is the pattern's colour of the frame the dump names, and that frame follows the game clock. A
-// damaged copy of the same clip is refused with a log line and leaves the panel empty.
+// is the pattern's colour of the frames the dump names, and those follow the game clock. A damaged
+// copy of the same clip and a clip wider than the cap are refused with log lines and leave the
+// panel empty.
 //
 //   node tests/web/video.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
 import { spawn, execFileSync } from 'node:child_process';
@@ -46,7 +47,11 @@ function makeVideos() {
   if (at + 8 >= bytes.length) throw new Error('no pictures in the clip ffmpeg made');
   const damaged = Buffer.from(bytes);
   for (let i = at + 8; i < damaged.length; i++) damaged[i] = (i * 131) & 255;
-  return { good: bytes, damaged };
+  // Wider than the decoder takes (2048).
+  const wide = path.join(dir, 'wide.mp4');
+  execFileSync('ffmpeg', ['-nostdin', '-y', '-loglevel', 'error', '-f', 'lavfi', '-i', 'color=c=red:s=2080x64:r=25:d=1',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-movflags', '+faststart', wide]);
+  return { good: bytes, damaged, wide: fs.readFileSync(wide) };
 }
 
 function serve() {
@@ -141,17 +146,19 @@ function around(a, b) {
   return d;
 }
 
-// A fresh visitor whose remote configuration promotes one game with `video`, up to the level
-// list scrolled to the panel.
-async function visit(browser, base, name, video, console_) {
+// A fresh visitor whose remote configuration promotes `games` ({id, name, video}), up to the
+// level list scrolled to the panel.
+async function visit(browser, base, name, games, console_) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
   await context.addInitScript((services) => { window.looproomServices = services; },
     { remoteConfigUrl: base + 'promo/config.json' });
-  const inhouse = `7-${base}promo/drumparty.mp4-https://example.com/drumparty-Drum Party`;
+  const inhouse = games.map((g) => `${g.id}-${base}promo/game${g.id}.mp4-https://example.com/game${g.id}-${g.name}`).join(';');
   await context.route(base + 'promo/**', (route) => {
-    if (route.request().url().endsWith('/config.json'))
+    const url = route.request().url();
+    if (url.endsWith('/config.json'))
       return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify({ ad_inhouse: inhouse }) });
-    return route.fulfill({ status: 200, contentType: 'video/mp4', body: video });
+    const game = games.find((g) => url.endsWith(`/game${g.id}.mp4`));
+    return game ? route.fulfill({ status: 200, contentType: 'video/mp4', body: game.video }) : route.fulfill({ status: 404 });
   });
   const page = await context.newPage();
   const errors = [];
@@ -167,7 +174,7 @@ async function visit(browser, base, name, video, console_) {
   let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 60);
   // The download and its check happen during the loading screen; the list shows what is cached.
   const end = Date.now() + 30000;
-  while (!console_.some((t) => /Completed Download!|is not a playable video/.test(t)) && Date.now() < end)
+  while (console_.filter((t) => /Completed Download!|is not a playable video/.test(t)).length < games.length && Date.now() < end)
     await page.waitForTimeout(150);
   await click(page, d, ROOM_PLAY);
   d = await waitFor(page, 'level 1', (x) => shown(x, LEVEL + '/Stage/Slot01'), 20);
@@ -199,7 +206,7 @@ async function visit(browser, base, name, video, console_) {
 async function playing(browser, base, videos) {
   console.log('--- a promotion video plays');
   const lines = [];
-  const { context, page, errors } = await visit(browser, base, 'video', videos.good, lines);
+  const { context, page, errors } = await visit(browser, base, 'video', [{ id: 7, name: 'Drum Party', video: videos.good }], lines);
   check(lines.some((t) => t.includes('Completed Download!')), 'the promotion video was downloaded and kept');
   let d = await waitFor(page, 'the panel to show a picture', (x) => shown(x, VIDEO) && field(x, PLAYER, 'VideoPlayer', 'framesShown') > 0, 15);
   await page.screenshot({ path: path.join(out, 'video_playing.png') });
@@ -238,15 +245,18 @@ async function playing(browser, base, videos) {
   await context.close();
 }
 
-async function damaged(browser, base, videos) {
-  console.log('--- a damaged promotion video');
+async function refused(browser, base, videos) {
+  console.log('--- a damaged promotion video and one over the size cap');
   const lines = [];
-  const { context, page, errors } = await visit(browser, base, 'video_damaged', videos.damaged, lines);
-  const refusal = lines.find((t) => t.includes('is not a playable video'));
-  check(!!refusal, `the damaged video is refused in the log${refusal ? ': ' + refusal.slice(refusal.indexOf('Cross Ads')) : ''}`);
+  const { context, page, errors } = await visit(browser, base, 'video_refused',
+    [{ id: 7, name: 'Damaged', video: videos.damaged }, { id: 8, name: 'Wide', video: videos.wide }], lines);
+  for (const [id, why] of [[7, 'the browser cannot decode it'], [8, 'frames of 2080x64 are larger than 2048x2048']]) {
+    const refusal = lines.find((t) => t.includes(`game${id}.mp4 is not a playable video`));
+    check(!!refusal && refusal.includes(why), `game ${id} is refused in the log${refusal ? ': ' + refusal.slice(refusal.indexOf('Cross Ads')) : ''}`);
+  }
   check(!lines.some((t) => t.includes('Completed Download!')), 'nothing is kept');
   const d = await dump(page);
-  await page.screenshot({ path: path.join(out, 'video_damaged.png') });
+  await page.screenshot({ path: path.join(out, 'video_refused.png') });
   check(find(d, ROW) && find(d, ROW).activeInHierarchy && !shown(d, CONTENT) && field(d, PLAYER, 'VideoPlayer', 'framesShown') === 0,
     'the panel stays empty');
   check(errors.length === 0, `no uncaught error${errors.length ? ': ' + errors.join(' | ') : ''}`);
@@ -260,7 +270,7 @@ try {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
-  for (const run of [playing, damaged]) {
+  for (const run of [playing, refused]) {
     try { await run(browser, url, videos); } catch (e) { check(false, `${run.name}: ${e.message}`); }
   }
 } finally {
