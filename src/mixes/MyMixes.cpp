@@ -100,6 +100,7 @@ void MyMixes::Refresh() {
     Show("Actions", sel != nullptr);
     if (sel) SetText("Actions/Name", renaming_ ? "New name: " + typed_ + "|" : (sel->mix ? sel->mix->name : fs::path(sel->path).filename().string()));
     SetText("Actions/Rename/Label", renaming_ ? "Keep" : "Rename");
+    Show("Actions/Typing", renaming_);
 }
 
 void MyMixes::OnRowClick(int row) {
@@ -219,8 +220,8 @@ void MyMixes::Update() {
             do typed_.pop_back();
             while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80);
         }
+        // Escape is the back key, which drops the name through the typing field's BackCloses.
         if (Input::GetKeyDown("return")) EndRename(true);
-        else if (Input::GetKeyDown("escape")) EndRename(false);
         else Refresh();
     }
     if (!export_) return;
@@ -258,6 +259,7 @@ LR_REGISTER_COMPONENT(MyMixes, Behaviour, [](OpBinder<MyMixes>& o) {
     o("OnDeleteClick", &MyMixes::OnDeleteClick);
     o("OnConfirmDeleteClick", &MyMixes::OnConfirmDeleteClick);
     o("OnCancelDeleteClick", &MyMixes::OnCancelDeleteClick);
+    o("OnCancelRenameClick", &MyMixes::OnCancelRenameClick);
     o("OnExportWavClick", &MyMixes::OnExportWavClick);
     o("OnExportOggClick", &MyMixes::OnExportOggClick);
     o("OnExportMp4Click", &MyMixes::OnExportMp4Click);

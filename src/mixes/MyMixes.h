@@ -44,6 +44,7 @@ public:
     void OnDeleteClick();
     void OnConfirmDeleteClick();
     void OnCancelDeleteClick();
+    void OnCancelRenameClick() { EndRename(false); }
     void OnExportWavClick() { StartExport(MixExport::Format::Wav); }
     void OnExportOggClick() { StartExport(MixExport::Format::Ogg); }
     void OnExportMp4Click() { StartExport(MixExport::Format::Mp4); }

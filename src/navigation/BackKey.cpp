@@ -1,12 +1,11 @@
 #include "navigation/BackKey.h"
 
+#include "navigation/BackCloses.h"
 #include "platform/input/Input.h"
 #include "rooms/RoomPopup.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
-#include "screens/RatePopup.h"
 #include "screens/UIController.h"
-#include "shop/RoomShopPopup.h"
 
 using namespace engine;
 
@@ -20,12 +19,8 @@ void BackKey::Press() {
     UIController* ui = UIController::Instance();
     if (!ui) return;
     if (ui->IsFading()) return;
-    if (QuitPopup* quit = _quitPopup.Get(); quit && quit->IsOpen()) {
-        quit->OnClose();
-        return;
-    }
-    if (RoomShopPopup* shop = ui->RoomShopPopup.Get(); shop && shop->gameObject()->activeInHierarchy()) {
-        shop->OnClose();
+    if (BackCloses* popup = BackCloses::Front()) {
+        popup->onBack.Invoke();
         return;
     }
     if (RoomPopup* room = ui->RoomPopup.Get(); room && room->IsOpen()) {

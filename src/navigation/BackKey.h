@@ -1,7 +1,8 @@
 // The back key: Escape on a desktop, the phone's back button (the host maps SDL's AC_BACK to
-// "escape"). Over a popup it closes the popup; in a level it is the back button; in the level
-// list it returns to the room screen; on the room screen it asks whether to quit. During a screen
-// fade it does nothing, so one press never changes two screens.
+// "escape"). Over a popup it closes the popup in front (each popup says how with BackCloses); in
+// a level it is the back button; in the level list it returns to the room screen; on the room
+// screen it asks whether to quit. During a screen fade it does nothing, so one press never
+// changes two screens.
 #pragma once
 #include "navigation/QuitPopup.h"
 #include "platform/core/Fields.h"

@@ -1,78 +1,30 @@
 // A new player's first minutes, through the pointer and the keys of the built game: the hand that
 // shows the first drag (and never returns once learnt), a beat placed mid-loop waiting dimmed
 // with its countdown until the boundary, a near miss of the mute button, and the back key on
-// each screen.
+// each screen and over each popup.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+#include "../support/GameRun.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class Dump {
-public:
-    explicit Dump(const fs::path& file) {
-        json_ = Json::parse(ReadFile(file), nullptr, false);
-        if (json_.is_discarded()) return;
-        for (auto& o : json_["objects"]) index_[o["path"].get<std::string>()] = &o;
-    }
-    bool Loaded() const { return !index_.empty(); }
-    bool Active(const std::string& path) const {
-        auto it = index_.find(path);
-        return it != index_.end() && (*it->second)["activeInHierarchy"].get<bool>();
-    }
-    Json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        auto it = index_.find(path);
-        if (it == index_.end()) return nullptr;
-        for (auto& c : (*it->second)["components"])
-            if (c["type"] == type && c["fields"].contains(field)) return c["fields"][field];
-        return nullptr;
-    }
-    Json Rect(const std::string& path) const {
-        auto it = index_.find(path);
-        return it == index_.end() ? Json() : (*it->second)["screenRect"];
-    }
-
-private:
-    Json json_;
-    std::map<std::string, const Json*> index_;
-};
+using namespace game_run;
 
 const std::string kLevel = "Main/Canvas/LevelRoot/Level_1";
 
 class FirstPlay : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(LOOPROOM_TEST_TMP) / "e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
+        dir = FreshTestDir("e2e");
         fs::create_directories(dir / "data");
     }
     int Run(const std::string& name, const std::string& script, const std::string& extra) {
-        fs::path run = dir / name;
-        fs::create_directories(run);
-        std::ofstream(run / "script.txt") << script;
-        const std::string cmd = "cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                std::string(LOOPROOM_BINARY) + "' --headless --seed 7 --data-dir '" + (dir / "data").string() +
-                                "' --script script.txt --log log.txt " + extra + " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunScript(dir / name, dir / "data", script, extra);
     }
     Dump Read(const std::string& run, const std::string& file) { return Dump(dir / run / file); }
     fs::path dir;
@@ -200,6 +152,119 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
     EXPECT_TRUE(stay.Active(room));
     EXPECT_NE(ReadFile(dir / "keys" / "log.txt").find("Quit from the room screen"), std::string::npos)
         << "the quit button ends the game (long before --seconds)";
+}
+
+// Popups over popups: each press closes only the one in front, as its own close or cancel button
+// would, and nothing behind it moves.
+TEST_F(FirstPlay, TheBackKeyClosesOnlyThePopupInFront) {
+    const std::string room = "Main/RoomPopup", popup = "Main/Canvas/CoinPurchasePopup/Container";
+    const std::string shop = "Main/Canvas/RoomShopPopup";
+    {
+        ASSERT_TRUE(engine::Prefs::Open((dir / "data" / "prefs.sqlite").string()));
+        engine::Prefs::Get().SetInt("CoinKey", 500);
+        engine::Prefs::Close();
+    }
+    const std::string script =
+        "at 8.6 tap-object Main/RoomPopup/UI/Panel/Room1Tab/Pages/Wall/Cell_3\n"
+        "at 9.2 dump asked.json\n"
+        "at 9.3 key escape\n"        // the purchase question over the room screen
+        "at 9.6 dump declined.json\n"
+        "at 10 tap-object Main/RoomPopup/UI/TopBar/Shop\n"
+        "at 10.9 tap-object Main/Canvas/RoomShopPopup/Panel/VehicleTab/Scooter\n"
+        "at 11.4 dump asked_in_shop.json\n"
+        "at 11.5 key escape\n"       // the question over the vehicle shop: the shop stays
+        "at 11.8 dump shop.json\n"
+        "at 12 key escape\n"
+        "at 12.3 dump room.json\n"
+        "at 12.5 quit\n";
+    ASSERT_EQ(Run("buy", script, ""), 0) << ReadFile(dir / "buy" / "log.txt");
+    Dump asked = Read("buy", "asked.json"), declined = Read("buy", "declined.json"), askedInShop = Read("buy", "asked_in_shop.json");
+    Dump inShop = Read("buy", "shop.json"), atRoom = Read("buy", "room.json");
+    ASSERT_TRUE(asked.Loaded() && declined.Loaded() && askedInShop.Loaded() && inShop.Loaded() && atRoom.Loaded());
+    EXPECT_TRUE(asked.Active(popup));
+    EXPECT_FALSE(declined.Active(popup));
+    EXPECT_TRUE(declined.Active(room));
+    EXPECT_EQ(declined.Text("Main/RoomPopup/UI/Coins/Amount"), "500") << "declined: nothing paid";
+    EXPECT_TRUE(askedInShop.Active(popup));
+    EXPECT_FALSE(inShop.Active(popup));
+    EXPECT_TRUE(inShop.Active(shop)) << "only the question in front closes";
+    EXPECT_FALSE(atRoom.Active(shop));
+    EXPECT_TRUE(atRoom.Active(room));
+    EXPECT_FALSE(atRoom.Active("Main/Canvas/QuitPopup")) << "one press, one popup";
+    ASSERT_TRUE(engine::Prefs::Open((dir / "data" / "prefs.sqlite").string()));
+    EXPECT_EQ(engine::Prefs::Get().GetInt("CoinKey", -1), 500);
+    const auto owned = engine::Prefs::Get().GetStringArray("ListVehicleActivesKey");
+    EXPECT_EQ(std::find(owned.begin(), owned.end(), "Vehicle2"), owned.end()) << "the Scooter was not bought";
+    engine::Prefs::Close();
+}
+
+// Level 6 reached from the list opens the rating prompt over the level: back closes the prompt
+// and leaves the player in the level.
+TEST_F(FirstPlay, TheBackKeyClosesTheRatingPromptAndStaysInTheLevel) {
+    const std::string rate = "Main/Canvas/RatePopup";
+    const std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                               "at 10.2 down 540 1600\nat 10.3 move 540 1200\nat 10.4 move 540 800\nat 10.5 move 540 500\n"
+                               "at 10.55 up 540 500\n"
+                               "at 12 tap 780 480\n"  // the foot of level 6's card, scrolled into view
+                               "at 14 dump prompt.json\n"
+                               "at 14.2 key escape\n"
+                               "at 15 dump closed.json\n"
+                               "at 15.1 quit\n";
+    ASSERT_EQ(Run("rate", script, ""), 0) << ReadFile(dir / "rate" / "log.txt");
+    Dump prompt = Read("rate", "prompt.json"), closed = Read("rate", "closed.json");
+    ASSERT_TRUE(prompt.Loaded() && closed.Loaded());
+    ASSERT_TRUE(prompt.Active(rate)) << "level 6 asks for a rating";
+    EXPECT_FALSE(closed.Active(rate));
+    EXPECT_FALSE(closed.Active("Main/Canvas/PanelPopup")) << "its dimming panel goes too";
+    EXPECT_TRUE(closed.Active("Main/Canvas/LevelRoot/Level_6"));
+    EXPECT_TRUE(closed.Active("Main/Canvas/GamePlay"));
+    EXPECT_FALSE(closed.Active("Main/Canvas/ListLevel/Container"));
+}
+
+// My mixes over the level list, with its own layers: a name being typed, the delete question and a
+// replay on the stage. Back undoes the one in front each time; the mix is kept as it was.
+TEST_F(FirstPlay, TheBackKeyStepsBackThroughMyMixes) {
+    const std::string panel = "Main/Canvas/Mixes/MyMixes", list = "Main/Canvas/ListLevel/Container";
+    WriteFile(dir / "data" / "mixes" / "Evening.mix.json",
+              R"({"format": "looproom-mix", "version": 1, "name": "Evening", "level": 1, "created": "2026-01-01T12:00:00Z",
+                  "countIn": [], "loops": [{"slots": "1 2 - - - -"}, {"slots": "1 2 3 - - -"}]})");
+    const std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                               "at 10.5 tap-object " + list + "/MyMixes\n"
+                               "at 11 tap-object " + panel + "/Actions/Rename\n"
+                               "at 11.2 type \"Dusk\"\n"
+                               "at 11.3 dump typing.json\n"
+                               "at 11.4 key escape\n"   // drops the name being typed
+                               "at 11.6 dump typed.json\n"
+                               "at 12 tap-object " + panel + "/Actions/Delete\n"
+                               "at 12.3 key escape\n"   // keeps the mix
+                               "at 12.5 dump kept.json\n"
+                               "at 13 tap-object " + panel + "/Actions/Play\n"
+                               "at 16 dump replaying.json\n"
+                               "at 16.1 key escape\n"   // stops the replay
+                               "at 17.8 dump stopped.json\n"
+                               "at 18 key escape\n"     // closes My mixes
+                               "at 18.3 dump closed.json\n"
+                               "at 18.5 quit\n";
+    ASSERT_EQ(Run("mixes", script, ""), 0) << ReadFile(dir / "mixes" / "log.txt");
+    Dump typing = Read("mixes", "typing.json"), typed = Read("mixes", "typed.json"), kept = Read("mixes", "kept.json");
+    Dump replaying = Read("mixes", "replaying.json"), stopped = Read("mixes", "stopped.json"), closed = Read("mixes", "closed.json");
+    ASSERT_TRUE(typing.Loaded() && typed.Loaded() && kept.Loaded() && replaying.Loaded() && stopped.Loaded() && closed.Loaded());
+    EXPECT_TRUE(typing.Active(panel + "/Actions/Typing"));
+    EXPECT_EQ(typing.Text(panel + "/Actions/Name"), "New name: Dusk|");
+    EXPECT_EQ(typed.Field("Main/Canvas/Mixes", "MyMixes", "renaming"), Json(false));
+    EXPECT_EQ(typed.Text(panel + "/Actions/Name"), "Evening");
+    EXPECT_TRUE(typed.Active(panel)) << "the escape that drops the name leaves My mixes open";
+    EXPECT_FALSE(kept.Active(panel + "/Confirm"));
+    EXPECT_TRUE(kept.Active(panel));
+    EXPECT_EQ(replaying.Field("Main/Canvas/Mixes", "MixPlayer", "replaying"), Json(true));
+    EXPECT_EQ(stopped.Field("Main/Canvas/Mixes", "MixPlayer", "replaying"), Json(false));
+    EXPECT_EQ(stopped.Object("Main/Canvas/LevelRoot/Level_1"), nullptr);
+    EXPECT_TRUE(stopped.Active(panel)) << "a stopped replay returns to My mixes";
+    EXPECT_FALSE(closed.Active(panel));
+    EXPECT_TRUE(closed.Active(list)) << "closing My mixes leaves the level list";
+    EXPECT_NE(ReadFile(dir / "mixes" / "log.txt").find("Mixes: replay stopped"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "data" / "mixes" / "Evening.mix.json"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "mixes" / "Dusk.mix.json"));
 }
 
 }  // namespace

@@ -870,6 +870,11 @@ def button(*bindings):
     return comp("BaseButton", onClick=list(bindings))
 
 
+def back_closes(component, method):
+    """What the back key does while this object is shown: the popup's own close."""
+    return comp("BackCloses", onBack=[bind("", component, method)])
+
+
 UI = "Art/Rooms/UI/"
 
 
@@ -1117,7 +1122,8 @@ def room_shop_popup():
     root = uobj("RoomShopPopup", rt(**STRETCH), [
         comp("CanvasGroup", alpha=0),
         comp("RoomShopPopup", _container="", ShopVehicleItems=[f"Panel/VehicleTab/{n}" for n, _ in VEHICLES],
-             _vehicleToggle="Panel/VehicleToggle", _vehivleTab="Panel/VehicleTab", _vehiclePreview="Panel/Preview")], [
+             _vehicleToggle="Panel/VehicleToggle", _vehivleTab="Panel/VehicleTab", _vehiclePreview="Panel/Preview"),
+        back_closes("RoomShopPopup", "OnClose")], [
         uobj("Dim", rt(**STRETCH), [image(UI + "Dim", color="#3b2d4fb0", raycast=True)]), panel_obj], active=False)
     put("Screens/RoomShopPopup.json", json.dumps(root, indent=1) + "\n")
 
@@ -1153,13 +1159,15 @@ def shop_popup():
     root = uobj("ShopPopup", rt(**STRETCH), [
         comp("CanvasGroup", alpha=0),
         comp("ShopPopup", _container="", ShopItems=items, _ballToggle="Panel/Tabs/Ball", _petToggle="Panel/Tabs/Pet",
-             _ballTab="Panel/BallTab", _petTab="Panel/PetTab", _ballPreview="Panel/BallPreview", _petPreview="Panel/PetPreview")],
+             _ballTab="Panel/BallTab", _petTab="Panel/PetTab", _ballPreview="Panel/BallPreview", _petPreview="Panel/PetPreview"),
+        back_closes("ShopPopup", "OnClose")],
         [uobj("Dim", rt(**STRETCH), [image(UI + "Dim", color="#3b2d4fb0", raycast=True)]), panel_obj], active=False)
     put("Screens/ShopPopup.json", json.dumps(root, indent=1) + "\n")
 
     offer = uobj("ShopUnlockPopup", rt(**STRETCH), [
         comp("CanvasGroup", alpha=0),
-        comp("ShopUnlockPopup", _container="", _icon="Panel/Icon", _btnLoseIt="Panel/LoseIt")], [
+        comp("ShopUnlockPopup", _container="", _icon="Panel/Icon", _btnLoseIt="Panel/LoseIt"),
+        back_closes("ShopUnlockPopup", "OnLoseIt")], [
         uobj("Dim", rt(**STRETCH), [image(UI + "Dim", color="#3b2d4fb0", raycast=True)]),
         uobj("Panel", rt(size=(860, 1000)), [image(UI + "ShopPanel", raycast=True)], [
             uobj("Title", rt(amin=(0.5, 1), pos=(0, -90), size=(700, 100)), [text("A GIFT FOR YOU!", 64, color="#ff7a59", outline="#00000000")]),

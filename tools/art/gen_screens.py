@@ -443,6 +443,11 @@ def button(*bindings, sound=True):
     return comp("BaseButton", **f)
 
 
+def back_closes(component, method):
+    """What the back key does while this object is shown: the popup's own close."""
+    return comp("BackCloses", onBack=[bind("", component, method)])
+
+
 def round_button(name, sprite, pos, on_click, amin=(0.5, 0.5), size=150, active=True, extra=None, children=None):
     comps = [image(sprite, raycast=True, preserveAspect=True), button(*on_click)] + (extra or [])
     return obj(name, rt(amin, pos=pos, size=(size, size)), comps, children, active)
@@ -610,7 +615,8 @@ def main_menu_template():
 
 def no_internet_template():
     return obj("NoInternetPopup", rt(**STRETCH),
-               [comp("NoInternetPopup", _container=""), comp("CanvasGroup", alpha=0)],
+               [comp("NoInternetPopup", _container=""), comp("CanvasGroup", alpha=0),
+                back_closes("NoInternetPopup", "OnClose")],
                [obj("Dim", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)]),
                 obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(880, 1000)), [image("Art/Screens/NoInternet_Card")], [
                     obj("Title", rt((0.5, 0), pos=(0, 250), size=(780, 90)),
@@ -628,7 +634,8 @@ def rate_template():
                           button(bind("", "RatePopup", "OnStarClicked", {"ref": f"Body/Stars/Star{i + 1}", "component": "Image"}))]))
     return obj("RatePopup", rt(**STRETCH), [comp("RatePopup", _container="Body", _btnX="Body/Close",
                                                  _starButtons=[f"Body/Stars/Star{i + 1}" for i in range(5)],
-                                                 _starOn="Art/UI/Star_On", _starOff="Art/UI/Star_Off", _btnRate="Body/Rate")],
+                                                 _starOn="Art/UI/Star_On", _starOff="Art/UI/Star_Off", _btnRate="Body/Rate"),
+                                             back_closes("RatePopup", "OnClose")],
                [obj("Body", rt((0.5, 0.5), pos=(0, 40), size=(900, 820), scale=(0, 0, 1)),
                     [image("Art/Screens/Rate_Card", raycast=True)], [
                    obj("Title", rt((0.5, 1), pos=(0, -105), size=(760, 100)), [text("ENJOYING LOOPROOM?", 58, "#ffffff", OL + "ff")]),
@@ -655,7 +662,7 @@ def coin_purchase_popup_template():
     """Asks before coins are spent: the item's picture, its price, buy or not."""
     return obj("CoinPurchasePopup", rt(**STRETCH), [comp("CoinPurchasePopup", _container="Container", _picture="Container/Card/Picture",
                                                          _price="Container/Card/Buy/Price")], [
-        obj("Container", rt(**STRETCH), None, [
+        obj("Container", rt(**STRETCH), [back_closes("CoinPurchasePopup", "OnCancelClick")], [
             obj("Dim", rt(**STRETCH), [image(color="#1b1430c0", raycast=True)]),
             obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(800, 900)), [image("Art/Progression/Purchase_Card", raycast=True)], [
                 obj("Title", rt((0.5, 1), pos=(0, -95), size=(700, 90)), [text("BUY THIS?", 64, "#ffffff", OL + "ff")]),
@@ -676,7 +683,8 @@ def quit_template():
         return obj(name, rt((0.5, 0), pos=(x, 150), size=(340, 140)),
                    [image(sprite, raycast=True), button(bind("", "QuitPopup", method))],
                    [obj("Label", rt(**STRETCH), [text(label, 56, "#ffffff", OL + "ff")])])
-    return obj("QuitPopup", rt(**STRETCH), [comp("QuitPopup", _container=""), comp("CanvasGroup", alpha=0)], [
+    return obj("QuitPopup", rt(**STRETCH), [comp("QuitPopup", _container=""), comp("CanvasGroup", alpha=0),
+                                     back_closes("QuitPopup", "OnClose")], [
         obj("Dim", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)]),
         obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(880, 620)), [image("Art/Screens/Rate_Card", raycast=True)], [
             obj("Title", rt((0.5, 1), pos=(0, -110), size=(780, 100)), [text("LEAVE LOOPROOM?", 58, "#ffffff", OL + "ff")]),
@@ -717,6 +725,8 @@ def mixes_template():
         ])
 
     actions = [
+        obj("Typing", rt((0.5, 1), pos=(0, -70), size=(980, 110)),
+            [image("Art/Screens/Loading_BarFrame"), back_closes("MyMixes", "OnCancelRenameClick")], active=False),
         obj("Name", rt((0.5, 1), pos=(0, -70), size=(980, 90)), [text("", 54)]),
         wide("Play", "Play", (-340, -190), 300, "OnPlayClick", "Art/UI/Btn_Wide_Orange"),
         wide("Rename", "Rename", (0, -190), 300, "OnRenameClick"),
@@ -734,14 +744,14 @@ def mixes_template():
             wide("Cancel", "Cancel", (0, -450), 460, "OnCancelExportClick", "Art/UI/Btn_Wide_Orange"),
         ], active=False),
     ]
-    confirm = obj("Confirm", rt(**STRETCH), [image(color="#1b1430d8", raycast=True)], [
+    confirm = obj("Confirm", rt(**STRETCH), [image(color="#1b1430d8", raycast=True), back_closes("MyMixes", "OnCancelDeleteClick")], [
         obj("Card", rt((0.5, 0.5), size=(880, 640)), [image("Art/Screens/NoInternet_Card")], [
             obj("Text", rt((0.5, 1), pos=(0, -200), size=(780, 200)), [text("Delete?", 54, OL, None)]),
             wide("Yes", "Delete", (-200, -470), 340, "OnConfirmDeleteClick", "Art/UI/Btn_Wide_Orange"),
             wide("No", "Keep", (200, -470), 340, "OnCancelDeleteClick"),
         ]),
     ], active=False)
-    my_mixes = obj("MyMixes", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)], [
+    my_mixes = obj("MyMixes", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True), back_closes("MyMixes", "OnBackClick")], [
         obj("Top", rt((0, 1), (1, 1), size=(0, 260), pivot=(0.5, 1)), None, [
             obj("Back", rt((0, 1), pos=(110, -130), size=(150, 150)),
                 [image("Art/UI/Btn_Back", raycast=True), button(bind("", "MyMixes", "OnBackClick"))]),
@@ -762,7 +772,7 @@ def mixes_template():
             actions, active=False),
         confirm,
     ], active=False)
-    replay = obj("Replay", rt(**STRETCH), [image(color="#00000000", raycast=True)], [
+    replay = obj("Replay", rt(**STRETCH), [image(color="#00000000", raycast=True), back_closes("MixPlayer", "OnStopReplayClick")], [
         obj("Banner", rt((0, 1), (1, 1), pos=(0, -200), size=(0, 150), pivot=(0.5, 1)), [image(color="#3b2d4fe0")], [
             obj("Dot", rt((0, 0.5), pos=(70, 0), size=(56, 56)), [image("Art/UI/Icon_play")]),
             obj("Name", rt((0, 0), (1, 1), pos=(-40, 0), size=(-300, 0)), [text("", 50, "#ffffff", None, "MiddleLeft")]),
