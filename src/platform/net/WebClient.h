@@ -1,4 +1,5 @@
-// HTTP GET/POST on a libcurl worker thread; results come back on the main thread in Poll().
+// HTTP GET/POST on a libcurl worker thread (the page's fetch() in the browser); results come back
+// on the main thread in Poll().
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -77,10 +78,12 @@ public:
     std::size_t Pending() const;
 
 private:
-    struct Request;
+    struct Request;   // platform/net/WebRequest.h
+    struct Transfer;  // the back-end's state of a running transfer
     WebRequestId Issue(std::unique_ptr<Request> request);
+    void WakeWorker();  // the back-end's: new requests or cancels are waiting
     void Run();
-    void Finish(Request& request, WebResult result);
+    void Finish(Request& request, WebResult result);  // ends its transfer
     static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* request);
 
     mutable std::mutex mutex_;

@@ -5,49 +5,21 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/net/WebClient.h"
+#include "platform/net/WebRequest.h"
 
 namespace engine {
 
-const char* ToString(WebResultKind kind) {
-    switch (kind) {
-        case WebResultKind::Ok: return "Ok";
-        case WebResultKind::ConnectionError: return "ConnectionError";
-        case WebResultKind::ProtocolError: return "ProtocolError";
-        case WebResultKind::Timeout: return "Timeout";
-        case WebResultKind::TooLarge: return "TooLarge";
-        case WebResultKind::Cancelled: return "Cancelled";
-    }
-    return "?";
-}
-
-struct WebClient::Request {
-    WebRequestId id = 0;
-    std::string url;
-    bool post = false;
-    std::string postBody;
-    std::string contentType;
-    WebOptions options;
-    WebCallback done;
-    WebResult result;
+struct WebClient::Transfer {
     int token = 0;  // the page's handle on the running fetch
 };
 
-namespace {
+void WebClient::Request::DeleteTransfer::operator()(Transfer* t) const { delete t; }
 
-bool IsWebAddress(const std::string& url) {
-    auto colon = url.find("://");
-    if (colon == std::string::npos) return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return (scheme == "http" || scheme == "https") && url.size() > colon + 3;
-}
+namespace {
 
 // Running fetches by token, main thread only: the page calls back into lr_web_fetch_done.
 std::map<int, std::function<void(int kind, int status, const uint8_t* body, int length, const char* error)>>&
@@ -130,72 +102,14 @@ WebClient::WebClient() = default;
 WebClient::~WebClient() {
     std::lock_guard lock(mutex_);
     for (auto& r : incoming_)
-        if (r->token) {
-            Callbacks().erase(r->token);
-            lr_web_fetch_abort(r->token);
+        if (r->transfer) {
+            Callbacks().erase(r->transfer->token);
+            lr_web_fetch_abort(r->transfer->token);
         }
 }
 
-WebRequestId WebClient::Get(const std::string& url, WebCallback done, const WebOptions& options) {
-    auto request = std::make_unique<Request>();
-    request->url = url;
-    request->options = options;
-    request->done = std::move(done);
-    return Issue(std::move(request));
-}
-
-WebRequestId WebClient::Post(const std::string& url, std::string body, const std::string& contentType,
-                             WebCallback done, const WebOptions& options) {
-    auto request = std::make_unique<Request>();
-    request->url = url;
-    request->post = true;
-    request->postBody = std::move(body);
-    request->contentType = contentType;
-    request->options = options;
-    request->done = std::move(done);
-    return Issue(std::move(request));
-}
-
-WebRequestId WebClient::Issue(std::unique_ptr<Request> request) {
-    std::lock_guard lock(mutex_);
-    WebRequestId id = request->id = nextId_++;
-    ++undelivered_;
-    if (!IsWebAddress(request->url)) {
-        request->result.kind = WebResultKind::ConnectionError;
-        request->result.error = "unsupported address (only http and https): " + request->url;
-        finished_.push_back(std::move(request));
-    } else if (offline_) {
-        request->result.kind = WebResultKind::ConnectionError;
-        request->result.error = "network is unreachable";
-        finished_.push_back(std::move(request));
-    } else {
-        inFlight_.insert(id);
-        incoming_.push_back(std::move(request));  // started by the next Poll
-    }
-    return id;
-}
-
-void WebClient::Cancel(WebRequestId id) {
-    std::lock_guard lock(mutex_);
-    cancelRequests_.push_back(id);
-}
-
-void WebClient::SetOffline(bool offline) {
-    std::lock_guard lock(mutex_);
-    offline_ = offline;
-}
-
-bool WebClient::Offline() const {
-    std::lock_guard lock(mutex_);
-    return offline_;
-}
-
-std::size_t WebClient::Pending() const {
-    std::lock_guard lock(mutex_);
-    return undelivered_;
-}
-
-void WebClient::Finish(Request& request, WebResult result) { request.result = std::move(result); }
+// Fetches start in Poll, on the main thread.
+void WebClient::WakeWorker() {}
 
 void WebClient::Poll() {
     std::vector<std::unique_ptr<Request>> ready;
@@ -206,11 +120,10 @@ void WebClient::Poll() {
         for (WebRequestId id : cancelRequests_) {
             auto it = std::find_if(incoming_.begin(), incoming_.end(), [&](auto& r) { return r->id == id; });
             if (it == incoming_.end()) continue;
-            if ((*it)->token) {
-                lr_web_fetch_abort((*it)->token);
+            if ((*it)->transfer) {
+                lr_web_fetch_abort((*it)->transfer->token);
             } else {
-                (*it)->result.kind = WebResultKind::Cancelled;
-                (*it)->result.error = "cancelled";
+                Finish(**it, FailedResult(WebResultKind::Cancelled, "cancelled"));
                 inFlight_.erase(id);
                 finished_.push_back(std::move(*it));
                 incoming_.erase(it);
@@ -218,41 +131,25 @@ void WebClient::Poll() {
         }
         cancelRequests_.clear();
         for (auto& r : incoming_) {
-            if (r->token) continue;
-            r->token = g_nextToken++;
+            if (r->transfer) continue;
+            r->transfer.reset(new Transfer());
+            const int token = r->transfer->token = g_nextToken++;
             Request* raw = r.get();
-            Callbacks()[r->token] = [this, raw](int kind, int status, const uint8_t* body, int length,
-                                                const char* error) {
+            Callbacks()[token] = [this, raw](int kind, int status, const uint8_t* body, int length, const char* error) {
                 std::lock_guard lock(mutex_);
-                WebResult& result = raw->result;
-                result.status = status;
+                WebResult result;
                 switch (kind) {
-                    case 0:
-                        result.body.assign(body, body + length);
-                        if (status >= 400) {
-                            result.kind = WebResultKind::ProtocolError;
-                            result.error = "HTTP " + std::to_string(status);
-                        } else {
-                            result.kind = WebResultKind::Ok;
-                        }
-                        break;
+                    case 0: result = AnsweredResult(status, std::vector<uint8_t>(body, body + length)); break;
                     case 3:
-                        result.kind = WebResultKind::Timeout;
-                        result.error = "no complete answer within " + std::to_string(raw->options.timeoutSeconds) + " s";
+                        result = FailedResult(WebResultKind::Timeout,
+                                              "no complete answer within " + std::to_string(raw->options.timeoutSeconds) + " s");
                         break;
-                    case 4:
-                        result.kind = WebResultKind::TooLarge;
-                        result.error = "response larger than " + std::to_string(raw->options.maxBytes) + " bytes";
-                        break;
-                    case 5:
-                        result.kind = WebResultKind::Cancelled;
-                        result.error = "cancelled";
-                        break;
-                    default:
-                        result.kind = WebResultKind::ConnectionError;
-                        result.error = error && *error ? error : "no answer";
-                        break;
+                    case 4: result = FailedResult(WebResultKind::TooLarge, TooLargeError(raw->options.maxBytes)); break;
+                    case 5: result = FailedResult(WebResultKind::Cancelled, "cancelled"); break;
+                    default: result = FailedResult(WebResultKind::ConnectionError, error && *error ? error : "no answer"); break;
                 }
+                result.status = status;
+                Finish(*raw, std::move(result));
                 auto it = std::find_if(incoming_.begin(), incoming_.end(), [&](auto& q) { return q.get() == raw; });
                 if (it == incoming_.end()) return;
                 inFlight_.erase(raw->id);
@@ -263,7 +160,7 @@ void WebClient::Poll() {
             for (const auto& [name, value] : r->options.headers) headers[name] = value;
             if (r->post && !r->contentType.empty()) headers["Content-Type"] = r->contentType;
             const std::string headersJson = headers.dump();
-            lr_web_fetch_start(r->token, r->url.c_str(), r->post ? 1 : 0, r->postBody.data(),
+            lr_web_fetch_start(token, r->url.c_str(), r->post ? 1 : 0, r->postBody.data(),
                                static_cast<int>(r->postBody.size()), headersJson.c_str(),
                                r->options.timeoutSeconds * 1000.0, static_cast<double>(r->options.maxBytes));
         }
