@@ -4,128 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "../support/GameRun.h"
 #include "platform/storage/Prefs.h"
-
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// One dump of the running game, looked up by object path.
-class Dump {
-public:
-    explicit Dump(const fs::path& file) {
-        std::string text = ReadFile(file);
-        if (text.empty()) return;
-        json_ = Json::parse(text, nullptr, false);
-        if (json_.is_discarded()) return;
-        for (auto& o : json_["objects"]) index_[o["path"].get<std::string>()] = &o;
-    }
-    bool Loaded() const { return !index_.empty(); }
-    const Json* Object(const std::string& path) const {
-        auto it = index_.find(path);
-        return it == index_.end() ? nullptr : it->second;
-    }
-    bool Active(const std::string& path) const {
-        const Json* o = Object(path);
-        return o && (*o)["activeInHierarchy"].get<bool>();
-    }
-    // A field of the first component of that type on the object; null when absent.
-    Json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        const Json* o = Object(path);
-        if (!o) return nullptr;
-        for (auto& c : (*o)["components"])
-            if (c["type"] == type && c["fields"].contains(field)) return c["fields"][field];
-        return nullptr;
-    }
-    // First object whose path starts with `prefix` and carries a component of `type`.
-    std::string FindWith(const std::string& prefix, const std::string& type) const {
-        for (auto& [path, o] : index_) {
-            if (path.rfind(prefix, 0) != 0) continue;
-            for (auto& c : (*o)["components"])
-                if (c["type"] == type) return path;
-        }
-        return "";
-    }
-
-private:
-    Json json_;
-    std::map<std::string, const Json*> index_;
-};
-
-// 16-bit stereo WAV written by the host; RMS of a time window.
-struct Wav {
-    std::vector<int16_t> samples;  // interleaved
-    int rate = 44100, channels = 2;
-    static std::optional<Wav> Load(const fs::path& p) {
-        std::string d = ReadFile(p);
-        if (d.size() < 44 || d.compare(0, 4, "RIFF") != 0) return std::nullopt;
-        Wav w;
-        size_t pos = 12;
-        while (pos + 8 <= d.size()) {
-            std::string id = d.substr(pos, 4);
-            uint32_t size = *reinterpret_cast<const uint32_t*>(d.data() + pos + 4);
-            if (id == "fmt ") {
-                w.channels = *reinterpret_cast<const uint16_t*>(d.data() + pos + 10);
-                w.rate = static_cast<int>(*reinterpret_cast<const uint32_t*>(d.data() + pos + 12));
-            } else if (id == "data") {
-                size = std::min<uint32_t>(size, static_cast<uint32_t>(d.size() - pos - 8));
-                w.samples.resize(size / 2);
-                std::memcpy(w.samples.data(), d.data() + pos + 8, w.samples.size() * 2);
-                return w;
-            }
-            pos += 8 + size + (size & 1);
-        }
-        return std::nullopt;
-    }
-    double Rms(double from, double to) const {
-        size_t a = static_cast<size_t>(from * rate) * channels, b = static_cast<size_t>(to * rate) * channels;
-        b = std::min(b, samples.size());
-        if (a >= b) return 0;
-        double sum = 0;
-        for (size_t i = a; i < b; ++i) sum += double(samples[i]) * samples[i];
-        return std::sqrt(sum / double(b - a)) / 32768.0;
-    }
-};
+using namespace game_run;
 
 class GameFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(LOOPROOM_TEST_TMP) / "e2e" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
+        dir = FreshTestDir("e2e");
         fs::create_directories(dir / "data");
     }
     // Runs the game headless on the shared data folder with the script; returns the exit code.
     int Run(const std::string& name, const std::string& script, const std::string& extra = "") {
-        fs::path run = dir / name;
-        fs::create_directories(run);
-        std::ofstream(run / "script.txt") << script;
-        std::string cmd = "cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                          std::string(LOOPROOM_BINARY) + "' --headless --seed 7 --data-dir '" + (dir / "data").string() +
-                          "' --script script.txt --log log.txt " + extra + " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunScript(dir / name, dir / "data", script, extra);
     }
     fs::path dir;
 };

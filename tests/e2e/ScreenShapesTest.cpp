@@ -7,21 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+#include "../support/GameRun.h"
 
 namespace {
+
+using namespace game_run;
 
 struct Shape {
     const char* name;
@@ -49,13 +45,6 @@ struct Rect {
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
     return os << "[" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << "]";
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 Json ReadJson(const fs::path& p) {
@@ -151,14 +140,11 @@ protected:
         fs::path run = dir / name;
         fs::remove_all(run);
         fs::create_directories(run);
-        std::ofstream(run / "script.txt") << script;
-        std::ostringstream cmd;
-        cmd << "cd '" << run.string() << "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" << LOOPROOM_BINARY
-            << "' --headless --seed 7 --size " << s.w << "x" << s.h << " --safe-area " << s.insetLeft << ","
-            << s.insetTop << "," << s.insetRight << "," << s.insetBottom << " --data-dir data --script script.txt"
-            << " --log log.txt " << extra << " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.str().c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        WriteFile(run / "script.txt", script);
+        std::ostringstream args;
+        args << "--headless --seed 7 --size " << s.w << "x" << s.h << " --safe-area " << s.insetLeft << "," << s.insetTop << ","
+             << s.insetRight << "," << s.insetBottom << " --data-dir data --script script.txt --log log.txt " << extra;
+        return RunCommand(GameCommand(run, args.str()));
     }
 
     // Every check of one dump, over the controls under `prefixes`. `menu` names a panel whose

@@ -1,51 +1,21 @@
 // End-to-end runs of the looproom binary: command-line errors, and repeatable headless runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
-namespace fs = std::filesystem;
+#include "../support/GameRun.h"
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using namespace game_run;
 
 class HostBinaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(LOOPROOM_TEST_TMP) / "host_binary" / info->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = FreshTestDir("host_binary");
     }
-    void Write(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    // Runs the binary in `cwd` (paths here are ours: no quoting needed beyond the plain form).
-    RunResult Run(const fs::path& cwd, const std::string& args) {
-        fs::create_directories(cwd);
-        std::string cmd = "cd '" + cwd.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                          std::string(LOOPROOM_BINARY) + "' " + args + " >stdout.txt 2>stderr.txt";
-        int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(cwd / "stdout.txt");
-        r.err = ReadFile(cwd / "stderr.txt");
-        return r;
-    }
+    void Write(const fs::path& p, const std::string& text) { WriteFile(p, text); }
+    RunResult Run(const fs::path& cwd, const std::string& args) { return RunGame(cwd, args); }
     fs::path dir;
 };
 

@@ -6,16 +6,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/GameRun.h"
+
 namespace mixes_test {
 
 namespace fs = std::filesystem;
+using game_run::ReadFile;
+using game_run::RunResult;
 
 // Level 1: beat 1 alone, then beats 1 and 2, a mute inside loop 3, a solo in loop 4.
 inline constexpr const char* kFourLoops = R"({
@@ -29,18 +31,6 @@ inline constexpr const char* kFourLoops = R"({
   ]
 }
 )";
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 inline std::string Shell(const std::string& cmd) {
     std::string out;
@@ -62,13 +52,10 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// The samples of a 16-bit stereo WAV as the game writes it (44-byte header).
+// The samples of a 16-bit WAV as the game writes it.
 inline std::vector<int16_t> ReadWav(const fs::path& p) {
-    const std::string bytes = ReadFile(p);
-    if (bytes.size() < 44) return {};
-    std::vector<int16_t> s((bytes.size() - 44) / 2);
-    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
-    return s;
+    auto wav = game_run::Wav::Load(p);
+    return wav ? wav->samples : std::vector<int16_t>{};
 }
 
 inline std::vector<int16_t> ReadRaw(const fs::path& p) {
@@ -92,21 +79,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void Write(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    RunResult Run(const fs::path& cwd, const std::string& args) {
-        fs::create_directories(cwd);
-        const std::string cmd = "cd '" + cwd.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                                std::string(LOOPROOM_BINARY) + "' " + args + " >stdout.txt 2>stderr.txt";
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadFile(cwd / "stdout.txt");
-        r.err = ReadFile(cwd / "stderr.txt");
-        return r;
-    }
+    void Write(const fs::path& p, const std::string& text) { game_run::WriteFile(p, text); }
+    RunResult Run(const fs::path& cwd, const std::string& args) { return game_run::RunGame(cwd, args); }
     fs::path dir;
 };
 

@@ -7,105 +7,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "../support/GameRun.h"
 #include "platform/storage/Prefs.h"
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
 using engine::Prefs;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A dump of the running game, looked up by object path.
-class Dump {
-public:
-    explicit Dump(const fs::path& file) {
-        json_ = Json::parse(ReadFile(file), nullptr, false);
-        if (json_.is_discarded()) return;
-        for (auto& o : json_["objects"]) index_[o["path"].get<std::string>()] = &o;
-    }
-    bool Loaded() const { return !index_.empty(); }
-    bool Active(const std::string& path) const {
-        auto it = index_.find(path);
-        return it != index_.end() && (*it->second)["activeInHierarchy"].get<bool>();
-    }
-    bool ActiveSelf(const std::string& path) const {
-        auto it = index_.find(path);
-        return it != index_.end() && (*it->second)["active"].get<bool>();
-    }
-    Json Field(const std::string& path, const std::string& type, const std::string& field) const {
-        auto it = index_.find(path);
-        if (it == index_.end()) return nullptr;
-        for (auto& c : (*it->second)["components"])
-            if (c["type"] == type && c["fields"].contains(field)) return c["fields"][field];
-        return nullptr;
-    }
-    std::string Text(const std::string& path) const {
-        Json t = Field(path, "Text", "text");
-        return t.is_string() ? t.get<std::string>() : "";
-    }
-
-private:
-    Json json_;
-    std::map<std::string, const Json*> index_;
-};
-
-// The host's 16-bit stereo WAV.
-struct Wav {
-    std::vector<int16_t> samples;  // interleaved stereo
-    static std::optional<Wav> Load(const fs::path& p) {
-        std::string d = ReadFile(p);
-        size_t pos = 12;
-        while (pos + 8 <= d.size()) {
-            uint32_t size;
-            std::memcpy(&size, d.data() + pos + 4, 4);
-            if (d.compare(pos, 4, "data") == 0) {
-                Wav w;
-                size = std::min<uint32_t>(size, static_cast<uint32_t>(d.size() - pos - 8));
-                w.samples.resize(size / 2);
-                std::memcpy(w.samples.data(), d.data() + pos + 8, w.samples.size() * 2);
-                return w;
-            }
-            pos += 8 + size + (size & 1);
-        }
-        return std::nullopt;
-    }
-    // RMS of loop `b` minus loop `a`, loops of `frames` counted from frame `start`: every track of a
-    // level loops on the same 4 s, so two loops of one mix cancel and what is left is what changed.
-    double DiffRms(int64_t start, int64_t frames, int a, int b) const {
-        double sum = 0;
-        for (int64_t i = 0; i < frames * 2; ++i) {
-            const size_t ia = static_cast<size_t>((start + a * frames) * 2 + i);
-            const size_t ib = static_cast<size_t>((start + b * frames) * 2 + i);
-            if (ib >= samples.size()) return -1;
-            const double d = (double(samples[ib]) - double(samples[ia])) / 32768.0;
-            sum += d * d;
-        }
-        return std::sqrt(sum / double(frames * 2));
-    }
-};
+using namespace game_run;
 
 constexpr int64_t kLoop = 176400;
 const std::string kLevel1 = "Main/Canvas/LevelRoot/Level_1";
@@ -123,8 +39,7 @@ std::string Drag(double t, int beat, int slot) {
 class ProgressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(LOOPROOM_TEST_TMP) / "progression" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
+        dir = FreshTestDir("progression");
         fs::create_directories(dir / "data");
     }
     void TearDown() override { Prefs::Close(); }
@@ -132,15 +47,12 @@ protected:
     std::string Command(const std::string& name, const std::string& script, const std::string& extra) {
         fs::path run = dir / name;
         fs::create_directories(run);
-        std::ofstream(run / "script.txt") << script;
-        return "cd '" + run.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec '" + std::string(LOOPROOM_BINARY) +
-               "' --headless --seed 7 --data-dir '" + (dir / "data").string() + "' --script script.txt --log log.txt " + extra +
-               " >stdout.txt 2>stderr.txt";
+        WriteFile(run / "script.txt", script);
+        return GameCommand(run, ScriptArgs(dir / "data", extra));
     }
     int Run(const std::string& name, const std::string& script, const std::string& extra = "") {
         Prefs::Close();  // the game's own process opens the store
-        int status = std::system(Command(name, script, extra).c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunCommand(Command(name, script, extra));
     }
     std::string Log(const std::string& name) { return ReadFile(dir / name / "log.txt"); }
     Prefs& Store() {
