@@ -65,7 +65,7 @@ TEST_P(ScalerMatch, FollowsTheRoundedAspect) {
     engine::Camera::screenPixels = {GetParam().w, GetParam().h};
     BuildMain();
     Step();
-    auto* scaler = engine::Scene::Current().Find("Main/UI")->GetComponent<engine::CanvasScaler>();
+    auto* scaler = engine::Scene::Current().Find("Main/Canvas")->GetComponent<engine::CanvasScaler>();
     EXPECT_EQ(scaler->matchWidthOrHeight, GetParam().match);
     EXPECT_FALSE(engine::Input::multiTouchEnabled);
     EXPECT_EQ(engine::Time::targetFrameRate, 60);
@@ -106,7 +106,7 @@ TEST_F(GameControllerTest, ChangeStateTakesAnyValue) {
 
 TEST_F(GameControllerTest, SingletonFindsTheSceneObjectOrMakesOne) {
     BuildMain();
-    EXPECT_EQ(GameController::Instance()->gameObject()->name(), "Game");
+    EXPECT_EQ(GameController::Instance()->gameObject()->name(), "GameController");
     engine::Scene::Current().Clear();
     GameController* made = GameController::Instance();
     ASSERT_NE(made, nullptr);

@@ -1,5 +1,6 @@
-// A small world for the mixing game's scenario tests: camera, game controller, sound manager, the
-// gameplay screen and the no-internet popup, and a level built from a template made in code.
+// A small world for the mixing game's scenario tests: the shared test scene (camera, game
+// controller, screen hub, gameplay screen) with the sound manager and the no-internet popup, and a
+// level built from a template made in code.
 // Frames run as the headless host runs them: input, mixer frame sample, Frame::Run, 735 samples
 // rendered offline; or, with `deviceClock`, as a windowed host does against the audio device.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/SceneFixture.h"
 #include "audio/SoundManager.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
@@ -69,98 +71,41 @@ struct DeviceClock {
     int NextFrame() { return std::uniform_int_distribution<int>(minFrame, maxFrame)(rng); }
 };
 
-class GameplayTest : public ::testing::Test {
+class GameplayTest : public scene_test::SceneTest {
 public:
+    GameplayTest() : SceneTest("gameplay") {}
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto dir = fs::path(LOOPROOM_TEST_TMP) / "gameplay" / (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ASSERT_TRUE(engine::Prefs::Open((dir / "prefs.sqlite").string()));
-        engine::Assets::AddRoot(DataDir());
-        engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
-        UseSafeDataAssetLoader();
-        ResetEngine();
+        SceneTest::SetUp();
         auto phone = std::make_unique<PhoneVibration>();
         vibration = phone.get();
         engine::Device::SetVibration(std::move(phone));
         engine::Device::SetReachabilityOverride(true);
-        engine::Random::Seed(7);
-        engine::Camera::screenPixels = {1080, 1920};
     }
     void TearDown() override {
-        ResetEngine();
+        SceneTest::TearDown();
         engine::Device::SetVibration(std::make_unique<engine::DesktopVibration>());
         engine::Device::SetReachabilityOverride(std::nullopt);
-        engine::Prefs::Close();
-    }
-    // The engine's data-asset loader hands FieldLoader a temporary ("fields" or an empty object)
-    // that is gone before the fields are read; until that is fixed the tests load data assets
-    // with the same steps, keeping the fields alive.
-    static void UseSafeDataAssetLoader() {
-        engine::Assets::RegisterLoader<engine::DataAsset>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {
-            std::string file = engine::Assets::Resolve(rp, {".json", ".asset.json"});
-            if (file.empty()) {
-                *err = "no data asset at resource path '" + rp + "'";
-                return nullptr;
-            }
-            std::ifstream in(file);
-            Json j = Json::parse(in, nullptr, false);
-            if (j.is_discarded()) {
-                *err = file + ": not JSON";
-                return nullptr;
-            }
-            std::unique_ptr<engine::DataAsset> a = engine::DataAssetRegistry::Create(j.value("type", ""));
-            if (!a) {
-                *err = file + ": unknown data asset type";
-                return nullptr;
-            }
-            a->resourcePath = rp;
-            const Json fields = j.contains("fields") ? j["fields"] : Json::object();
-            engine::FieldLoader loader(fields, engine::FieldContext{file, "", nullptr}, a->TypeName());
-            a->VisitFields(loader);
-            loader.ReportUnknown();
-            for (auto& e : loader.Errors()) engine::Log::Error(e);
-            return std::shared_ptr<engine::DataAsset>(std::move(a));
-        });
-    }
-    static std::string DataDir() {
-        return (std::filesystem::path(LOOPROOM_RESOURCES_DIR) / ".." / "tests" / "gameplay" / "data").lexically_normal().string();
-    }
-    static void ResetEngine() {
-        engine::Scene::Current().Clear();
-        engine::Tweens::Clear();
-        engine::RoutineRunner::Clear();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::AudioMixer::Get().Reset();
-        engine::Assets::UnloadUnusedAssets();
     }
 
     // ---- world ----
 
     static Json MainTemplate(bool unlockAll = false) {
-        Json j = Json::parse(R"({
-          "name": "Main",
-          "children": [
-            {"name": "Camera", "components": [{"type": "Camera", "fields": {"orthographicSize": 9.6}}]},
-            {"name": "Game", "components": [
-              {"type": "GameController", "fields": {"UICamera": "Camera", "PoolManager": "Game", "_parent": "Levels", "_canvasScaler": "UI"}},
-              {"type": "ObjectPoolManager"}]},
-            {"name": "Levels"},
-            {"name": "Sound", "components": [{"type": "SoundManager", "fields": {"audioSource": "Sound/Fx", "backgroundSound": "Sound/Music"}}],
-             "children": [{"name": "Fx", "components": [{"type": "AudioSource"}]},
-                          {"name": "Music", "components": [{"type": "AudioSource", "fields": {"loop": true}}]}]},
-            {"name": "UI", "rect": true, "components": [{"type": "CanvasScaler", "fields": {"matchWidthOrHeight": 0.3}}, {"type": "UIController", "fields": {"GamePlay": "UI/GamePlay", "NoInternetPopup": "UI/NoInternet"}}],
-             "children": [
-               {"name": "GamePlay", "rect": true, "components": [{"type": "GamePlay", "fields": {"_reloadImage": "UI/GamePlay/Reload"}}],
-                "children": [{"name": "Reload", "rect": true, "active": false, "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": 0}}]}]},
-               {"name": "NoInternet", "rect": true, "active": false,
-                "components": [{"type": "CanvasGroup", "fields": {"alpha": 0}}, {"type": "NoInternetPopup", "fields": {"_container": "UI/NoInternet"}}]}]}
-          ]})");
-        j["children"][1]["components"][0]["fields"]["_unlockAllLevel"] = unlockAll;
-        return j;
+        scene_test::ScenePieces p;
+        p.gameController = {{"PoolManager", "GameController"}, {"_canvasScaler", "Canvas"}, {"_unlockAllLevel", unlockAll}};
+        p.gameControllerObject = Json::array({{{"type", "ObjectPoolManager"}}});
+        p.hub = {{"NoInternetPopup", "Canvas/NoInternet"}};
+        p.canvasScaler = {{"matchWidthOrHeight", 0.3}};
+        p.gamePlay = {{"_reloadImage", "Canvas/GamePlay/Reload"}};
+        p.gamePlayChildren = Json::parse(R"([
+          {"name": "Reload", "rect": true, "active": false, "components": [{"type": "Image", "fields": {"type": "Filled", "fillAmount": 0}}]}])");
+        p.canvasChildren = Json::parse(R"([
+          {"name": "NoInternet", "rect": true, "active": false,
+           "components": [{"type": "CanvasGroup", "fields": {"alpha": 0}}, {"type": "NoInternetPopup", "fields": {"_container": "Canvas/NoInternet"}}]}])");
+        p.roots = Json::parse(R"([
+          {"name": "Sound", "components": [{"type": "SoundManager", "fields": {"audioSource": "Sound/Fx", "backgroundSound": "Sound/Music"}}],
+           "children": [{"name": "Fx", "components": [{"type": "AudioSource"}]},
+                        {"name": "Music", "components": [{"type": "AudioSource", "fields": {"loop": true}}]}]}])");
+        return scene_test::MainScene(p);
     }
 
     // World positions: cards on a row at y = -6, slots on a row at y = 3.
@@ -281,7 +226,7 @@ public:
     BeatItemGameplay* Slot(int i) const { return level->BeatItemGameplays().at(i).Get(); }
     engine::AudioSource* Track(int i) const { return Beat(i)->BeatData.AudioSource.Get(); }
     float Volume(int i) const { return Track(i)->volume(); }
-    engine::Image* Reload() const { return engine::Scene::Current().Find("Main/UI/GamePlay/Reload")->GetComponent<engine::Image>(); }
+    engine::Image* Reload() const { return engine::Scene::Current().Find("Main/Canvas/GamePlay/Reload")->GetComponent<engine::Image>(); }
     std::string SlotAnim(int i) const {
         auto* st = Slot(i)->SkeletonGraphic()->AnimationState();
         auto* e = st ? st->GetCurrent(0) : nullptr;

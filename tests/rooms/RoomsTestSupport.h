@@ -1,6 +1,7 @@
-// A small game scene for the room tests: camera, game controller, screen hub, a room screen with
-// cells for the three test rooms of tests/rooms/data/Room/, the vehicle shop with the real vehicle
-// data, and a parked level. Frames run as the host runs them; taps go through engine::Input.
+// A small game scene for the room tests: the shared test scene (camera, game controller, screen
+// hub, gameplay screen) with a room screen with cells for the three test rooms of
+// tests/rooms/data/Room/, the vehicle shop with the real vehicle data, and a parked level. Frames
+// run as the host runs them; taps go through engine::Input.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/SceneFixture.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
 #include "platform/device/Device.h"
@@ -41,8 +43,6 @@
 namespace rooms_test {
 
 using Json = nlohmann::json;
-
-inline std::string DataDir() { return (std::filesystem::path(LOOPROOM_TESTS_DIR) / "rooms" / "data").string(); }
 
 // A cell of the test room screen: {CellID, RoomID, IsDefault, UnlockType}.
 struct CellSpec {
@@ -244,95 +244,18 @@ inline Json LevelObject() {
 }
 
 inline Json SceneJson() {
-    Json canvas = {{"name", "Canvas"},
-                   {"rect", true},
-                   {"components", Json::array({{{"type", "Canvas"}}, {{"type", "CanvasScaler"}}})},
-                   {"children", Json::array({Rect("GamePlay", {0, 0}, {1080, 1920}, Json::array({{{"type", "GamePlay"}}}),
-                                                  Json::array(), false),
-                                             RoomShopPopupObject()})}};
-    return {{"name", "Main"},
-            {"children",
-             Json::array(
-                 {{{"name", "Main Camera"},
-                   {"transform", {{"localPosition", {0, 0, -10}}}},
-                   {"components", Json::array({{{"type", "Camera"}}})}},
-                  {{"name", "Levels"}, {"children", Json::array({LevelObject()})}},
-                  {{"name", "GameController"},
-                   {"components",
-                    Json::array({{{"type", "GameController"},
-                                  {"fields", {{"UICamera", "Main Camera"}, {"_parent", "Levels"}}}}})}},
-                  {{"name", "UIController"},
-                   {"components", Json::array({{{"type", "UIController"},
-                                                {"fields",
-                                                 {{"GamePlay", "Canvas/GamePlay"},
-                                                  {"RoomPopup", "RoomPopup"},
-                                                  {"RoomShopPopup", "Canvas/RoomShopPopup"}}}}})}},
-                  RoomPopupObject(), canvas})}};
+    scene_test::ScenePieces p;
+    p.hub = {{"RoomPopup", "RoomPopup"}, {"RoomShopPopup", "Canvas/RoomShopPopup"}};
+    p.gamePlayShown = false;
+    p.canvasChildren = Json::array({RoomShopPopupObject()});
+    p.levels = Json::array({LevelObject()});
+    p.roots = Json::array({RoomPopupObject()});
+    return scene_test::MainScene(p);
 }
 
-// The engine's data-asset loader hands FieldLoader a temporary JSON object, which dangles while the
-// fields are read (a crash on ShopData). Until that is fixed, these tests load data assets with
-// the same steps on a JSON value that outlives the read.
-inline void UseStableDataAssetLoader() {
-    engine::Assets::RegisterLoader<engine::DataAsset>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {
-        const std::string file = engine::Assets::Resolve(rp, {".json", ".asset.json"});
-        if (file.empty()) {
-            *err = "no data asset at resource path '" + rp + "'";
-            return nullptr;
-        }
-        std::ifstream in(file);
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) {
-            *err = file + ": not JSON";
-            return nullptr;
-        }
-        std::unique_ptr<engine::DataAsset> a = engine::DataAssetRegistry::Create(j.value("type", ""));
-        if (!a) {
-            *err = file + ": unknown data asset type";
-            return nullptr;
-        }
-        a->resourcePath = rp;
-        const Json fields = j.contains("fields") ? j["fields"] : Json::object();
-        engine::FieldLoader loader(fields, engine::FieldContext{file, "", nullptr}, a->TypeName());
-        a->VisitFields(loader);
-        loader.ReportUnknown();
-        for (auto& e : loader.Errors()) ADD_FAILURE() << e;
-        return std::shared_ptr<engine::DataAsset>(std::move(a));
-    });
-}
-
-class RoomsTest : public ::testing::Test {
+class RoomsTest : public scene_test::SceneTest {
 protected:
-    void SetUp() override {
-        ResetEngine();
-        UseStableDataAssetLoader();
-        engine::Random::Seed(7);
-        // The test rooms come before the game's own "Room/Room_N"; art and rigs from resources.
-        engine::Assets::AddRoot(DataDir());
-        engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
-        engine::Assets::AddRoot(LOOPROOM_GENERATED_DIR);
-        engine::Camera::screenPixels = {1080, 1920};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::path(LOOPROOM_TEST_TMP) / "rooms" / (std::string(info->test_suite_name()) + "_" + info->name());
-        std::filesystem::remove_all(dir_);
-        ASSERT_TRUE(engine::Prefs::Open((dir_ / "prefs.sqlite").string()));
-        sink_ = engine::Log::AddSink([this](engine::LogLevel, std::string_view line) { log_.emplace_back(line); });
-    }
-    void TearDown() override {
-        engine::Log::RemoveSink(sink_);
-        ResetEngine();
-        engine::Prefs::Close();
-    }
-    static void ResetEngine() {
-        engine::Scene::Current().Clear();
-        engine::Tweens::Clear();
-        engine::RoutineRunner::Clear();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
-        engine::Assets::ClearCache();
-        Bridge::ResetForTests();
-    }
+    RoomsTest() : SceneTest("rooms") {}
 
     // Builds the scene; the hub's creation step loads or makes the item lists.
     void BuildScene() {
@@ -397,11 +320,6 @@ protected:
         TapScreen({r->x + r->w * 0.5f, engine::Camera::screenPixels.y - (r->y + r->h * 0.5f)});
     }
 
-    bool Logged(const std::string& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
-
-    std::filesystem::path dir_;
-    int sink_ = 0;
-    std::vector<std::string> log_;
 };
 
 }  // namespace rooms_test
