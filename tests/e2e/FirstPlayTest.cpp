@@ -267,4 +267,30 @@ TEST_F(FirstPlay, TheBackKeyStepsBackThroughMyMixes) {
     EXPECT_FALSE(fs::exists(dir / "data" / "mixes" / "Dusk.mix.json"));
 }
 
+// What covers the whole game takes the key too: the ad break closes on back only once its video
+// has run (with its reward), and the offline card cannot be sent away, so back leaves the screen
+// beneath it where it is.
+TEST_F(FirstPlay, TheBackKeyWaitsForTheAdBreakAndLeavesTheOfflineCard) {
+    const std::string ad = "Main/Services/AdOverlay/Content", cell = "Main/RoomPopup/UI/Panel/Room1Tab/Pages/Wall/Cell_2";
+    const std::string script = "at 8 tap-object " + cell + "\n"
+                               "at 8.5 key escape\n"   // while the video runs
+                               "at 9 dump running.json\n"
+                               "at 14 key escape\n"    // once it has run
+                               "at 14.5 dump closed.json\n"
+                               "at 15 network offline\n"
+                               "at 17 key escape\n"
+                               "at 17.5 dump offline.json\n"
+                               "at 17.6 quit\n";
+    ASSERT_EQ(Run("cover", script, ""), 0) << ReadFile(dir / "cover" / "log.txt");
+    Dump running = Read("cover", "running.json"), closed = Read("cover", "closed.json"), offline = Read("cover", "offline.json");
+    ASSERT_TRUE(running.Loaded() && closed.Loaded() && offline.Loaded());
+    EXPECT_TRUE(running.Active(ad)) << "the video still runs";
+    EXPECT_FALSE(running.Active("Main/Canvas/QuitPopup")) << "nothing beneath the ad answered";
+    EXPECT_FALSE(closed.Active(ad));
+    EXPECT_TRUE(closed.Active(cell + "/Current")) << "watched to the end: the item is given";
+    EXPECT_TRUE(offline.Active("Main/Canvas/NoInternetPopup"));
+    EXPECT_FALSE(offline.Active("Main/Canvas/QuitPopup"));
+    EXPECT_TRUE(offline.Active("Main/RoomPopup"));
+}
+
 }  // namespace
