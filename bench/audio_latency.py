@@ -3,20 +3,26 @@
 
 Starts its own X server (Xvfb) and PulseAudio with a null sink, runs looproom in a window on level 1
 with the held "Low Drone" beat on the first slot, then clicks the beat's mute button with xdotool
-(a real pointer event through X and SDL) several times, muting and unmuting; the unmutes are timed
-(the button's own click sound would mask the silence of a mute). The null sink's
+(a real pointer event through X and SDL) several times, muting and unmuting. The null sink's
 monitor is recorded by parec; each chunk is stamped with the monotonic clock as it arrives, so a
-sample's arrival time is when the sink played it. Latency = arrival of the first sample of the
-change minus the moment of the click. (bench/audio_latency.sh installs what it needs and builds.)
+sample's arrival time is when the sink played it. The beat is a 4 s loop and the mix is the same
+pass after pass, so each click's stretch of the recording is compared with the same stretch one
+pass earlier: the first sample that differs is the change heard (the drone falling silent for a
+mute, sounding again for an unmute; the button's click sound comes no earlier). Latency = its
+arrival minus the moment of the click. (bench/audio_latency.sh installs what it needs and builds.)
 
-    python3 bench/audio_latency.py [--build build] [--clicks 8]
+    python3 bench/audio_latency.py [--build build] [--clicks 8] [--pulse-latency-msec N]
 
-Prints one line per click and the median; exit code 1 when the run failed. Needs pulseaudio,
-pulseaudio-utils, xvfb, xdotool (bench/audio_latency.sh installs them and builds the game).
+Also prints the buffer and lead the game chose from its device, PulseAudio's own latency for the
+game's stream (pactl's buffer and sink latency), and the underruns over the run: those the game saw
+and those PulseAudio logged. --pulse-latency-msec sets PULSE_LATENCY_MSEC for the game, which
+makes libpulse ask the server for that latency instead of what SDL asks for.
+Exit code 1 when the run failed. Needs pulseaudio, pulseaudio-utils, xvfb, xdotool.
 """
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -72,16 +78,6 @@ class Recorder:
             return 0
         return struct.unpack_from("<h", self.data, frame * 4)[0]
 
-    def level(self, frame, window=256):
-        """Mean absolute left+right sample over `window` frames from `frame`."""
-        n = len(self.data) // 4
-        frame = max(0, min(frame, n - window))
-        total = 0
-        for i in range(frame, frame + window):
-            l, r = struct.unpack_from("<hh", self.data, i * 4)
-            total += abs(l) + abs(r)
-        return total / (2 * window)
-
     def time_of(self, frame):
         """Arrival time of a frame: the read that brought it in, less what came after it in that read."""
         for t, frames in self.stamps:
@@ -99,10 +95,40 @@ class Recorder:
         return last
 
 
+def first_change(rec, click, end, loop, threshold=8):
+    """First frame in [click, end) whose left sample differs from the same frame one pass earlier,
+    None when none does; "misaligned" when they differ already in the 50 ms before the click (a
+    gap in the stream, or the earlier pass was not the same)."""
+    for frame in range(click - int(0.05 * RATE), end):
+        if abs(rec.sample(frame) - rec.sample(frame - loop)) > threshold:
+            return "misaligned" if frame < click else frame
+    return None
+
+
+def pulse_latencies(env):
+    """(buffer, sink) latency in ms of each playback stream, as the server reports them."""
+    try:
+        out = subprocess.check_output(["pactl", "list", "sink-inputs"], env=env, text=True, timeout=5)
+    except (subprocess.SubprocessError, OSError):
+        return []
+    buf = [int(x) / 1000 for x in re.findall(r"Buffer Latency: (\d+) usec", out)]
+    sink = [int(x) / 1000 for x in re.findall(r"Sink Latency: (\d+) usec", out)]
+    return list(zip(buf, sink))
+
+
+def median_text(values):
+    if not values:
+        return "none"
+    return "median %.1f ms, min %.1f, max %.1f over %d" % (statistics.median(values), min(values), max(values),
+                                                           len(values))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
     ap.add_argument("--clicks", type=int, default=8)
+    ap.add_argument("--pulse-latency-msec", type=int, default=0,
+                    help="PULSE_LATENCY_MSEC for the game (0: leave it to SDL)")
     args = ap.parse_args()
     binary = os.path.abspath(os.path.join(args.build, "looproom"))
     for tool in ("Xvfb", "pulseaudio", "parec", "xdotool"):
@@ -125,8 +151,10 @@ def main():
                    PULSE_SERVER="unix:%s/native" % work, DISPLAY=display)
         env.pop("SDL_AUDIODRIVER", None)
         env.pop("SDL_VIDEODRIVER", None)
+        # Debug logging, for the server's own account of underruns.
         procs.append(subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                                       "--disallow-exit", "-F", os.path.join(work, "pa.conf")], env=env,
+                                       "--disallow-exit", "--log-level=debug", "--log-target=stderr",
+                                       "-F", os.path.join(work, "pa.conf")], env=env,
                                       stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "pa.log"), "w")))
         wait_for(lambda: os.path.exists(os.path.join(work, "native")), 10, "the sound server")
         wait_for(lambda: subprocess.call(["xdotool", "getmouselocation"], env=env, stdout=subprocess.DEVNULL,
@@ -134,13 +162,17 @@ def main():
         rec = Recorder(env, os.path.join(work, "monitor.raw"))
 
         game_env = dict(env, SDL_AUDIODRIVER="pulseaudio", SDL_VIDEODRIVER="x11")
+        game_env.pop("PULSE_LATENCY_MSEC", None)
+        if args.pulse_latency_msec > 0:
+            game_env["PULSE_LATENCY_MSEC"] = str(args.pulse_latency_msec)
         with open(os.path.join(work, "script.txt"), "w") as f:
             f.write("at 0.5 drag-object Main/Canvas/LevelRoot/Level_1/Tray/Beat05 "
                     "Main/Canvas/LevelRoot/Level_1/Stage/Slot01 0.3\n"
                     "at 2 dump state.json\n")
+        console = open(os.path.join(work, "console.txt"), "w")
         game = subprocess.Popen([binary, "--level", "1", "--data-dir", os.path.join(work, "data"), "--script",
                                  "script.txt", "--log", "log.txt"], cwd=work, env=game_env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=console, stderr=subprocess.STDOUT)
         procs.append(game)
         state = os.path.join(work, "state.json")
         wait_for(lambda: os.path.exists(state) and os.path.getsize(state) > 0, 60, "the game's dump")
@@ -154,41 +186,55 @@ def main():
         # One xdotool reads clicks from its input, so a click costs no process start.
         clicker = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, env=env, text=True)
         procs.append(clicker)
-        results = []
-        loop = 4 * RATE  # the beat is a 4 s loop: a pass is compared with the same place in another pass
+        heard = {"mute": [], "unmute": []}
+        latencies = []
+        loop = 4 * RATE  # the beat is a 4 s loop: a pass is compared with the same place in the pass before
+        time.sleep(4.0)  # the beat joined at a boundary after the drop: a whole pass of it first
         for k in range(args.clicks):
-            time.sleep(4.3 + 0.137 * (k % 3))  # more than a pass apart, and not in step with the frames
+            # More than a pass apart (the pass before a click holds no other change), and not in
+            # step with the frames.
+            time.sleep(4.3 + 0.137 * (k % 3))
+            latencies += pulse_latencies(env)
             t_click = time.monotonic()
             clicker.stdin.write("click 1\n")
             clicker.stdin.flush()
-            muting = k % 2 == 0
-            time.sleep(0.4 if muting else 4.4)  # an unmute is compared with the pass after it
+            kind = "mute" if k % 2 == 0 else "unmute"
+            time.sleep(0.5)
             start = rec.frame_at(t_click)
-            frame, end = start - int(0.05 * RATE), start + int(0.35 * RATE)
-            # Only unmuting is timed: the button's click sound masks the silence of a mute. The first
-            # sample that sounds again (the beat or the click, both on the frame's sample) is the tap heard.
-            while not muting and frame < end and abs(rec.sample(frame)) <= 8:
-                frame += 1
-            if muting:
-                continue
-            if frame >= end:
-                results.append(None)
-                print("click %d (%s): no change heard" % (k + 1, "mute" if muting else "unmute"))
-                continue
-            ms = (rec.time_of(frame) - t_click) * 1000
-            results.append(ms)
-            print("click %d (%s): heard after %.1f ms" % (k + 1, "mute" if muting else "unmute", ms))
+            frame = first_change(rec, start, start + int(0.35 * RATE), loop)
+            if frame is None:
+                print("click %d (%s): no change heard" % (k + 1, kind))
+            elif frame == "misaligned":
+                print("click %d (%s): the pass before differs already (a gap in the stream?)" % (k + 1, kind))
+            else:
+                ms = (rec.time_of(frame) - t_click) * 1000
+                heard[kind].append(ms)
+                print("click %d (%s): heard after %.1f ms" % (k + 1, kind, ms))
         rec.stop()
-        heard = [r for r in results if r is not None]
-        log = open(os.path.join(work, "log.txt")).read()
-        device = [line for line in log.splitlines() if "audio: device open" in line]
-        if device:
-            print(device[0])
-        if len(heard) < max(1, args.clicks // 4):
+        # The game closes its device on SIGTERM and logs the underruns it saw.
+        game.send_signal(signal.SIGTERM)
+        try:
+            game.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        console.close()
+        lines = open(os.path.join(work, "console.txt")).read().splitlines()
+        for line in lines:
+            if "audio: device open" in line or "audio: the device ran dry" in line or "audio: device closed" in line:
+                print(line)
+        pa_log = open(os.path.join(work, "pa.log")).read()
+        print("PulseAudio logged %d underruns of the game's stream" % pa_log.count("Requesting rewind due to end of underrun"))
+        if latencies:
+            print("PulseAudio latency of the game's stream: buffer %.1f ms, sink %.1f ms (median of %d readings)" %
+                  (statistics.median(b for b, _ in latencies), statistics.median(s for _, s in latencies),
+                   len(latencies)))
+        every = heard["mute"] + heard["unmute"]
+        print("mutes: " + median_text(heard["mute"]))
+        print("unmutes: " + median_text(heard["unmute"]))
+        if len(every) < max(1, args.clicks // 2):
             print("too few clicks were heard")
             return 1
-        print("tap to heard: median %.1f ms, min %.1f, max %.1f over %d clicks" %
-              (statistics.median(heard), min(heard), max(heard), len(heard)))
+        print("tap to heard: " + median_text(every) + " clicks")
         ok = True
         return 0
     finally:

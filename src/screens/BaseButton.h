@@ -16,6 +16,6 @@ public:
 
     static constexpr float kPunchSeconds = 0.05f;  // each way, unscaled time
 
-private:
+protected:
     void ButtonClick(Callback callback);
 };

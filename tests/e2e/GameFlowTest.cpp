@@ -43,7 +43,7 @@ TEST_F(GameFlowTest, LaunchToLevelAndBackWithSoundSwitchedOffAcrossRestarts) {
         Json j = Json::parse(text);
         for (auto& o : j["objects"]) {
             for (auto& c : o["components"]) {
-                if (c["type"] != "BaseButton" && c["type"] != "Button") continue;
+                if (c["type"] != "BaseButton" && c["type"] != "InstantButton" && c["type"] != "Button") continue;
                 std::string s = c["fields"].dump();
                 if (s.find("OnClickClose") != std::string::npos && o["activeInHierarchy"].get<bool>())
                     close = o["path"].get<std::string>();

@@ -145,7 +145,7 @@ TEST_F(KillTest, EveryChangeShownBeforeAKillIsStoredAndShownAfterTheRestart) {
                 for (auto& lock : (*probe)["objects"])
                     if (lock["path"] == path + "/Lock" && lock["activeInHierarchy"]) cell = path;
             }
-            if ((c["type"] == "BaseButton" || c["type"] == "Button") && o["activeInHierarchy"] &&
+            if ((c["type"] == "BaseButton" || c["type"] == "InstantButton" || c["type"] == "Button") && o["activeInHierarchy"] &&
                 c["fields"].dump().find("OnClickClose") != std::string::npos)
                 close = path;
         }

@@ -90,7 +90,7 @@ std::vector<Control> ShownControls(const Json& dump, const std::vector<std::stri
         return false;
     };
     auto isControl = [](const Json& o) {
-        return o["activeInHierarchy"].get<bool>() && HasComponent(o, {"Button", "BaseButton", "Toggle", "BeatItemView"});
+        return o["activeInHierarchy"].get<bool>() && HasComponent(o, {"Button", "BaseButton", "InstantButton", "Toggle", "BeatItemView"});
     };
     std::vector<Control> out;
     for (auto& [path, o] : byPath) {

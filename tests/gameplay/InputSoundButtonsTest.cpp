@@ -3,6 +3,7 @@
 #include "GameplayFixture.h"
 
 #include "foundation/SectionSettings.h"
+#include "instantbuttons/InstantButton.h"
 #include "screens/BaseButton.h"
 #include "screens/UIToggle.h"
 
@@ -210,6 +211,27 @@ TEST_F(Buttons, ActionRunsAfterThePunchAndADoubleTapActsOnce) {
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(button->isAnimRun);
     EXPECT_EQ(button->transform()->localScale(), (Vec3{1, 1, 1}));
+}
+
+// The mute and solo buttons: the action at the tap, the punch after it, a second tap during the
+// punch dropped.
+TEST_F(Buttons, AnInstantButtonActsAtTheTapAndStillPunches) {
+    GameObject* o = Scene::Current().CreateObject("Mute", nullptr, true);
+    auto* instant = o->AddComponent<InstantButton>();
+    instant->onClick.AddListener([this] { ++clicks; });
+    instant->OnPointerClick(PointerEventData{});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(instant->isAnimRun);
+    Step();
+    instant->OnPointerClick(PointerEventData{});
+    Step();
+    EXPECT_GT(instant->transform()->localScale().x, 1.02f);
+    Steps(6);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(instant->isAnimRun);
+    EXPECT_EQ(instant->transform()->localScale(), (Vec3{1, 1, 1}));
+    instant->OnPointerClick(PointerEventData{});
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(Buttons, FullScaleNoSoundAndStoppedTimeStillWaitForThePunch) {

@@ -128,22 +128,43 @@ TEST_P(LoopRecording, MuteJustBeforeTheBoundaryKeepsTheJoiningBeatSilent) {
     EXPECT_EQ(Volume(0), 1.0f);
 }
 
-TEST_P(LoopRecording, AMuteIsHeardWithinOneFrameOfTheButtonsAction) {
+// The frame that reaches the boundary may still lie ahead of the device (always so with this lead):
+// a mute then is heard at once and the join held for the boundary must not undo it.
+TEST_P(LoopRecording, MuteOnTheFrameThatReachesTheBoundaryKeepsTheJoiningBeatSilent) {
+    if (deviceClock) deviceClock->lead = 4000;
+    DropBeat(0, 0);
+    const int64_t boundary = DropRightBeatMidLoop();
+    int64_t mutedAt = -1;
+    inFrame = [&] {
+        if (mutedAt >= 0 || FrameSample() < boundary) return;
+        mutedAt = FrameSample();
+        Slot(1)->OnMuteButtonClick();
+    };
+    RunPast(boundary);
+    inFrame = nullptr;
+    ASSERT_GE(mutedAt, boundary);
+    if (deviceClock) ASSERT_LT(mutedAt - deviceClock->lead, boundary);
+    EXPECT_EQ(firstRight, -1) << "the muted beat joined at " << firstRight;
+    EXPECT_EQ(Volume(1), 0.0f);
+}
+
+// A tap's mute does not wait for the frame sample: it is heard from the next sample mixed, which
+// with a device lies the lead before the frame sample (headless it is the frame sample).
+TEST_P(LoopRecording, AMuteIsHeardFromTheNextSampleMixed) {
     DropBeat(1, 0);  // B alone starts the loop and is audible at once
     Steps(30);
     ASSERT_GE(firstRight, 0);
+    const int64_t lead = deviceClock ? deviceClock->lead : 0;
 
-    const int64_t muted = StepWith([&] { Slot(0)->OnMuteButtonClick(); });
-    const int muteFrame = lastFrameSamples;
+    const int64_t muted = StepWith([&] { Slot(0)->OnMuteButtonClick(); }) - lead;
     Steps(3);
     ASSERT_TRUE(Beat(1)->IsMuted());
-    // Sound up to the action's sample, then silence after the de-click ramp, well inside the frame.
+    // Sound up to the next sample mixed, then silence after the de-click ramp.
     EXPECT_GE(lastRight, muted + kHeard - kRightClickEvery);
     EXPECT_LT(lastRight, muted + kHeard + engine::AudioMixer::kDeclickFrames);
-    EXPECT_LT(lastRight, muted + kHeard + muteFrame);
 
     firstRight = -1;
-    const int64_t unmuted = StepWith([&] { Slot(0)->OnMuteButtonClick(); });
+    const int64_t unmuted = StepWith([&] { Slot(0)->OnMuteButtonClick(); }) - lead;
     Steps(3);
     ASSERT_FALSE(Beat(1)->IsMuted());
     ASSERT_GE(firstRight, 0) << "the unmuted beat was never heard";

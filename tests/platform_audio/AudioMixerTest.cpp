@@ -87,13 +87,15 @@ TEST_F(MixerTest, VolumeAndMuteActOnTheFrameSample) {
     }
 }
 
-// As in device mode: frame samples lead the mixed position and fall between loop boundaries.
+// As in device mode: frame samples lead the mixed position by less than a frame and fall between
+// loop boundaries. Commands given while the change waits still act on their own frame's sample.
 TEST_F(MixerTest, VolumeScheduledForALoopBoundaryLandsOnIt) {
-    auto s = mixer.CreateSource();
+    auto s = mixer.CreateSource(), other = mixer.CreateSource();
     mixer.SetClip(s, Constant(kLoop, 0.25f));
     mixer.SetLoop(s, true);
     mixer.SetVolume(s, 0.0f);
     constexpr int64_t kBoundary = 10007;
+    int64_t shotAt = -1;
     std::vector<float> out, chunk(kStep * 2);
     for (int frame = 0; frame < 20; ++frame) {
         mixer.BeginFrame(mixer.SamplesPlayed() + AudioMixer::kDeviceLeadFrames + frame * 3);
@@ -101,12 +103,43 @@ TEST_F(MixerTest, VolumeScheduledForALoopBoundaryLandsOnIt) {
             mixer.Play(s);
             mixer.SetVolumeAtSample(s, 1.0f, kBoundary);
         }
+        if (frame == 3) {
+            shotAt = mixer.CurrentFrameSample();
+            mixer.PlayOneShot(other, Impulses(10, {0}, 0.0f, 0.5f));
+        }
         EXPECT_EQ(mixer.GetVolume(s), mixer.CurrentFrameSample() >= kBoundary ? 1.0f : 0.0f);
         mixer.RenderOffline(chunk.data(), kStep);
         out.insert(out.end(), chunk.begin(), chunk.end());
     }
     EXPECT_EQ(Hits(out, 0).front(), kBoundary);
     EXPECT_EQ(out[(kBoundary + AudioMixer::kDeclickFrames - 1 + kDelay) * 2], 0.25f);
+    const std::vector<int64_t> right = Hits(out, 1);
+    ASSERT_GE(right.size(), 2u);
+    EXPECT_EQ(right[0], shotAt);
+    EXPECT_EQ(right[1], kBoundary);
+}
+
+// A destroyed source's change held for a later sample does not reach the next source in its slot.
+TEST_F(MixerTest, AReusedSlotIsNotChangedByTheLastSourcesHeldVolume) {
+    auto old = mixer.CreateSource();
+    constexpr int64_t kLater = 5000;
+    AudioSourceId next;
+    std::vector<float> out, chunk(kStep * 2);
+    for (int frame = 0; frame < 10; ++frame) {
+        mixer.BeginFrame(mixer.SamplesPlayed() + AudioMixer::kDeviceLeadFrames);
+        if (frame == 0) mixer.SetVolumeAtSample(old, 0.0f, kLater);
+        if (frame == 1) {
+            mixer.DestroySource(old);
+            next = mixer.CreateSource();
+            ASSERT_EQ(next.index, old.index);
+            mixer.SetClip(next, Constant(kLoop, 0.25f));
+            mixer.Play(next);
+        }
+        mixer.RenderOffline(chunk.data(), kStep);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_EQ(mixer.GetVolume(next), 1.0f);
+    EXPECT_EQ(out[(kLater + 100 + kDelay) * 2], 0.25f);
 }
 
 // Scans the output as it is rendered, so ten minutes need no ten-minute buffer.

@@ -150,9 +150,10 @@ def stage_slot():
 
     def slot_button(name, x, sprite, method):
         # A transparent touch area around a smaller picture: a near miss still reaches the button.
+        # The change is heard at the tap, before the punch.
         return obj(name, rt((x, BUTTON_Y), (TOUCH, TOUCH), (0.5, 0.5)), [
             comp("Image", sprite=None, color="#ffffff00", raycastTarget=True),
-            comp("BaseButton", onClick=click("", "BeatItemGameplay", method))], [
+            comp("InstantButton", onClick=click("", "BeatItemGameplay", method))], [
             obj("Icon", rt((0, 0), (84, 84)), [image(sprite)])])
 
     root = obj("StageSlot", rt(size=(SLOT_W, SLOT_H), pivot=at), [

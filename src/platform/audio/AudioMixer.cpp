@@ -15,6 +15,7 @@
 
 #include "platform/audio/PeakLimiter.h"
 #include "platform/audio/SpscQueue.h"
+#include "platform/audio/UnderrunWatch.h"
 
 namespace engine {
 
@@ -41,12 +42,25 @@ int64_t SteadyNs() {
 
 inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
 
-enum class CommandType : uint8_t { PlayClip, StopClip, StopAll, SetClipTiming, OneShot, SetGain, SetMasterGain };
+enum class CommandType : uint8_t {
+    None,  // dropped while held
+    PlayClip,
+    StopClip,
+    StopAll,
+    SetClipTiming,
+    OneShot,
+    SetVolume,
+    SetMute,
+    ResetGain,  // a new source in the slot: volume 1, not muted
+    SetMasterGain,
+};
 
 // What the main thread tells the audio thread. `at` is the sample the command acts on; a clip
 // travels as a heap-held reference that the audio thread hands back when it is done with it.
+// An `asap` change (volume, mute) is heard from the next sample mixed instead; `at` then only
+// orders it against changes held for later samples.
 struct Command {
-    CommandType type = CommandType::SetGain;
+    CommandType type = CommandType::SetVolume;
     uint32_t source = 0;
     int64_t at = 0;
     int64_t start = 0;  // sample of the clip's frame 0
@@ -54,6 +68,9 @@ struct Command {
     ClipHolder* holder = nullptr;
     float gain = 1.0f;
     bool loop = false;
+    bool mute = false;
+    bool asap = false;
+    uint64_t seq = 0;  // arrival order on the audio side
 };
 
 struct Voice {
@@ -96,8 +113,13 @@ struct MixSource {
     std::array<Voice, AudioMixer::kVoicesPerSource> voices{};
     int clipVoice = -1;
     int activeVoices = 0;
-    Ramp gain;
+    float volume = 1.0f;
+    bool mute = false;
+    Ramp gain;  // towards mute ? 0 : volume
 };
+
+// Commands for samples not mixed yet wait here, in sample order (arrival order among equals).
+constexpr int kHeldCommands = 4096;
 
 }  // namespace
 
@@ -108,6 +130,9 @@ struct AudioMixer::Impl {
     std::array<ClipHolder*, 512> releaseOverflow{};
     int releaseOverflowCount = 0;
     std::array<MixSource, kMaxSources> sources{};
+    std::array<Command, kHeldCommands> held{};
+    int heldCount = 0;
+    uint64_t nextSeq = 0;
     PeakLimiter limiter{AudioMixer::kMasterCeiling};
     std::atomic<float> lowestLimiterGain{1.0f};
     Ramp master;
@@ -116,6 +141,8 @@ struct AudioMixer::Impl {
 
     // Device clock, for SuggestFrameSample.
     std::atomic<int64_t> lastCallbackNs{0};
+    UnderrunWatch underrunWatch{kSampleRate};  // the callback's; restarted while no device runs
+    std::atomic<int64_t> underruns{0};
     int64_t droppedCommands = 0;
     std::atomic<int64_t> streamUnderrunFrames{0};  // frames of streamed clips mixed before they were decoded
     bool ownsAudioSubsystem = false;  // we started SDL audio, so closing the device ends it
@@ -173,7 +200,21 @@ struct AudioMixer::Impl {
         return false;
     }
 
+    void UpdateGain(MixSource& s, int64_t now) { s.gain.Set(s.mute ? 0.0f : s.volume, now, AnyVoiceSounding(s, now)); }
+
+    // Held commands of `type` (or gain commands, for None) for `source` that arrived before `seq`
+    // and act by `at` are dropped.
+    void DropHeld(uint32_t source, CommandType type, uint64_t seq, int64_t at) {
+        for (int i = 0; i < heldCount; ++i) {
+            Command& h = held[i];
+            if (h.source != source || h.seq >= seq || h.at > at) continue;
+            const bool gain = h.type == CommandType::SetVolume || h.type == CommandType::SetMute;
+            if (type == CommandType::None ? gain : h.type == type) h.type = CommandType::None;
+        }
+    }
+
     void Apply(const Command& c, int64_t now) {
+        if (c.type == CommandType::None) return;
         if (c.type == CommandType::SetMasterGain) {
             master.Set(c.gain, now, true);
             return;
@@ -228,11 +269,55 @@ struct AudioMixer::Impl {
                     v.loop = c.loop;
                 }
                 break;
-            case CommandType::SetGain:
-                s.gain.Set(c.gain, now, AnyVoiceSounding(s, now));
+            case CommandType::SetVolume:
+                s.volume = c.gain;
+                UpdateGain(s, now);
                 break;
+            case CommandType::SetMute:
+                s.mute = c.mute;
+                UpdateGain(s, now);
+                break;
+            case CommandType::ResetGain:
+                s.volume = 1.0f;
+                s.mute = false;
+                UpdateGain(s, now);
+                // Changes the slot's previous source left for later samples are not the new one's.
+                DropHeld(c.source, CommandType::None, c.seq, kNever);
+                break;
+            case CommandType::None:
             case CommandType::SetMasterGain:
                 break;
+        }
+    }
+
+    void Hold(const Command& c) {
+        int i = heldCount++;
+        for (; i > 0 && held[i - 1].at > c.at; --i) held[i] = held[i - 1];
+        held[i] = c;
+    }
+
+    // A change heard at once, unless the slot's new source has not taken over yet. It replaces
+    // changes of its kind held for samples up to its own.
+    bool ApplyAtOnce(const Command& c, int64_t now) {
+        if (c.type != CommandType::SetMasterGain && c.source < static_cast<uint32_t>(kMaxSources)) {
+            for (int i = 0; i < heldCount; ++i)
+                if (held[i].type == CommandType::ResetGain && held[i].source == c.source) return false;
+            DropHeld(c.source, c.type, c.seq, c.at);
+        }
+        Apply(c, now);
+        return true;
+    }
+
+    // Everything the main side has handed over: changes heard at once are applied, the rest held.
+    void TakeCommands(int64_t now) {
+        while (heldCount < kHeldCommands) {
+            Command* f = commands.Front();
+            if (!f) break;
+            Command c = *f;
+            commands.Pop();
+            c.seq = nextSeq++;
+            if (c.asap && ApplyAtOnce(c, now)) continue;
+            Hold(c);
         }
     }
 
@@ -295,16 +380,22 @@ struct AudioMixer::Impl {
         FlushOverflow();
         const int64_t blockStart = clock, blockEnd = clock + frames;
         std::fill(acc.begin(), acc.begin() + frames * 2, 0.0f);
+        TakeCommands(blockStart);
         int64_t cur = blockStart;
-        for (;;) {
-            Command* c = commands.Front();
-            if (!c || c->at >= blockEnd) break;
-            const int64_t at = std::max(cur, c->at);  // a late command acts as soon as it can
+        int done = 0;
+        for (; done < heldCount && held[done].at < blockEnd; ++done) {
+            if (held[done].type == CommandType::None) continue;
+            const int64_t at = std::max(cur, held[done].at);  // a late command acts as soon as it can
             RenderSegment(cur, at, blockStart);
             cur = at;
-            Apply(*c, cur);
-            commands.Pop();
+            const Command c = held[done];
+            held[done].type = CommandType::None;
+            Apply(c, cur);
         }
+        int kept = 0;
+        for (int i = done; i < heldCount; ++i)
+            if (held[i].type != CommandType::None) held[kept++] = held[i];
+        heldCount = kept;
         RenderSegment(cur, blockEnd, blockStart);
 
         if (!(blockStart >= master.Settled() && master.to == 1.0f)) {
@@ -339,6 +430,7 @@ struct AudioMixer::Impl {
     }
 
     void DeviceCallback(float* out, int frames) {
+        if (underrunWatch.Callback(SteadyNs(), clock)) underruns.fetch_add(1, std::memory_order_relaxed);
         Mix(out, frames);
         if (recordFromDevice.load(std::memory_order_relaxed)) {
             for (int i = 0; i < frames; ++i) {
@@ -353,8 +445,11 @@ struct AudioMixer::Impl {
 
     // --- main side ---
 
+    // Staged until Publish, so the audio thread takes a frame's commands together.
     bool Send(const Command& c) {
-        if (commands.Push(c)) return true;
+        if (commands.Stage(c)) return true;
+        commands.Publish();
+        if (commands.Stage(c)) return true;
         // Only when nothing mixes for a long while (no device and no offline rendering).
         if (droppedCommands++ % 1000 == 0) spdlog::error("audio: command queue full, {} commands dropped", droppedCommands);
         delete c.holder;
@@ -394,8 +489,11 @@ struct AudioMixer::Impl {
 
     // Everything the audio side still holds goes back; only when nothing mixes.
     void ReleaseAll() {
+        commands.Publish();
         Command c;
         while (commands.TryPop(c)) delete c.holder;
+        for (int i = 0; i < heldCount; ++i) delete held[i].holder;
+        heldCount = 0;
         for (MixSource& s : sources)
             for (Voice& v : s.voices) {
                 delete v.holder;
@@ -489,6 +587,8 @@ void AudioMixer::Reset() {
     frameSample_ = 0;
     lastSuggested_ = 0;
     masterVolume_ = 1.0f;
+    deviceBufferFrames_ = kWantedBufferFrames;
+    underrunsAtOpen_ = 0;
     outputTap_ = nullptr;
     samplesPlayed_.store(0);
     silentRealtime_ = false;
@@ -525,7 +625,8 @@ AudioSourceId AudioMixer::CreateSource() {
     s = Source{};
     s.generation = generation;
     s.alive = true;
-    SendGain(index, s, frameSample_);
+    // On the frame sample, not at once: the slot's previous source may still be fading out.
+    impl_->Send({CommandType::ResetGain, index, frameSample_});
     return {index, generation};
 }
 
@@ -542,9 +643,10 @@ void AudioMixer::DestroySource(AudioSourceId id) {
 
 bool AudioMixer::ClipPlaying(const Source& s) const { return s.playing && frameSample_ < s.end; }
 
-void AudioMixer::SendGain(uint32_t index, const Source& s, int64_t at) {
-    Command c{CommandType::SetGain, index, at};
-    c.gain = s.mute ? 0.0f : s.volume;
+void AudioMixer::SendVolume(uint32_t index, float volume, int64_t at, bool asap) {
+    Command c{CommandType::SetVolume, index, at};
+    c.gain = volume;
+    c.asap = asap;
     impl_->Send(c);
 }
 
@@ -583,7 +685,7 @@ void AudioMixer::SetVolume(AudioSourceId id, float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (volume == s->volume) return;
     s->volume = volume;
-    if (!s->mute) SendGain(id.index, *s, frameSample_);
+    SendVolume(id.index, volume, frameSample_, true);
 }
 
 void AudioMixer::SetVolumeAtSample(AudioSourceId id, float volume, int64_t sample) {
@@ -592,24 +694,18 @@ void AudioMixer::SetVolumeAtSample(AudioSourceId id, float volume, int64_t sampl
         SetVolume(id, volume);
         return;
     }
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    // The audio thread holds it for its sample; this side only reports it from then on.
+    SendVolume(id.index, volume, sample, false);
     const auto at = std::upper_bound(scheduledVolumes_.begin(), scheduledVolumes_.end(), sample,
                                      [](int64_t t, const ScheduledVolume& v) { return t < v.sample; });
     scheduledVolumes_.insert(at, {sample, id, volume});
 }
 
-// Queued before the frame's own commands, so the queue stays in sample order: everything sent earlier
-// acts at or before the previous frame's sample, which lies before `sample`.
 void AudioMixer::RunScheduledVolumes() {
     std::size_t done = 0;
-    for (; done < scheduledVolumes_.size() && scheduledVolumes_[done].sample <= frameSample_; ++done) {
-        const ScheduledVolume& v = scheduledVolumes_[done];
-        Source* s = Find(v.id);
-        if (!s) continue;
-        const float volume = std::isnan(v.volume) ? 0.0f : std::clamp(v.volume, 0.0f, 1.0f);
-        if (volume == s->volume) continue;
-        s->volume = volume;
-        if (!s->mute) SendGain(v.id.index, *s, v.sample);
-    }
+    for (; done < scheduledVolumes_.size() && scheduledVolumes_[done].sample <= frameSample_; ++done)
+        if (Source* s = Find(scheduledVolumes_[done].id)) s->volume = scheduledVolumes_[done].volume;
     scheduledVolumes_.erase(scheduledVolumes_.begin(), scheduledVolumes_.begin() + done);
 }
 
@@ -622,7 +718,10 @@ void AudioMixer::SetMute(AudioSourceId id, bool mute) {
     Source* s = Find(id);
     if (!s || s->mute == mute) return;
     s->mute = mute;
-    SendGain(id.index, *s, frameSample_);
+    Command c{CommandType::SetMute, id.index, frameSample_};
+    c.mute = mute;
+    c.asap = true;
+    impl_->Send(c);
 }
 
 bool AudioMixer::GetMute(AudioSourceId id) const {
@@ -716,19 +815,30 @@ int64_t AudioMixer::StreamUnderrunFrames() const {
 
 void AudioMixer::BeginStreamRead(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool oneShot, bool loop,
                                  int64_t start, int64_t end) {
-    streamReads_.push_back({clip, source, oneShot, loop, start, frameSample_, loop ? kNever : end});
+    streamReads_.push_back({clip, source, oneShot, loop, start, frameSample_, loop ? kNever : end, kNever});
     // With a device the frame sample is only a lead ahead of it: ask for the first pages now.
     if (device_ != 0) UpdateStreams(SamplesPlayed(), frameSample_ + kStreamAheadFrames, false);
 }
 
 void AudioMixer::EndStreamReads(uint32_t source, bool clipOnly, int64_t at) {
+    // With a device the end is only known once the stop is handed over (FlushCommands).
+    for (StreamRead& r : streamReads_) {
+        if (r.source != source || (clipOnly && r.oneShot)) continue;
+        if (device_ != 0) r.stopAt = std::min(r.stopAt, at);
+        else if (r.end > at + kDeclick) r.end = at + kDeclick;
+    }
+}
+
+void AudioMixer::FlushCommands() {
+    impl_->commands.Publish();
     // A command the callback sees late acts as soon as it can: at the latest at the start of the
     // block after the one being mixed now. The voice then fades for kDeclick frames.
-    int64_t end = at;
-    if (device_ != 0) end = std::max(end, SamplesPlayed() + kBlockFrames);
-    end += kDeclick;
-    for (StreamRead& r : streamReads_)
-        if (r.source == source && (!clipOnly || !r.oneShot) && r.end > end) r.end = end;
+    const int64_t soonest = device_ != 0 ? SamplesPlayed() + kBlockFrames : 0;
+    for (StreamRead& r : streamReads_) {
+        if (r.stopAt == kNever) continue;
+        r.end = std::min(r.end, std::max(r.stopAt, soonest) + kDeclick);
+        r.stopAt = kNever;
+    }
 }
 
 void AudioMixer::UpdateStreams(int64_t from, int64_t to, bool decodeNow) {
@@ -815,6 +925,7 @@ void AudioMixer::SetMasterVolume(float volume) {
     masterVolume_ = volume;
     Command c{CommandType::SetMasterGain, 0, frameSample_};
     c.gain = volume;
+    c.asap = true;
     impl_->Send(c);
 }
 
@@ -824,6 +935,8 @@ void AudioMixer::ReleaseFinishedClips() {
 }
 
 void AudioMixer::BeginFrame(int64_t frameSample) {
+    FlushCommands();
+    if (device_ != 0) BackOffOnUnderruns();
     if (silentRealtime_) RenderSilentToWallClock();
     if (frameSample < frameSample_) {
         spdlog::warn("audio: frame sample {} before the previous {}, kept", frameSample, frameSample_);
@@ -874,40 +987,68 @@ bool AudioMixer::OpenDevice() {
         spdlog::warn("audio: no audio ({}), playing silently", SDL_GetError());
     } else {
         impl_->ownsAudioSubsystem = !wasInit;
-        SDL_AudioSpec want{}, have{};
-        want.freq = kSampleRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = 2;
-        want.samples = kWantedBufferFrames;
-        want.callback = AudioCallback;
-        want.userdata = impl_.get();
-        // No allowed changes: SDL converts to whatever the hardware wants, so the callback always
-        // sees 44.1 kHz float stereo.
-        // Only the buffer size may change: the device's own (PulseAudio, PipeWire) sets the latency.
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-        if (device_ != 0) {
-            deviceBufferFrames_ = std::clamp<int>(have.samples, 64, 8192);
-            silentRealtime_ = false;
-            impl_->lastCallbackNs.store(SteadyNs());
-            SDL_PauseAudioDevice(device_, 0);
-            spdlog::info("audio: device open ({}, {} frames a buffer, {} frames of lead)", SDL_GetCurrentAudioDriver(),
-                         have.samples, DeviceLeadFrames());
-            return true;
-        }
+        if (OpenSdlDevice(kWantedBufferFrames)) return true;
         spdlog::warn("audio: cannot open a device ({}), playing silently", SDL_GetError());
         if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         impl_->ownsAudioSubsystem = false;
     }
+    PlaySilently();
+    return false;
+}
+
+void AudioMixer::PlaySilently() {
     silentRealtime_ = true;
     silentStartNs_ = SteadyNs();
     silentStartSample_ = impl_->clock;
-    return false;
+}
+
+bool AudioMixer::OpenSdlDevice(int bufferFrames) {
+    SDL_AudioSpec want{}, have{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = static_cast<Uint16>(bufferFrames);
+    want.callback = AudioCallback;
+    want.userdata = impl_.get();
+    // Only the buffer size may change: SDL converts to whatever the hardware wants, so the
+    // callback always sees 44.1 kHz float stereo, in buffers of the size the device takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) return false;
+    deviceBufferFrames_ = std::clamp<int>(have.samples, kMinBufferFrames, kMaxBufferFrames);
+    underrunsAtOpen_ = impl_->underruns.load(std::memory_order_relaxed);
+    impl_->underrunWatch.Restart(deviceBufferFrames_);
+    silentRealtime_ = false;
+    impl_->lastCallbackNs.store(SteadyNs());
+    SDL_PauseAudioDevice(device_, 0);
+    spdlog::info("audio: device open ({}, {} frames a buffer, {} frames of lead)", SDL_GetCurrentAudioDriver(),
+                 have.samples, DeviceLeadFrames());
+    return true;
+}
+
+int64_t AudioMixer::DeviceUnderruns() const { return impl_->underruns.load(std::memory_order_relaxed); }
+
+// A device that runs dry at this buffer size gets twice the buffer (and the lead that goes with
+// it). The mix goes on from where it was; only the gap while the device reopens is lost.
+void AudioMixer::BackOffOnUnderruns() {
+    const int64_t underruns = DeviceUnderruns() - underrunsAtOpen_;
+    if (underruns < kUnderrunsBeforeBackOff || deviceBufferFrames_ * 2 > kMaxBufferFrames) return;
+    const int larger = deviceBufferFrames_ * 2;
+    spdlog::warn("audio: the device ran dry {} times with {} frames a buffer, reopening it with {}", underruns,
+                 deviceBufferFrames_, larger);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (OpenSdlDevice(larger)) return;
+    spdlog::error("audio: cannot reopen the device ({}), playing silently", SDL_GetError());
+    if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
+    PlaySilently();
 }
 
 void AudioMixer::CloseDevice() {
     if (device_ == 0) return;
+    FlushCommands();
     SDL_CloseAudioDevice(device_);  // waits for a running callback
     device_ = 0;
+    spdlog::info("audio: device closed ({} underruns, {} frames a buffer)", DeviceUnderruns(), deviceBufferFrames_);
     if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
     if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     impl_->ownsAudioSubsystem = false;
@@ -924,6 +1065,7 @@ void AudioMixer::RenderOffline(int frames) {
 
 void AudioMixer::RenderOffline(float* out, int frames) {
     if (device_ != 0 || frames <= 0) return;
+    FlushCommands();
     const int64_t first = SamplesPlayed();
     UpdateStreams(impl_->clock, impl_->clock + frames, true);
     impl_->Mix(out, frames);

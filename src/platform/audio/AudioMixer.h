@@ -5,10 +5,13 @@
 // start of every game frame the host calls BeginFrame(frameSample); every call made during that frame
 // acts at exactly that sample, on the audio thread too. So sources started in one frame start on the
 // same sample, and the main thread can answer IsPlaying/GetTime from the commands it issued and the
-// frame's sample, without looking at the audio thread.
+// frame's sample, without looking at the audio thread. Volume and mute changes are the exception:
+// they are heard from the next sample mixed, so a tap is not delayed by the lead (offline that is
+// the frame sample anyway). Changes for a later sample are held by the audio thread until then.
 //
 // Host, every game frame:
-//   windowed: OpenDevice() once; then BeginFrame(SuggestFrameSample()), the game's update.
+//   windowed: OpenDevice() once; then BeginFrame(SuggestFrameSample()), the game's update,
+//             FlushCommands().
 //   headless: BeginFrame(SuggestFrameSample()), the game's update, RenderOffline(735).
 // In headless mode a 4 s loop is exactly 240 frames, so loop boundaries fall on frame samples.
 //
@@ -51,17 +54,24 @@ public:
     static constexpr int kDeclickFrames = 64;
     // The master output (device and recording) lags the sample clock by the limiter's look-ahead.
     static constexpr int kOutputDelayFrames = 63;
-    // The device buffer asked for; the device may give another size (DeviceBufferFrames()).
+    // The device buffer asked for; the device may give another size (DeviceBufferFrames()), and
+    // one that runs dry kUnderrunsBeforeBackOff times is reopened with twice the buffer.
     static constexpr int kWantedBufferFrames = 256;
+    static constexpr int kMinBufferFrames = 64;
+    static constexpr int kMaxBufferFrames = 4096;
+    static constexpr int kUnderrunsBeforeBackOff = 3;
     // BeginFrame samples suggested in device mode lie DeviceLeadFrames() ahead of what the device
-    // has mixed: its buffer (a callback may mix it while the frame's commands are on their way)
-    // plus kFrameLeadFrames, one 60 Hz frame of samples and a margin, since a change scheduled for a
-    // loop boundary is sent in the first frame whose sample has passed the boundary.
-    static constexpr int kFrameLeadFrames = 800;
+    // has mixed: a buffer a callback may be mixing while the frame's commands are handed over, and
+    // one for the frame's update before they are. Changes for later samples (SetVolumeAtSample) are
+    // held by the audio thread, so the lead need not cover a frame; a late command still acts, at
+    // the start of the next buffer, together with the rest of its frame.
+    static constexpr int kLeadBuffers = 2;
     // The lead with the buffer asked for (what tests of device timing assume).
-    static constexpr int kDeviceLeadFrames = kWantedBufferFrames + kFrameLeadFrames;
+    static constexpr int kDeviceLeadFrames = kLeadBuffers * kWantedBufferFrames;
     int DeviceBufferFrames() const { return deviceBufferFrames_; }
-    int DeviceLeadFrames() const { return deviceBufferFrames_ + kFrameLeadFrames; }
+    int DeviceLeadFrames() const { return kLeadBuffers * deviceBufferFrames_; }
+    // Times the device ran dry since the process started (seen from the callbacks' timing).
+    int64_t DeviceUnderruns() const;
 
     static AudioMixer& Get();
 
@@ -76,16 +86,19 @@ public:
     // Setting another clip stops the clip that plays (one-shots go on). Shared, not copied.
     void SetClip(AudioSourceId id, std::shared_ptr<AudioClip> clip);
     std::shared_ptr<AudioClip> GetClip(AudioSourceId id) const;
-    // 0..1 (clamped). Scales the clip and the source's one-shots.
+    // 0..1 (clamped). Scales the clip and the source's one-shots. Heard from the next sample the
+    // audio thread mixes, which in device mode lies before the frame sample (see SetMute).
     void SetVolume(AudioSourceId id, float volume);
     float GetVolume(AudioSourceId id) const;
     // SetVolume for a later sample, such as the next loop boundary (from GetTimeSamples of a running
-    // loop), so the change lands on that sample even when frames do not. It is carried out in the
-    // first frame whose sample reaches `sample`, and GetVolume reports it from that frame on. Exact
-    // in device mode (the frame sample leads the device); in lock-step offline mode exact for frame
-    // samples and otherwise at most one frame late. A `sample` already reached acts as SetVolume.
+    // loop), so the change lands on that sample even when frames do not: the audio thread holds it
+    // until then and it lands on that very sample, with a device or offline. GetVolume reports it
+    // from the first frame whose sample reaches `sample`. A `sample` already reached acts as
+    // SetVolume. A later SetVolume does not cancel it.
     void SetVolumeAtSample(AudioSourceId id, float volume, int64_t sample);
-    // Silences the source without changing its volume.
+    // Silences the source without changing its volume. Like SetVolume, heard from the next sample
+    // mixed (a tap should not wait for the frame sample's lead); held changes of the same kind for
+    // samples up to the frame sample are replaced.
     void SetMute(AudioSourceId id, bool mute);
     bool GetMute(AudioSourceId id) const;
     // Takes effect at once, also while playing: the clip keeps its position and, when looping is
@@ -123,7 +136,7 @@ public:
     // The limiter's ceiling, -1.9 dBFS in samples: between samples a limited mix may rise up to about
     // 0.9 dB higher, which keeps the output's true peak at or below -1 dBTP.
     static constexpr float kMasterCeiling = 0.8f;
-    void SetMasterVolume(float volume);  // 0..1
+    void SetMasterVolume(float volume);  // 0..1, heard from the next sample mixed
     float GetMasterVolume() const { return masterVolume_; }
     // The smallest gain the master limiter applied since the last call (1: it never acted), and
     // starts measuring afresh. Exact offline; in device mode as of the latest callback.
@@ -131,8 +144,13 @@ public:
 
     // --- clock -----------------------------------------------------------------------------------
     // Starts a game frame: calls until the next BeginFrame act at `frameSample`. Never goes back (a
-    // smaller value is ignored). Also releases clips the audio thread has finished with.
+    // smaller value is ignored). Also hands over what is left of the last frame, releases clips the
+    // audio thread has finished with, and reopens a device that keeps running dry.
     void BeginFrame(int64_t frameSample);
+    // Hands the commands given so far to the audio thread, all at once, so a frame's commands act
+    // on one sample even when they arrive late. The host calls it after the game's update and at
+    // the end of the frame; BeginFrame and RenderOffline call it too.
+    void FlushCommands();
     int64_t CurrentFrameSample() const { return frameSample_; }
     // Frames the device or the offline renderer has mixed so far.
     int64_t SamplesPlayed() const { return samplesPlayed_.load(std::memory_order_acquire); }
@@ -198,7 +216,10 @@ private:
     const Source* Find(AudioSourceId id) const;
     bool ClipPlaying(const Source& s) const;
     void StartClip(uint32_t index, Source& s, int64_t offset);
-    void SendGain(uint32_t index, const Source& s, int64_t at);
+    void SendVolume(uint32_t index, float volume, int64_t at, bool asap);
+    bool OpenSdlDevice(int bufferFrames);
+    void PlaySilently();
+    void BackOffOnUnderruns();
     void RunScheduledVolumes();
     void ReleaseFinishedClips();
     void RenderSilentToWallClock();
@@ -211,6 +232,7 @@ private:
         bool oneShot = false;
         bool loop = false;
         int64_t start = 0, from = 0, end = 0;
+        int64_t stopAt = INT64_MAX / 4;  // a stop not yet handed to the device's thread (then `end` follows)
     };
     void BeginStreamRead(uint32_t source, const std::shared_ptr<AudioClip>& clip, bool oneShot, bool loop,
                          int64_t start, int64_t end);
@@ -239,6 +261,7 @@ private:
     std::atomic<int64_t> samplesPlayed_{0};
     uint32_t device_ = 0;
     int deviceBufferFrames_ = kWantedBufferFrames;
+    int64_t underrunsAtOpen_ = 0;
     bool silentRealtime_ = false;  // no device could open: the clock follows the wall clock
     int64_t silentStartNs_ = 0;
     int64_t silentStartSample_ = 0;

@@ -1,5 +1,6 @@
 // Fixed-capacity queue between exactly one producer thread and one consumer thread.
 // Never allocates or locks after construction, so the audio callback may use either end.
+// The producer may stage items and publish them together, so the consumer sees all or none.
 #pragma once
 #include <array>
 #include <atomic>
@@ -14,12 +15,21 @@ class SpscQueue {
 public:
     // Producer side. False when full; the item is not taken.
     bool Push(const T& item) {
-        const std::size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail - head_.load(std::memory_order_acquire) == Capacity) return false;
-        items_[tail & (Capacity - 1)] = item;
-        tail_.store(tail + 1, std::memory_order_release);
+        if (!Stage(item)) return false;
+        Publish();
         return true;
     }
+
+    // Producer side: queued but not yet visible to the consumer. False when full.
+    bool Stage(const T& item) {
+        if (staged_ - head_.load(std::memory_order_acquire) == Capacity) return false;
+        items_[staged_ & (Capacity - 1)] = item;
+        ++staged_;
+        return true;
+    }
+
+    // Producer side: everything staged becomes visible at once.
+    void Publish() { tail_.store(staged_, std::memory_order_release); }
 
     // Consumer side: the oldest item, or nullptr when empty. Valid until Pop().
     T* Front() {
@@ -46,6 +56,7 @@ private:
     std::array<T, Capacity> items_{};
     alignas(64) std::atomic<std::size_t> head_{0};  // written by the consumer
     alignas(64) std::atomic<std::size_t> tail_{0};  // written by the producer
+    std::size_t staged_ = 0;                         // the producer's own
 };
 
 }  // namespace engine

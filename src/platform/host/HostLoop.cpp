@@ -234,8 +234,13 @@ void HostLoop::RunFrame(double dt) {
         CanvasLayout::Update();
         EventSystem::Process();
     };
-    hooks.draw = [&] { Draw(); };
+    // The update's sound goes to the audio thread before drawing, which may take a while.
+    hooks.draw = [&] {
+        mixer.FlushCommands();
+        Draw();
+    };
     Frame::Run(dt, hooks);
+    mixer.FlushCommands();
     Physics2D::Step();
     // Changes kept while the disk could not take them are saved once it can again.
     if (config_.openPrefs) Prefs::SaveWaiting();
