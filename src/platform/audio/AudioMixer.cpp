@@ -1014,7 +1014,7 @@ bool AudioMixer::OpenSdlDevice(int bufferFrames) {
     // callback always sees 44.1 kHz float stereo, in buffers of the size the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) return false;
-    deviceBufferFrames_ = std::clamp<int>(have.samples, kMinBufferFrames, kMaxBufferFrames);
+    deviceBufferFrames_ = std::max<int>(have.samples, kMinBufferFrames);
     underrunsAtOpen_ = impl_->underruns.load(std::memory_order_relaxed);
     impl_->underrunWatch.Restart(deviceBufferFrames_);
     silentRealtime_ = false;
@@ -1040,6 +1040,8 @@ void AudioMixer::BackOffOnUnderruns() {
     if (OpenSdlDevice(larger)) return;
     spdlog::error("audio: cannot reopen the device ({}), playing silently", SDL_GetError());
     if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
+    if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl_->ownsAudioSubsystem = false;
     PlaySilently();
 }
 

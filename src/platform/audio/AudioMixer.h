@@ -55,7 +55,8 @@ public:
     // The master output (device and recording) lags the sample clock by the limiter's look-ahead.
     static constexpr int kOutputDelayFrames = 63;
     // The device buffer asked for; the device may give another size (DeviceBufferFrames()), and
-    // one that runs dry kUnderrunsBeforeBackOff times is reopened with twice the buffer.
+    // one that runs dry kUnderrunsBeforeBackOff times is reopened with twice the buffer, up to
+    // kMaxBufferFrames.
     static constexpr int kWantedBufferFrames = 256;
     static constexpr int kMinBufferFrames = 64;
     static constexpr int kMaxBufferFrames = 4096;
