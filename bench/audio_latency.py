@@ -129,6 +129,7 @@ def main():
     ap.add_argument("--clicks", type=int, default=8)
     ap.add_argument("--pulse-latency-msec", type=int, default=0,
                     help="PULSE_LATENCY_MSEC for the game (0: leave it to SDL)")
+    ap.add_argument("--keep", action="store_true", help="keep the run's folder (recording, logs) for a look")
     args = ap.parse_args()
     binary = os.path.abspath(os.path.join(args.build, "looproom"))
     for tool in ("Xvfb", "pulseaudio", "parec", "xdotool"):
@@ -245,10 +246,13 @@ def main():
                     p.wait(5)
                 except subprocess.TimeoutExpired:
                     p.kill()
-        if ok:
+        if ok and not args.keep:
             shutil.rmtree(work, ignore_errors=True)
         else:
             print("kept for a look: " + work, file=sys.stderr)
+            if ok:
+                with open(os.path.join(work, "monitor.raw"), "wb") as f:
+                    f.write(rec.data)
 
 
 if __name__ == "__main__":

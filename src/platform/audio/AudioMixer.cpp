@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/audio/PeakLimiter.h"
@@ -1032,6 +1033,8 @@ int64_t AudioMixer::DeviceUnderruns() const { return impl_->underruns.load(std::
 void AudioMixer::BackOffOnUnderruns() {
     const int64_t underruns = DeviceUnderruns() - underrunsAtOpen_;
     if (underruns < kUnderrunsBeforeBackOff || deviceBufferFrames_ * 2 > kMaxBufferFrames) return;
+    // A browser's audio context closes with the device, and a new one waits for a gesture to play.
+    if (std::string_view(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "") == "emscripten") return;
     const int larger = deviceBufferFrames_ * 2;
     spdlog::warn("audio: the device ran dry {} times with {} frames a buffer, reopening it with {}", underruns,
                  deviceBufferFrames_, larger);
