@@ -11,7 +11,7 @@ pass earlier: the first sample that differs is the change heard (the drone falli
 mute, sounding again for an unmute; the button's click sound comes no earlier). Latency = its
 arrival minus the moment of the click. (bench/audio_latency.sh installs what it needs and builds.)
 
-    python3 bench/audio_latency.py [--build build] [--clicks 8] [--pulse-latency-msec N]
+    python3 bench/audio_latency.py [--build build] [--clicks 8] [--pulse-latency-msec N] [--nice N]
 
 Also prints the buffer and lead the game chose from its device, PulseAudio's own latency for the
 game's stream (pactl's buffer and sink latency), and the underruns over the run: those the game saw
@@ -129,6 +129,9 @@ def main():
     ap.add_argument("--clicks", type=int, default=8)
     ap.add_argument("--pulse-latency-msec", type=int, default=0,
                     help="PULSE_LATENCY_MSEC for the game (0: leave it to SDL)")
+    ap.add_argument("--nice", type=int, default=0,
+                    help="run the game at this nice level (negative needs the right to; for a machine "
+                         "busy with other work, to see the game's own latency)")
     ap.add_argument("--keep", action="store_true", help="keep the run's folder (recording, logs) for a look")
     args = ap.parse_args()
     binary = os.path.abspath(os.path.join(args.build, "looproom"))
@@ -171,7 +174,8 @@ def main():
                     "Main/Canvas/LevelRoot/Level_1/Stage/Slot01 0.3\n"
                     "at 2 dump state.json\n")
         console = open(os.path.join(work, "console.txt"), "w")
-        game = subprocess.Popen([binary, "--level", "1", "--data-dir", os.path.join(work, "data"), "--script",
+        prefix = ["nice", "-n", str(args.nice)] if args.nice else []
+        game = subprocess.Popen(prefix + [binary, "--level", "1", "--data-dir", os.path.join(work, "data"), "--script",
                                  "script.txt", "--log", "log.txt"], cwd=work, env=game_env,
                                 stdout=console, stderr=subprocess.STDOUT)
         procs.append(game)
