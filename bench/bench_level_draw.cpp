@@ -55,7 +55,7 @@ void BM_LoadLevelToFirstDrawnFrame(benchmark::State& state) {
     if (!gc->CurrentLevel) state.SkipWithError("the level did not load");
     state.counters["first_ms"] = 1e3 * first;
 }
-BENCHMARK(BM_LoadLevelToFirstDrawnFrame)->DenseRange(1, 4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadLevelToFirstDrawnFrame)->DenseRange(1, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(std::getenv("LR_LOAD_ITERS") ? std::atoi(std::getenv("LR_LOAD_ITERS")) : 10);
 
 // Every slot of level 1 takes a beat, in tray order, as drops would; the loop starts with the first.
 int FillEverySlot(Level* level) {

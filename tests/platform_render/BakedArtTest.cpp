@@ -98,6 +98,23 @@ TEST_F(BakedArtTest, TakenOnlyForTheSameContentAndSize) {
     EXPECT_EQ(PngCount(root / "baked"), before);
 }
 
+TEST_F(BakedArtTest, AFolderBakedAnotherWayIsBakedAgain) {
+    ASSERT_EQ(Bake("--buckets 0"), 0);
+    Vec2 size;
+    ASSERT_TRUE(SvgIntrinsicSize(Svg("note.svg"), size));
+    auto [w, h] = SvgRasterSize(size, TextureCache::RasterScaleOfBucket(size, 0));
+    auto hash = BakedArt::FileHash(Svg("note.svg"));
+    ASSERT_TRUE(hash);
+    // An image left by an older encoding (here: not even a PNG) under the same name as a new one.
+    std::ofstream(root / "baked" / "format") << "png-adaptive\n";
+    std::ofstream(root / "baked" / BakedArt::FileName(*hash, 0), std::ios::trunc) << "old";
+    ASSERT_EQ(Bake("--buckets 0"), 0);
+    RasterImage drawn, baked;
+    ASSERT_TRUE(RasterizeSvg(Svg("note.svg"), TextureCache::RasterScaleOfBucket(size, 0), drawn));
+    ASSERT_TRUE(BakedArt::LoadExact(Svg("note.svg"), 0, w, h, baked));
+    EXPECT_EQ(baked.argb, drawn.argb);
+}
+
 TEST_F(BakedArtTest, NearestBucketPrefersTheSmallestLargerImage) {
     ASSERT_EQ(Bake("--buckets -2,0,2"), 0);
     struct Case {

@@ -223,16 +223,32 @@ bool LoadImagePixels(const std::string& file, RasterImage& out) {
         spdlog::error("Image {}: {}", file, IMG_GetError());
         return false;
     }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return false;
+    // An RGBA PNG (all baked art) comes as R, G, B, A bytes: swapped into ARGB words in one pass,
+    // instead of a converted copy and a second copy into the image, each a fresh full-size buffer.
+    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_ABGR8888
+                         ? loaded
+                         : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) {
+        SDL_FreeSurface(loaded);
+        return false;
+    }
     out.width = s->w;
     out.height = s->h;
     out.argb.resize(static_cast<size_t>(s->w) * s->h);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&out.argb[static_cast<size_t>(y) * s->w], static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
-                    s->w * 4);
-    SDL_FreeSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        uint32_t* dst = &out.argb[static_cast<size_t>(y) * s->w];
+        if (s == loaded) {
+            for (int x = 0; x < s->w; ++x) {
+                const uint32_t p = row[x];  // 0xAABBGGRR
+                dst[x] = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+            }
+        } else {
+            std::memcpy(dst, row, static_cast<size_t>(s->w) * 4);
+        }
+    }
+    if (s != loaded) SDL_FreeSurface(s);
+    SDL_FreeSurface(loaded);
     return true;
 }
 
