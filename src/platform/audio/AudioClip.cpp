@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace engine {
@@ -124,6 +126,33 @@ bool Streamable(const SF_INFO& info) {
     return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS &&
            info.samplerate == kAudioSampleRate && info.channels >= 1 && info.frames > 0 &&
            info.frames < static_cast<sf_count_t>(kAudioSampleRate) * 3600 * 24;
+}
+
+// The format, rate, channels and length of an Ogg Vorbis file from its headers and last page.
+// libsndfile's open also builds the decoder (every codebook unpacked), which made this probe most
+// of a level's load on the main thread; libvorbisfile leaves that to the first read.
+bool ProbeVorbis(const std::string& path, SF_INFO& info) {
+    char magic[4] = {};
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        const size_t n = std::fread(magic, 1, sizeof magic, f);
+        std::fclose(f);
+        if (n != sizeof magic || std::memcmp(magic, "OggS", 4) != 0) return false;
+    } else {
+        return false;
+    }
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return false;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    const bool ok = vi && frames >= 0 && ov_streams(&vf) == 1;
+    if (ok) {
+        info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        info.samplerate = static_cast<int>(vi->rate);
+        info.channels = vi->channels;
+        info.frames = frames;
+    }
+    ov_clear(&vf);
+    return ok;
 }
 
 }  // namespace
@@ -275,7 +304,7 @@ void AudioClip::WaitSlow() const {
 
 std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, std::string* error) {
     SF_INFO info{};
-    {
+    if (!ProbeVorbis(path, info)) {
         SNDFILE* probe = sf_open(path.c_str(), SFM_READ, &info);
         if (!probe) {
             if (error) *error = path + ": " + sf_strerror(nullptr);
