@@ -47,8 +47,9 @@ inline std::filesystem::path GameBinary() {
 class InProcessGame {
 public:
     // `dir` is the data folder (emptied first); empty: one under the system's temp folder.
+    // `width` > 0: a screen of that width at 9:16 instead of the headless 1080x1920.
     explicit InProcessGame(const std::string& name, int startLevel = 1, bool drawEveryFrame = false,
-                           std::filesystem::path dir = {}) {
+                           std::filesystem::path dir = {}, int width = 0) {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         engine::Log::SetLevel(engine::Log::Level::Warning);
@@ -59,6 +60,10 @@ public:
         cfg.dataDir = dir_.string();
         cfg.startLevel = startLevel;
         cfg.drawEveryFrame = drawEveryFrame;
+        if (width > 0) {
+            cfg.width = width;
+            cfg.height = width * 16 / 9;
+        }
         host_ = std::make_unique<engine::HostLoop>(cfg);
         if (!host_->Begin(&error_)) return;
         // The launch flow loads the level on its first frames.

@@ -1,4 +1,11 @@
 // The real levels in the real game, headless, with drawing (1080x1920, software renderer):
+//   BM_ColdLoadInNewProcess/N/W: level N loaded for the first time in a new process on a new data
+//       folder, at W pixels wide (1080: 1080x1920, 540: the default window): a forked child starts
+//       the game in another level (2 for level 1, else 1), leaves it, then times LoadLevel(N) and
+//       the frame that starts and draws it, as BM_LoadLevelToFirstDrawnFrame does. Nothing of level
+//       N has been decoded or drawn before: the first visit after install. Each iteration is a new
+//       child; the time is its figure, max_ms the slowest, rasterised the SVGs the load drew
+//       without a baked image of the size it asked for.
 //   BM_LoadLevelToFirstDrawnFrame/N: GameController::LoadLevel(N) (template, sprites, skeletons,
 //       clips) and the host frame that starts the level and draws it. The old level is destroyed
 //       and its assets unloaded outside the timing; the renderer keeps the textures it rasterised,
@@ -9,7 +16,12 @@
 //       and the draw (draw list, skeleton meshes, UI, rasterising into the frame).
 //   BM_Level1FullFrameUndrawn: the same frame without the draw, as headless frames run; the
 //       difference is the draw's share.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,12 +30,76 @@
 #include "GameBench.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
+#include "platform/render/TextureCache.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 
 namespace {
+
+struct ColdLoad {
+    double ms = -1;
+    double rasterised = 0;
+};
+
+// In the child: the game started in another level, then level n loaded cold.
+ColdLoad ColdLoadOf(int n, int width) {
+    bench::InProcessGame game("cold_" + std::to_string(n), n == 1 ? 2 : 1, true, {}, width);
+    ColdLoad r;
+    if (!game.Ok()) return r;
+    GameController* gc = game.Controller();
+    gc->DestroyLevel();
+    game.Frames(3);
+    const double before = static_cast<double>(game.Host().Textures()->Stats().rasterised);
+    const auto start = std::chrono::steady_clock::now();
+    gc->LoadLevel(n);
+    game.Host().Step();
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.rasterised = static_cast<double>(game.Host().Textures()->Stats().rasterised) - before;
+    if (!gc->CurrentLevel) r.ms = -1;
+    return r;
+}
+
+void BM_ColdLoadInNewProcess(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0)), width = static_cast<int>(state.range(1));
+    double worst = 0, rasterised = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const ColdLoad r = ColdLoadOf(n, width);
+            const ssize_t wrote = write(fds[1], &r, sizeof r);
+            _exit(wrote == static_cast<ssize_t>(sizeof r) ? 0 : 1);  // no teardown: only the figure matters
+        }
+        close(fds[1]);
+        ColdLoad r;
+        const bool got = pid > 0 && read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        close(fds[0]);
+        int status = 0;
+        if (pid > 0) waitpid(pid, &status, 0);
+        if (!got || r.ms < 0) {
+            state.SkipWithError("the child did not load the level");
+            return;
+        }
+        state.SetIterationTime(r.ms / 1e3);
+        worst = std::max(worst, r.ms);
+        rasterised = std::max(rasterised, r.rasterised);
+    }
+    state.counters["max_ms"] = worst;
+    state.counters["rasterised"] = rasterised;
+}
+// First, while this process runs no game (its threads would not survive the fork).
+BENCHMARK(BM_ColdLoadInNewProcess)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {1080, 540}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One game drawing every frame for the benchmarks that draw: the service layer comes up once a
 // process, so a second game in the process would run without it.
@@ -55,7 +131,7 @@ void BM_LoadLevelToFirstDrawnFrame(benchmark::State& state) {
     if (!gc->CurrentLevel) state.SkipWithError("the level did not load");
     state.counters["first_ms"] = 1e3 * first;
 }
-BENCHMARK(BM_LoadLevelToFirstDrawnFrame)->DenseRange(1, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(std::getenv("LR_LOAD_ITERS") ? std::atoi(std::getenv("LR_LOAD_ITERS")) : 10);
+BENCHMARK(BM_LoadLevelToFirstDrawnFrame)->DenseRange(1, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Every slot of level 1 takes a beat, in tray order, as drops would; the loop starts with the first.
 int FillEverySlot(Level* level) {

@@ -129,10 +129,29 @@ TEST_F(BakedArtTest, NearestBucketPrefersTheSmallestLargerImage) {
 }
 
 TEST_F(BakedArtTest, BadListLinesStopTheBake) {
-    const char* lists[] = {"Art/missing.svg 0\n", "Art/note.svg\n", "Art/note.svg 13\n"};
+    const char* lists[] = {"Art/missing.svg 0\n", "Art/note.svg\n", "Art/note.svg 13\n", "Art/none/ 0\n", "Ar/ 0\n"};
     for (const char* list : lists) {
         std::ofstream(root / "bad.txt") << list;
         EXPECT_EQ(Bake("--buckets 0 --list '" + (root / "bad.txt").string() + "'"), 1) << list;
+    }
+}
+
+TEST_F(BakedArtTest, AFolderLineBakesEverySvgUnderIt) {
+    fs::create_directories(root / "res" / "Other");
+    fs::copy_file(Svg("two_tone.svg"), root / "res" / "Other" / "elsewhere.svg");
+    std::ofstream(Svg("two_tone.svg"), std::ios::app) << "<!-- its own content -->\n";
+    std::ofstream(root / "list.txt") << "Art/ -4\n";
+    ASSERT_EQ(Bake("--buckets 0 --list '" + (root / "list.txt").string() + "'"), 0);
+    struct Case {
+        std::string svg;
+        bool atMinus4;
+    } cases[] = {{Svg("two_tone.svg"), true}, {Svg("note.svg"), true}, {Svg("beat_character.svg"), true},
+                 {(root / "res" / "Other" / "elsewhere.svg").string(), false}};
+    for (const Case& c : cases) {
+        auto hash = BakedArt::FileHash(c.svg);
+        ASSERT_TRUE(hash);
+        EXPECT_TRUE(fs::exists(root / "baked" / BakedArt::FileName(*hash, 0))) << c.svg;
+        EXPECT_EQ(fs::exists(root / "baked" / BakedArt::FileName(*hash, -4)), c.atMinus4) << c.svg;
     }
 }
 

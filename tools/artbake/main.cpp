@@ -5,7 +5,7 @@
 //   artbake --image SVG SIDE OUT.png      one SVG drawn SIDE pixels on its longer side (page icons)
 //
 // Every SVG under --resources is baked at each of --buckets (TextureCache scale buckets); --list
-// adds lines "RESOURCE_PATH BUCKET" (# comments). Files already baked for the same content are
+// adds lines "RESOURCE_PATH BUCKET" (# comments; a path ending in '/' is every SVG under it). Files already baked for the same content are
 // kept, images no longer asked for are removed, and sizes.tsv records every SVG's own size.
 // Layout and lookup: src/platform/render/BAKED_ART.md.
 #include <png.h>
@@ -148,12 +148,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "artbake: %s:%d: expected 'RESOURCE_PATH BUCKET'\n", list.c_str(), n);
                 return 1;
             }
-            if (!wanted.count(path)) {
+            // A path ending in '/' names every SVG under that folder.
+            int matched = 0;
+            if (!path.empty() && path.back() == '/') {
+                for (auto it = wanted.lower_bound(path); it != wanted.end() && it->first.compare(0, path.size(), path) == 0; ++it, ++matched)
+                    it->second.insert(bucket);
+            } else if (auto it = wanted.find(path); it != wanted.end()) {
+                it->second.insert(bucket);
+                matched = 1;
+            }
+            if (!matched) {
                 std::fprintf(stderr, "artbake: %s:%d: no SVG %s under %s\n", list.c_str(), n, path.c_str(),
                              resources.c_str());
                 return 1;
             }
-            wanted[path].insert(bucket);
         }
     }
 

@@ -106,6 +106,7 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     RenderDevice* Render() { return render_.get(); }
+    const TextureCache* Textures() const { return textures_.get(); }
     const HostConfig& Config() const { return config_; }
 
 private:

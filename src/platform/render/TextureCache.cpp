@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/device/Log.h"
 #include "platform/render/BakedArt.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SvgRaster.h"
@@ -128,10 +129,15 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     // A big raster of one colour (a dim behind a popup) is as good as a few pixels of it, and
     // rasterising it at full size would briefly cost several times its 4 bytes a pixel.
     const bool big = static_cast<double>(w) * h > kUniformProbePixels;
-    if (!BakedArt::LoadExact(file, bucket, w, h, image) && !(big && RasterizeUniformSvg(file, size, image)) &&
-        !RasterizeSvg(file, s, image)) {
-        failed_.insert(key);
-        return {};
+    if (!BakedArt::LoadExact(file, bucket, w, h, image)) {
+        // Drawing an SVG costs tens of times a baked image's decode: worth knowing when a screen
+        // asks for sizes the bake does not hold.
+        stats_.rasterised++;
+        Log::Debug("SVG {} at bucket {} ({}x{}): not baked, rasterising", resourcePath, bucket, w, h);
+        if (!(big && RasterizeUniformSvg(file, size, image)) && !RasterizeSvg(file, s, image)) {
+            failed_.insert(key);
+            return {};
+        }
     }
     // A baked image of another bucket (the browser's fallback) is drawn at the size asked for.
     s = static_cast<float>(image.width) / size.x;

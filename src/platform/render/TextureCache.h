@@ -19,6 +19,7 @@ struct RasterImage;
 struct TextureCacheStats {
     uint64_t hits = 0;    // acquisitions served from the cache
     uint64_t misses = 0;  // acquisitions that loaded or rasterised
+    uint64_t rasterised = 0;  // SVG misses drawn by the rasteriser: no baked image of that size
     size_t bytes = 0;     // texture memory held, 4 bytes a pixel
     int textures = 0;     // live textures, held or not
 };
@@ -73,7 +74,7 @@ public:
     static constexpr double kUniformProbePixels = 1 << 20;
 
     const TextureCacheStats& Stats() const { return stats_; }
-    void ResetCounters() { stats_.hits = stats_.misses = 0; }
+    void ResetCounters() { stats_.hits = stats_.misses = stats_.rasterised = 0; }
 
 private:
     struct Slot {
