@@ -1,7 +1,8 @@
 // Peak resident memory (VmHWM) of a headless session that visits every screen and level (target:
 // under 120 MB): the loading bar, the room screen through its three rooms by the arrows, the
-// vehicle shop, the level list, the settings group, then each of the four levels with beats
-// dropped and back to the list. A screenshot on every screen makes each one drawn.
+// vehicle shop, the level list, the settings group, then each of the eight levels with beats
+// dropped and back to the list (the rating question of level 6 closed; levels 5-8 after scrolling the list: a fling to its end, then for
+// row 3 a slow drag back that leaves no fling). A screenshot on every screen makes each one drawn.
 //   BM_SessionPeakBinary:   the looproom binary playing the script.
 //   BM_SessionPeakDrawAll:  the same script in a child process running HostLoop with every frame
 //                           drawn (the windowed game's pattern): the upper bound.
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kList = "Main/Canvas/ListLevel/Container";
-const std::string kRows[] = {"Row1/Level1", "Row1/Level2", "Row2/Level3", "Row2/Level4"};
+const std::string kRows[] = {"Row1/Level1", "Row1/Level2", "Row2/Level3", "Row2/Level4",
+                             "Row3/Level5", "Row3/Level6", "Row4/Level7", "Row4/Level8"};
 
 std::string SessionScript() {
     std::string s =
@@ -45,10 +47,25 @@ std::string SessionScript() {
         "at 14.8 screenshot settings.png\n"
         "at 15 tap-object " + kList + "/Top/Settings\n";
     double t = 16;
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 8; ++n) {
         const std::string level = "Main/Canvas/LevelRoot/Level_" + std::to_string(n);
         auto at = [&](double dt) { return "at " + std::to_string(t + dt) + " "; };
+        if (n >= 5) {
+            s += at(0) + "down 540 1500\n" + at(0.05) + "move 540 1000\n" + at(0.1) + "move 540 500\n" + at(0.12) + "up 540 500\n";
+            t += 1.5;
+            if (n <= 6) {
+                s += at(0) + "down 540 700\n";
+                for (int i = 1; i <= 20; ++i) s += at(0.05 * i) + "move 540 " + std::to_string(700 + 20 * i) + "\n";
+                s += at(1.4) + "up 540 1100\n";
+                t += 2;
+            }
+        }
         s += at(0) + "tap-object " + kList + "/List/Viewport/Content/" + kRows[n - 1] + "\n";
+        if (n == 6) {  // reaching level 6 asks for a rating; its close button grows in late
+            s += at(1.2) + "screenshot rate.png\n";
+            s += at(3) + "tap-object Main/Canvas/RatePopup/Body/Close\n";
+            t += 2;
+        }
         s += at(1.5) + "screenshot level" + std::to_string(n) + ".png\n";
         for (int b = 1; b <= 3; ++b) {
             const std::string nn = "0" + std::to_string(b);
