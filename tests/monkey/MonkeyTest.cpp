@@ -14,10 +14,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../support/RandomPlay.h"
 
 extern char** environ;
 
@@ -28,39 +29,6 @@ namespace {
 constexpr double kGameSeconds = 300;       // of game time per seed
 constexpr double kWallSecondsLimit = 900;  // far above a sanitizer run's pace: only a stall gets here
 constexpr long kMaxResidentMegabytes = 2500;
-
-// A script of random valid lines, in time order, over the whole run.
-std::string RandomScript(unsigned seed) {
-    std::mt19937 rng(seed);
-    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const char* keys[] = {"escape", "space", "return", "a"};
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(3);
-    for (double t = 8.5; t < kGameSeconds - 1; t += uniform(0.15, 1.2)) {
-        const int x = pick(1080), y = pick(1920);
-        switch (pick(10)) {
-            case 0:
-            case 1:
-            case 2:
-            case 3: s << "at " << t << " tap " << x << ' ' << y << '\n'; break;
-            case 4:
-            case 5: {  // a drag of a few frames, as a finger moves a beat
-                s << "at " << t << " down " << x << ' ' << y << '\n';
-                for (int step = 1; step <= 4; ++step)
-                    s << "at " << t + step * 0.05 << " move " << pick(1080) << ' ' << pick(1920) << '\n';
-                t += 0.25;
-                s << "at " << t << " up " << pick(1080) << ' ' << pick(1920) << '\n';
-                break;
-            }
-            case 6: s << "at " << t << " key " << keys[pick(4)] << '\n'; break;
-            case 7: s << "at " << t << " network " << (pick(3) == 0 ? "offline" : "online") << '\n'; break;
-            default: s << "at " << t << " ad " << (pick(2) ? "watch" : "skip") << '\n'; break;
-        }
-    }
-    return s.str();
-}
 
 struct Outcome {
     int exitCode = -1;
@@ -114,13 +82,8 @@ TEST_P(MonkeyRun, RandomInputForMinutesEndsCleanly) {
     const fs::path dir = fs::path(LOOPROOM_TEST_TMP) / "monkey" / std::to_string(seed);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "monkey.txt") << RandomScript(seed);
-    // Every network fills, loads quickly and plays short videos, so watching and skipping happen.
-    std::ofstream(dir / "services.json") << R"({"networks": {
-        "max": {"fill": true, "loadSeconds": 0.5, "videoSeconds": 2},
-        "ironSource": {"fill": true, "loadSeconds": 0.5, "videoSeconds": 2},
-        "admob": {"fill": true, "loadSeconds": 0.5, "videoSeconds": 2},
-        "videoAds": {"fill": true, "loadSeconds": 0.5, "videoSeconds": 2}}})";
+    std::ofstream(dir / "monkey.txt") << test_support::RandomPlayScript(seed, kGameSeconds);
+    std::ofstream(dir / "services.json") << test_support::kRandomPlayServices;
     const Outcome o = RunBinary({"--headless", "--seed", std::to_string(seed), "--data-dir", "data",
                                  "--script", "monkey.txt", "--services", "services.json", "--seconds",
                                  std::to_string(kGameSeconds), "--log", "run.log"},
