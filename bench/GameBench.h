@@ -43,7 +43,8 @@ inline std::filesystem::path GameBinary() {
     return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "looproom";
 }
 
-// The whole game in this process, headless, launched straight into a level (no loading bar).
+// The whole game in this process, headless, launched straight into a level (no loading bar), or
+// with start level 0 as a player starts it.
 class InProcessGame {
 public:
     // `dir` is the data folder (emptied first); empty: one under the system's temp folder.
@@ -66,6 +67,7 @@ public:
         }
         host_ = std::make_unique<engine::HostLoop>(cfg);
         if (!host_->Begin(&error_)) return;
+        if (startLevel <= 0) return;  // the loading bar, then the room screen: the caller steps
         // The launch flow loads the level on its first frames.
         for (int i = 0; i < 10 && !Controller()->CurrentLevel; ++i) host_->Step();
         if (!Controller()->CurrentLevel) error_ = "the start level did not load";

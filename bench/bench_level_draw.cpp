@@ -1,11 +1,11 @@
 // The real levels in the real game, headless, with drawing (1080x1920, software renderer):
 //   BM_ColdLoadInNewProcess/N/W: level N loaded for the first time in a new process on a new data
-//       folder, at W pixels wide (1080: 1080x1920, 540: the default window): a forked child starts
-//       the game in another level (2 for level 1, else 1), leaves it, then times LoadLevel(N) and
-//       the frame that starts and draws it, as BM_LoadLevelToFirstDrawnFrame does. Nothing of level
-//       N has been decoded or drawn before: the first visit after install. Each iteration is a new
-//       child; the time is its figure, max_ms the slowest, rasterised the SVGs the load drew
-//       without a baked image of the size it asked for.
+//       folder, at W pixels wide (1080: 1080x1920, 540: the default window), as a player's first
+//       level after install: a forked child runs the loading bar and the room screen (undrawn but
+//       for the room's last frames), then does what the room's Play button does for level N and
+//       times LoadLevel(N) and the frame that starts and draws it. Each iteration is a new child;
+//       the time is its figure, max_ms the slowest, rasterised the SVGs the load drew without a
+//       baked image of the size it asked for.
 //   BM_LoadLevelToFirstDrawnFrame/N: GameController::LoadLevel(N) (template, sprites, skeletons,
 //       clips) and the host frame that starts the level and draws it. The old level is destroyed
 //       and its assets unloaded outside the timing; the renderer keeps the textures it rasterised,
@@ -30,9 +30,11 @@
 #include "GameBench.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
+#include "gameplay/GameState.h"
 #include "platform/render/TextureCache.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "rooms/RoomPopup.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 
@@ -43,17 +45,24 @@ struct ColdLoad {
     double rasterised = 0;
 };
 
-// In the child: the game started in another level, then level n loaded cold.
+// In the child: the game started as a player starts it, then level n opened from the room screen.
 ColdLoad ColdLoadOf(int n, int width) {
-    bench::InProcessGame game("cold_" + std::to_string(n), n == 1 ? 2 : 1, true, {}, width);
+    bench::InProcessGame game("cold_" + std::to_string(n), 0, false, {}, width);
     ColdLoad r;
     if (!game.Ok()) return r;
-    GameController* gc = game.Controller();
-    gc->DestroyLevel();
+    game.Frames(8 * 60);  // the loading bar, then the room screen
+    game.Host().SetDrawEveryFrame(true);
     game.Frames(3);
+    GameController* gc = game.Controller();
+    UIController* ui = UIController::Instance();
+    if (!ui || !ui->RoomPopup || !ui->GamePlay || gc->CurrentLevel) return r;
     const double before = static_cast<double>(game.Host().Textures()->Stats().rasterised);
     const auto start = std::chrono::steady_clock::now();
+    // RoomPopup::OnClickGamePlay's change of screen, for level n.
+    gc->ChangeState(GameState::GamePlay);
+    ui->GamePlay->OnOpen();
     gc->LoadLevel(n);
+    ui->RoomPopup->OnClose();
     game.Host().Step();
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     r.rasterised = static_cast<double>(game.Host().Textures()->Stats().rasterised) - before;

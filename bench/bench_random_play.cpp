@@ -1,6 +1,6 @@
 // Long random play: the looproom binary, headless, plays four hours of game time of the monkey
-// test's random input (seed 1) as fast as it runs, and its resident memory is read from
-// /proc every 0.2 s of wall time.
+// test's random input (seed 1; no escape key, which could quit from the room screen) as fast as it
+// runs, and its resident memory is read from /proc every 0.2 s of wall time.
 //   peak_MB / peak_MiB:  the peak resident set (wait4's ru_maxrss, VmHWM at exit)
 //   early_MB:            the median resident set over the second tenth of the run (after the
 //                        start-up and the first screens)
@@ -61,7 +61,7 @@ void BM_RandomPlayResident(benchmark::State& state) {
     for (auto _ : state) {
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::ofstream(dir / "play.txt") << test_support::RandomPlayScript(seed, seconds);
+        std::ofstream(dir / "play.txt") << test_support::RandomPlayScript(seed, seconds, false);
         std::ofstream(dir / "services.json") << test_support::kRandomPlayServices;
         std::vector<std::string> args = {bin,         "--headless", "--seed",    std::to_string(seed),
                                          "--data-dir", "data",       "--script",  "play.txt",
@@ -91,10 +91,19 @@ void BM_RandomPlayResident(benchmark::State& state) {
             if (rss) samples.emplace_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), rss);
             usleep(200'000);
         }
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             const std::string msg = "the run failed (status " + std::to_string(status) + "), see " + (dir / "run.log").string();
             state.SkipWithError(msg.c_str());
             return;
+        }
+        {
+            std::ifstream log(dir / "run.log");
+            for (std::string line; std::getline(log, line);)
+                if (line.find("Quit from") != std::string::npos) {
+                    state.SkipWithError("the game quit before the time was up (run.log)");
+                    return;
+                }
         }
         std::ofstream tsv(dir / "rss.tsv");
         for (const auto& [t, rss] : samples) tsv << t << '\t' << rss << '\n';
@@ -110,6 +119,7 @@ void BM_RandomPlayResident(benchmark::State& state) {
         state.counters["late_MB"] = l;
         state.counters["growth_pct"] = e > 0 ? 100 * (l - e) / e : 0;
         state.counters["game_s"] = seconds;
+        state.counters["wall_s"] = wall;
         state.counters["samples"] = static_cast<double>(n);
     }
 }

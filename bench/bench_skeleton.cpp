@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/skeleton/AnimationState.h"
+#include "platform/skeleton/SkeletonData.h"
 
 using namespace engine;
 
@@ -61,6 +62,31 @@ void BM_SkeletonFrame(benchmark::State& state) {
     state.counters["draws"] = double(draws.size());
 }
 BENCHMARK(BM_SkeletonFrame);
+
+// Loading the dancer rig every beat shares (resources/Skeletons/Dancer.json), and one beat's variant
+// of it with the rig already held, as the second and later beats of a level load.
+void BM_LoadDancerRig(benchmark::State& state) {
+    const std::string file = std::string(LOOPROOM_SOURCE_DIR) + "/resources/Skeletons/Dancer.json";
+    for (auto _ : state) {
+        std::string error;
+        auto data = SkeletonData::LoadFile(file, error);
+        if (!data) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_LoadDancerRig)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBeatVariant(benchmark::State& state) {
+    const std::string dir = std::string(LOOPROOM_SOURCE_DIR) + "/resources/Skeletons/";
+    std::string error;
+    auto rig = SkeletonData::LoadFile(dir + "Dancer.json", error);
+    for (auto _ : state) {
+        auto data = SkeletonData::LoadFile(dir + "Beats/L5_B01.json", error);
+        if (!data) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_LoadBeatVariant)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

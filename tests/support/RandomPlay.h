@@ -9,11 +9,14 @@
 namespace test_support {
 
 // A script of random valid lines, in time order, from the end of the loading bar to `gameSeconds`.
-inline std::string RandomPlayScript(unsigned seed, double gameSeconds) {
+// Without `backKey` no escape is pressed: on the room screen it asks whether to quit, and a random
+// tap may say yes, which ends a run meant to last.
+inline std::string RandomPlayScript(unsigned seed, double gameSeconds, bool backKey = true) {
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const char* keys[] = {"escape", "space", "return", "a"};
+    const int firstKey = backKey ? 0 : 1;
     std::ostringstream s;
     s.setf(std::ios::fixed);
     s.precision(3);
@@ -33,7 +36,7 @@ inline std::string RandomPlayScript(unsigned seed, double gameSeconds) {
                 s << "at " << t << " up " << pick(1080) << ' ' << pick(1920) << '\n';
                 break;
             }
-            case 6: s << "at " << t << " key " << keys[pick(4)] << '\n'; break;
+            case 6: s << "at " << t << " key " << keys[firstKey + pick(4 - firstKey)] << '\n'; break;
             case 7: s << "at " << t << " network " << (pick(3) == 0 ? "offline" : "online") << '\n'; break;
             default: s << "at " << t << " ad " << (pick(2) ? "watch" : "skip") << '\n'; break;
         }

@@ -107,6 +107,8 @@ public:
     int Height() const { return height_; }
     RenderDevice* Render() { return render_.get(); }
     const TextureCache* Textures() const { return textures_.get(); }
+    // HostConfig::drawEveryFrame from the next frame on.
+    void SetDrawEveryFrame(bool on) { config_.drawEveryFrame = on; }
     const HostConfig& Config() const { return config_; }
 
 private:
