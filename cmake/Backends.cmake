@@ -6,12 +6,12 @@ set(PLATFORM_NATIVE_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderFFmpeg.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/SystemLinux.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessPosix.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/MediaEncoderFFmpeg.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterFFmpeg.cpp)
 set(PLATFORM_BROWSER_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/render/SvgRasterBaked.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/net/WebClientFetch.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/SystemBrowser.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/MediaEncoderBrowser.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterBrowser.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp)

@@ -42,7 +42,7 @@ add_library(lr_game STATIC ${GAME_SOURCES})
 target_link_libraries(lr_game PUBLIC lr_platform)
 
 set(DIST ${CMAKE_BINARY_DIR}/dist)
-add_executable(looproom src/app/MainBrowser.cpp)
+add_executable(looproom src/app/MainBrowser.cpp src/app/HostOptions.cpp src/app/RenderCommand.cpp)
 set_target_properties(looproom PROPERTIES OUTPUT_NAME looproom SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DIST})
 # What the page's file system holds: every resource and the rendered audio. The baked art comes in
 # packages of its own, one a screen size (scripts/web.sh), of which the page loads one.

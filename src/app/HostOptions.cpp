@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/core/ParseNumber.h"
+
 namespace {
 
 template <class T> bool ParseInt(const std::string& s, T& out) {
@@ -13,8 +15,8 @@ template <class T> bool ParseInt(const std::string& s, T& out) {
 }
 
 bool ParseSeconds(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out) && out > 0;
+    const char* end = engine::ReadDouble(s.data(), s.data() + s.size(), out);
+    return end == s.data() + s.size() && std::isfinite(out) && out > 0;
 }
 
 }  // namespace

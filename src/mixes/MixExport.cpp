@@ -3,11 +3,19 @@
 #include <filesystem>
 
 #include "platform/device/Device.h"
+#include "platform/video/MediaEncoder.h"
 
 namespace fs = std::filesystem;
 using engine::Device;
 
 std::string MixExport::FolderFor(Format f) {
+    if (Device::HasDownloads()) {
+        // Only until the browser has the download: memory, never the stored data folder.
+        std::error_code ec;
+        const fs::path folder = fs::temp_directory_path(ec) / "looproom-exports";
+        fs::create_directories(folder, ec);
+        return folder.string();
+    }
     std::string folder = Device::UserFolder(f == Format::Mp4 ? "VIDEOS" : "MUSIC");
     if (folder.empty()) {
         folder = (fs::path(Device::DataPath()) / "exports").string();
@@ -18,6 +26,10 @@ std::string MixExport::FolderFor(Format f) {
 }
 
 bool MixExport::Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error) {
+    const engine::MediaKind kind = format == Format::Wav   ? engine::MediaKind::Wav
+                                   : format == Format::Ogg ? engine::MediaKind::Ogg
+                                                           : engine::MediaKind::Mp4;
+    if (!engine::MediaEncoder::CanEncode(kind, error)) return false;
     const fs::path folder = FolderFor(format);
     for (int n = 1; n < 1000; ++n) {
         const fs::path p = folder / (stem + (n == 1 ? "" : " " + std::to_string(n)) + Extension(format));

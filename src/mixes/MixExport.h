@@ -1,7 +1,8 @@
 // Exports a saved mix to an audio or video file without stopping the game: a worker runs
 // `looproom --render-mix MIX --out FILE` (the same renderer as the command line, so the file is
 // exactly what the command would write) and reports its progress; cancelling ends it and leaves
-// no partial file. Files go to the desktop's music or videos folder, else <data dir>/exports.
+// no partial file. Files go to the desktop's music or videos folder, else <data dir>/exports; in a
+// browser to a temporary folder in memory, from which My mixes hands them over as downloads.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -16,12 +17,14 @@ public:
     }
     enum class Format { Wav, Ogg, Mp4 };
     static const char* Extension(Format f) { return f == Format::Wav ? ".wav" : f == Format::Ogg ? ".ogg" : ".mp4"; }
-    // $XDG_MUSIC_DIR for sound, $XDG_VIDEOS_DIR for video, else <data dir>/exports (created).
+    // $XDG_MUSIC_DIR for sound, $XDG_VIDEOS_DIR for video, else <data dir>/exports (created);
+    // where files are downloads (Device::HasDownloads), a temporary folder.
     static std::string FolderFor(Format f);
     // The renderer to run; the game's own binary unless a test sets another.
     static inline std::string binary;
 
-    // A new file named after the mix in FolderFor(format). False with `error` when it cannot start.
+    // A new file named after the mix in FolderFor(format). False with `error` when it cannot start
+    // (also when this build cannot write the format at all).
     bool Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error);
     bool Running() const { return child_ && !child_->Finished(); }
     bool Finished() const { return child_ && child_->Finished(); }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/device/Device.h"
+
 namespace {
 
 constexpr uint8_t kPackVersion = 1;
@@ -130,7 +132,11 @@ std::string MixLink::Encode(const Mix& mix) {
     return Base64Url(out);
 }
 
-std::string MixLink::Link(const Mix& mix) { return std::string(kWebAddress) + "#" + kFragmentKey + Encode(mix); }
+std::string MixLink::Link(const Mix& mix) {
+    // A page copies its own address, so a link works wherever the game is served from.
+    std::string page = engine::Device::PageAddress();
+    return (page.empty() ? std::string(kWebAddress) : page) + "#" + kFragmentKey + Encode(mix);
+}
 
 std::optional<Mix> MixLink::Decode(const std::string& link, std::string* error) {
     auto fail = [&](const std::string& m) -> std::optional<Mix> {

@@ -16,7 +16,8 @@ public:
 
     // The "mix=..." fragment payload (without "#mix=").
     static std::string Encode(const Mix& mix);
-    // Whole link: kWebAddress + "#mix=" + Encode.
+    // Whole link: the page's own address in a browser (Device::PageAddress), else kWebAddress,
+    // + "#mix=" + Encode.
     static std::string Link(const Mix& mix);
     // Accepts a whole link, "#mix=...", "mix=..." or the bare payload. nullopt with `error` set
     // to a readable sentence when it is not a mix link or does not decode.

@@ -10,6 +10,7 @@
 #include "mixes/MixLink.h"
 #include "mixes/MixRender.h"
 #include "mixes/MixStage.h"
+#include "mixes/MyMixes.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Time.h"
 #include "platform/device/Log.h"
@@ -81,6 +82,38 @@ void MixPlayer::Launch(const std::string& linkOrPath) {
         }
     }
     BeginReplay(*mix);
+}
+
+void MixPlayer::Start() {
+    Handle<MixPlayer> self(this);
+    LaunchOptions::onOpenMix = [self](const std::string& link) {
+        if (auto* p = self.Get()) p->OpenLink(link);
+    };
+}
+
+void MixPlayer::OpenLink(const std::string& link) {
+    if (Rendering()) return;
+    std::string error;
+    std::optional<Mix> mix = MixLink::Decode(link, &error);
+    StopQuietly();
+    if (auto* mixes = MyMixes::Instance(); mixes && mixes->IsOpen) mixes->OnClose();
+    if (!mix) {
+        Refuse("This mix link cannot be played: " + error);
+        return;
+    }
+    Play(*mix);
+}
+
+void MixPlayer::StopQuietly() {
+    if (phase_ == Phase::Idle) return;
+    if (GamePlay* gp = Screen()) {
+        gp->BeforeLoopStep = nullptr;
+        gp->StopReload();
+    }
+    if (Level* level = LiveLevel()) level->inputLocked = false;
+    phase_ = Phase::Idle;
+    onEnded_ = {};
+    if (auto* r = _replay.Get()) r->SetActive(false);
 }
 
 void MixPlayer::ShowRecordButton(bool shown) {
@@ -300,6 +333,7 @@ void MixPlayer::OnStopReplayClick() {
 }
 
 void MixPlayer::OnDestroy() {
+    LaunchOptions::onOpenMix = nullptr;
     if (render_) render_->Abort();
 }
 

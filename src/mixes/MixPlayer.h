@@ -27,6 +27,7 @@ public:
     MixPlayer();
     ~MixPlayer() override;
     void VisitFields(engine::FieldVisitor& v) override;
+    void Start() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -35,6 +36,9 @@ public:
     // At start-up (LaunchOptions): a link or a .mix.json path; with LaunchOptions::renderMixOut
     // the replay is rendered to that file and the game quits.
     void Launch(const std::string& linkOrPath);
+    // A link handed over while the game runs (LaunchOptions::onOpenMix): whatever is on screen
+    // gives way to its replay, or to the level list with the reason when it cannot be played.
+    void OpenLink(const std::string& link);
     bool IsReplaying() const { return phase_ != Phase::Idle; }
     void OnStopReplayClick();
     // A short message over whatever screen is open.
@@ -51,6 +55,7 @@ private:
     void OnLoopStep(int64_t boundarySample);
     void EndReplay(bool completed);
     void Refuse(const std::string& message);
+    void StopQuietly();
     void FinishRender();
     void ShowRecordButton(bool shown);
 

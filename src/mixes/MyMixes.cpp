@@ -101,6 +101,8 @@ void MyMixes::Refresh() {
     if (sel) SetText("Actions/Name", renaming_ ? "New name: " + typed_ + "|" : (sel->mix ? sel->mix->name : fs::path(sel->path).filename().string()));
     SetText("Actions/Rename/Label", renaming_ ? "Keep" : "Rename");
     Show("Actions/Typing", renaming_);
+    // Downloads land in the browser's own folder: there is none here to open.
+    Show("Actions/Share", !Device::HasDownloads());
 }
 
 void MyMixes::OnRowClick(int row) {
@@ -203,7 +205,10 @@ void MyMixes::OnCancelExportClick() {
 void MyMixes::OnCopyLinkClick() {
     const MixEntry* e = Selected();
     if (!e || !e->mix) return;
-    if (Device::SetClipboardText(MixLink::Link(*e->mix))) MixPlayer::Instance()->ShowMessage("The link is on the clipboard");
+    Device::SetClipboardText(MixLink::Link(*e->mix), [](bool copied) {
+        // Refused in a browser, the page shows the link to copy by hand.
+        if (copied) MixPlayer::Instance()->ShowMessage("The link is on the clipboard");
+    });
 }
 
 void MyMixes::OnShareClick() {
@@ -231,7 +236,11 @@ void MyMixes::Update() {
         if (auto* img = fill->GetComponent<Image>()) img->fillAmount = static_cast<float>(p);
     if (!export_->Finished()) return;
     Show("Actions/Progress", false);
-    if (export_->Succeeded()) {
+    if (export_->Succeeded() && Device::HasDownloads()) {
+        const std::string name = fs::path(export_->OutPath()).filename().string();
+        if (Device::Download(export_->OutPath(), name)) MixPlayer::Instance()->ShowMessage("Downloaded " + name);
+        else MixPlayer::Instance()->ShowMessage("The export failed: the file could not be handed to the browser");
+    } else if (export_->Succeeded()) {
         lastFolder_ = fs::path(export_->OutPath()).parent_path().string();
         MixPlayer::Instance()->ShowMessage("Saved " + export_->OutPath() + "  (share opens the folder)");
     } else {

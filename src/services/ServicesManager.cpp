@@ -106,7 +106,8 @@ void ServicesManager::FetchDataAsync() {
 
 void ServicesManager::FetchComplete(const engine::TaskResult& task) {
     if (task.IsCanceled()) engine::Log::Debug("Fetch canceled.");
-    else if (task.IsFaulted()) engine::Log::Debug("Fetch encountered an error.");
+    else if (task.IsFaulted())
+        engine::Log::Debug("Fetch encountered an error" + (task.errors.empty() ? std::string(".") : ": " + task.errors[0].message));
     else if (task.IsCompleted()) engine::Log::Debug("Fetch completed successfully!");
 
     auto* s = engine::Services::Get();

@@ -5,18 +5,17 @@
 //
 //   node tests/web/flow.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
 // LOOPROOM_WEB_FIGURES=1 also fills every slot and measures frame time and memory.
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import {
+  centreOf, check, DESKTOP, drag, dump, field, finish, launch, PHONE, press, requireWebBuild, serve, shown,
+  waitFor, watchPage,
+} from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
-if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) {
-  console.log(`SKIP: no web build in ${dist} (bash scripts/web.sh build makes it)`);
-  process.exit(77);
-}
+requireWebBuild(dist);
 fs.mkdirSync(out, { recursive: true });
 const figures = process.env.LOOPROOM_WEB_FIGURES === '1';
 
@@ -25,91 +24,11 @@ const LEVEL = 'Main/Canvas/LevelRoot/Level_1';
 const LIST = 'Main/Canvas/ListLevel/Container';
 const SOUND = LIST + '/Top/SettingGroup/Sound';
 
-function serve() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(here, '../../scripts/web_serve.py'), dist, '0'],
-      { env: { ...process.env, LOOPROOM_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /serving (http:\/\/\S+)/.exec(String(d));
-      if (m) resolve({ server, url: m[1] });
-    });
-    server.on('exit', (code) => reject(new Error(`server ended (${code})`)));
-  });
-}
-
-const failures = [];
-function check(ok, what) {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
-
-function find(dump, p) { return dump.objects.find((o) => o.path === p); }
-function field(dump, p, type, name) {
-  const o = find(dump, p);
-  const c = o && o.components.find((k) => k.type === type);
-  return c ? c.fields[name] : undefined;
-}
-function shown(dump, p) { const o = find(dump, p); return !!(o && o.activeInHierarchy && o.screenRect); }
-
-async function dump(page) { return page.evaluate(() => window.looproom.dump()); }
-async function waitFor(page, what, test, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const d = await dump(page);
-    if (test(d)) return d;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(150);
-  }
-}
-
-// Canvas pixels (the dump's screen rectangles) to page coordinates.
-async function centreOf(page, d, p) {
-  const o = find(d, p);
-  if (!o || !o.screenRect) throw new Error(`${p} is not on screen`);
-  const box = await page.locator('#canvas').boundingBox();
-  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  const [x, y, w, h] = o.screenRect;
-  return { x: box.x + (x + w / 2) * box.width / size[0], y: box.y + (y + h / 2) * box.height / size[1] };
-}
-
-async function press(page, touch, at) {
-  if (touch) await page.touchscreen.tap(at.x, at.y);
-  else await page.mouse.click(at.x, at.y);
-}
-
-async function drag(page, touch, from, to) {
-  const steps = 12;
-  if (touch) {
-    const cdp = await page.context().newCDPSession(page);
-    const point = (p) => [{ x: p.x, y: p.y, id: 1 }];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
-    for (let i = 1; i <= steps; i++) {
-      const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
-      await page.waitForTimeout(30);
-    }
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  } else {
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(to.x, to.y, { steps });
-    await page.mouse.up();
-  }
-}
-
 async function run(browser, base, profile) {
   console.log(`--- ${profile.name}`);
   const context = await browser.newContext(profile.options);
   const page = await context.newPage();
-  const errors = [], failedRequests = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  const consoleLog = fs.createWriteStream(path.join(out, `${profile.name}_console.txt`));
-  page.on('console', (m) => {
-    consoleLog.write(`${m.type()} ${m.text()}\n`);
-    if (m.type() === 'error') errors.push('console: ' + m.text());
-  });
-  page.on('requestfailed', (r) => { if (r.url().startsWith(base)) failedRequests.push(r.url() + ' ' + r.failure()?.errorText); });
-  page.on('response', (r) => { if (r.url().startsWith(base) && r.status() >= 400) failedRequests.push(r.url() + ' ' + r.status()); });
+  const { errors, failedRequests } = watchPage(page, base, path.join(out, `${profile.name}_console.txt`));
   const touch = !!profile.options.hasTouch;
   const t0 = Date.now();
   await page.goto(base, { waitUntil: 'domcontentloaded' });
@@ -205,17 +124,11 @@ async function run(browser, base, profile) {
   await context.close();
 }
 
-const { server, url } = await serve();
+const { server, url } = await serve(dist);
 let browser;
 try {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
-  const profiles = [
-    { name: 'phone', options: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
-    { name: 'desktop', options: { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 } },
-  ];
-  for (const p of profiles) {
+  browser = await launch();
+  for (const p of [PHONE, DESKTOP]) {
     if (process.env.LOOPROOM_WEB_PROFILE && process.env.LOOPROOM_WEB_PROFILE !== p.name) continue;
     try { await run(browser, url, p); } catch (e) { check(false, `${p.name}: ${e.message}`); }
   }
@@ -223,5 +136,4 @@ try {
   if (browser) await browser.close();
   server.kill();
 }
-console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
-process.exit(failures.length ? 1 : 0);
+finish();

@@ -375,6 +375,11 @@ def small_ui_art():
             f'<circle cx="74" cy="66" r="40" fill="{OL}"/><circle cx="74" cy="62" r="38" fill="{disc}"/>'
             f'<circle cx="74" cy="62" r="26" fill="none" stroke="#ffffff" stroke-opacity="0.35" stroke-width="3"/>'
             f'<circle cx="74" cy="62" r="10" fill="#ffd23f"/><circle cx="74" cy="62" r="3.5" fill="{OL}"/>'))
+    # The mixes' messages: a plain card (the no-internet card's cloud would run through the text).
+    put("Art/Screens/Message_Card.svg", svg(1000, 220,
+        f'<rect x="6" y="14" width="988" height="200" rx="44" fill="{OL}" opacity="0.35"/>'
+        f'<rect x="6" y="6" width="988" height="200" rx="44" fill="#fff6e8" stroke="{OL}" stroke-width="8"/>'
+        f'<rect x="40" y="24" width="160" height="12" rx="6" fill="#ffffff" opacity="0.8"/>'))
     put("Art/Screens/Coin_Counter.svg", svg(320, 110,
         f'<rect x="4" y="10" width="312" height="96" rx="48" fill="{OL}"/>'
         f'<rect x="4" y="4" width="312" height="96" rx="48" fill="{OL}"/>'
@@ -787,7 +792,7 @@ def mixes_template():
         obj("Name", rt((0.5, 0.5), pos=(0, 100), size=(960, 110)), [text("", 72)]),
         obj("Tagline", rt((0.5, 0.5), pos=(0, -20), size=(960, 80)), [text("a mix made in Looproom", 46)]),
     ], active=False)
-    message = obj("Message", rt((0.5, 0), pos=(0, 260), size=(1000, 220)), [image("Art/Screens/NoInternet_Card")], [
+    message = obj("Message", rt((0.5, 0), pos=(0, 260), size=(1000, 220)), [image("Art/Screens/Message_Card")], [
         obj("Text", rt(**dict(STRETCH, size=(-80, -40))), [text("", 40, OL, None)]),
     ], active=False)
     return obj("Mixes", rt(**STRETCH),

@@ -1,7 +1,8 @@
 // Runs another program (no shell) with its standard output read line by line on a worker thread,
 // for work that must not share the game's process: the mix exporter runs looproom --render-mix.
 // Lines reach `onLine` on that worker thread; Kill ends the program; the destructor kills and
-// waits. Main thread owns the object.
+// waits. Main thread owns the object. In the browser the program is the game's own module in a
+// Web Worker (ChildProcessBrowser.cpp).
 #pragma once
 #include <atomic>
 #include <functional>
@@ -41,6 +42,8 @@ private:
     std::atomic<int> exitCode_{-1};
     int errFd_ = -1;
     mutable std::string errText_;
+    LineHandler onLine_;  // the browser's: lines come from the page's event loop, not a reader thread
+    friend struct ChildProcessAccess;
 };
 
 }  // namespace engine

@@ -266,17 +266,36 @@ bool Device::OpenFolder(const std::string& path) {
     return system::ShowFolder(folder.string());
 }
 
-bool Device::SetClipboardText(const std::string& text) {
+bool Device::SetClipboardText(const std::string& text, std::function<void(bool)> done) {
+    auto finish = [&](bool copied) {
+        if (done) done(copied);
+        return copied;
+    };
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "dummy") {
         Log::Info("clipboard: {}", text);
-        return true;
+        return finish(true);
     }
+    if (system::CopyText(text, done)) return true;
     if (SDL_SetClipboardText(text.c_str()) != 0) {
         Log::Warning("Cannot put the text on the clipboard: {}", SDL_GetError());
+        return finish(false);
+    }
+    return finish(true);
+}
+
+bool Device::HasDownloads() { return system::HasDownloads(); }
+
+bool Device::Download(const std::string& path, const std::string& name) {
+    if (!system::HasDownloads()) return false;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        Log::Warning("Cannot download {}: no such file", path);
         return false;
     }
-    return true;
+    return system::Download(path, name);
 }
+
+std::string Device::PageAddress() { return system::PageAddress(); }
 
 std::string Device::UserFolder(const std::string& name) {
     auto usable = [](const std::string& p) {

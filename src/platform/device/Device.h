@@ -104,8 +104,18 @@ public:
     /// Shows a local folder in the desktop's file manager (xdg-open, no shell). Goes to the URL
     /// hook as a file:// address when one is set.
     static bool OpenFolder(const std::string& path);
-    /// Puts text on the system clipboard (SDL); headless it goes to the log.
-    static bool SetClipboardText(const std::string& text);
+    /// Puts text on the system clipboard (SDL; a browser's through navigator.clipboard, with the text
+    /// shown to copy by hand when the browser refuses); headless it goes to the log. `done`, when
+    /// given, follows on the main thread (at once, or when the browser answers) with whether it was
+    /// copied. False when it failed at once.
+    static bool SetClipboardText(const std::string& text, std::function<void(bool copied)> done = {});
+    /// A browser page hands files to the player as downloads instead of keeping them in folders.
+    static bool HasDownloads();
+    /// Gives the file at `path` to the browser as a download named `name`, then frees it here.
+    /// False (the file left alone) where there are no downloads or it cannot be read.
+    static bool Download(const std::string& path, const std::string& name);
+    /// Address of the web page the game runs in, without its fragment; empty on the desktop.
+    static std::string PageAddress();
     /// The XDG user folder `name` ("MUSIC", "VIDEOS"): $XDG_<name>_DIR, else its line in
     /// ~/.config/user-dirs.dirs; empty when neither names an existing folder.
     static std::string UserFolder(const std::string& name);

@@ -97,4 +97,11 @@ bool OpenInBrowser(const std::string& url) {
 
 bool ShowFolder(const std::string& path) { return OpenInBrowser(path); }  // xdg-open takes folders too
 
+// The desktop's clipboard is SDL's; files stay in the folders they are written to.
+bool CopyText(const std::string&, std::function<void(bool)>) { return false; }
+bool HasDownloads() { return false; }
+bool Download(const std::string&, const std::string&) { return false; }
+std::string PageAddress() { return ""; }
+void NoteNoAnswer() {}
+
 }  // namespace engine::system

@@ -4,7 +4,9 @@
 #include <emscripten/threading.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/host/LaunchOptions.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/storage/Prefs.h"
 
@@ -54,6 +57,9 @@ EM_JS(char*, lr_browser_services, (), {
     return services ? stringToNewUTF8(JSON.stringify(services)) : 0;
 });
 
+// The address fragment, which carries a shared mix ("#mix=...").
+EM_JS(char*, lr_browser_fragment, (), { return stringToNewUTF8(location.hash || ''); });
+
 EM_JS(void, lr_browser_canvas_size, (int* width, int* height), {
     const vw = window.innerWidth, vh = window.innerHeight;
     setValue(width, Math.max(1, Math.min(vw, Math.round(vh * 9 / 16))), 'i32');
@@ -74,6 +80,12 @@ EM_JS(void, lr_browser_started, (), {
     };
     for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
         window.addEventListener(type, wake, {capture : true});
+    // A mix link opened in the running page (pasted into the address bar, or a link on the page).
+    window.addEventListener('hashchange', function() {
+        const text = stringToNewUTF8(location.hash || '');
+        _lr_browser_open_link(text);
+        _free(text);
+    });
     if (Module.lrStarted) Module.lrStarted();
 });
 
@@ -95,9 +107,35 @@ void Frame() {
     }
 }
 
+// A run of the game's own module in a Web Worker (ChildProcessBrowser): headless frames, as many
+// as fit in a slice of time before the worker's event loop gets a turn (its threads' file and
+// log calls are answered there).
+std::function<int(int)> g_programFinish;
+
+EM_JS(void, lr_browser_program_exit, (int code), {
+    if (Module.lrProgramExit) Module.lrProgramExit(code);
+});
+
+void ProgramSlice() {
+    const double until = emscripten_get_now() + 40;
+    while (!g_host->Done() && emscripten_get_now() < until) g_host->Step();
+    if (!g_host->Done()) return;
+    emscripten_cancel_main_loop();
+    int code = g_host->ExitCode();
+    g_host->End();
+    g_host.reset();
+    if (g_programFinish) code = g_programFinish(code);
+    BrowserHost::EndProgram(code);
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_data_ready() {
+    if (char* fragment = lr_browser_fragment()) {
+        const std::string text = fragment;
+        std::free(fragment);
+        if (text.find("mix=") != std::string::npos) LaunchOptions::openMix = text;
+    }
     int w = 0, h = 0;
     lr_browser_canvas_size(&w, &h);
     g_config.headless = false;
@@ -123,10 +161,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_resize() {
     g_host->Render()->Resize(w, h);
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_open_link(const char* fragment) {
+    const std::string text = fragment ? fragment : "";
+    if (text.find("mix=") == std::string::npos) return;  // the page's own anchors, or the fragment cleared
+    if (LaunchOptions::onOpenMix) LaunchOptions::onOpenMix(text);
+    else LaunchOptions::openMix = text;  // not started yet: the start opens it
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_browser_dump() {
     static std::string text;
     text = Templates::DumpScene(Time::time, Time::frameCount).dump();
     return text.c_str();
+}
+
+void BrowserHost::RunProgram(HostConfig config, std::function<int(int)> finish) {
+    g_programFinish = std::move(finish);
+    g_host = std::make_unique<HostLoop>(std::move(config));
+    std::string error;
+    if (!g_host->Begin(&error)) {
+        std::fprintf(stderr, "looproom: %s\n", error.c_str());
+        g_host.reset();
+        EndProgram(2);
+        return;
+    }
+    // setTimeout rather than animation frames: a worker has no screen to pace it.
+    emscripten_set_main_loop(ProgramSlice, 1000, 0);
+}
+
+void BrowserHost::EndProgram(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    lr_browser_program_exit(code);
 }
 
 void BrowserHost::Start(HostConfig config) {

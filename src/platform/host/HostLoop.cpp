@@ -265,15 +265,21 @@ void HostLoop::Draw() {
     render_->EndFrame();
 }
 
-int HostLoop::Run() {
+bool HostLoop::Done() const {
+    if (QuitRequested()) return true;
     double limit = config_.seconds;
     if (limit <= 0 && config_.headless && !(player_.Loaded() && player_.HasQuit())) limit = kDefaultHeadlessSeconds;
-    while (!QuitRequested()) {
-        if (limit > 0 && Time::unscaledTime >= limit - 1e-9) break;
-        Step();
-    }
+    return limit > 0 && Time::unscaledTime >= limit - 1e-9;
+}
+
+int HostLoop::ExitCode() const {
     if (Application::QuitRequested() && Application::ExitCode() != 0) return Application::ExitCode();
     return player_.Failures() > 0 ? 1 : 0;
+}
+
+int HostLoop::Run() {
+    while (!Done()) Step();
+    return ExitCode();
 }
 
 void HostLoop::PumpEvents() {

@@ -97,6 +97,9 @@ public:
     // else (headless, no quit line in the script) kDefaultHeadlessSeconds. Returns the exit code:
     // 0, or 1 when script lines failed.
     int Run();
+    // What Run() loops on and returns, for a host that runs the frames itself (a browser worker).
+    bool Done() const;
+    int ExitCode() const;
 
     void RequestQuit() { quit_ = true; }
     bool QuitRequested() const;

@@ -1,5 +1,6 @@
 // Start-up choices the host passes to the game (not game configuration, not stored).
 #pragma once
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -13,6 +14,9 @@ struct LaunchOptions {
     static inline std::string openMix;
     // --out FILE with --render-mix: render the replay into this file (.wav, .ogg, .mp4) and quit.
     static inline std::string renderMixOut;
+    // Set by the game: a mix link (as openMix takes it) handed over while the game runs, as when a
+    // browser page's address changes to another "#mix=...". Unset: the link waits in openMix.
+    static inline std::function<void(const std::string& link)> onOpenMix;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/device/System.h"
 #include "platform/net/WebRequest.h"
 
 namespace engine {
@@ -94,6 +95,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_web_fetch_done(int token, int kind, int 
     if (it == Callbacks().end()) return;  // its client went away
     auto done = std::move(it->second);
     Callbacks().erase(it);
+    if (kind == 1) system::NoteNoAnswer();
     done(kind, status, body, length, error);
 }
 

@@ -1,6 +1,6 @@
 // Writes rendered sound, and for video the rendered frames, into a media file: WAV (16-bit PCM,
 // the same rounding as the mixer's recording, so the samples match it bit for bit), OGG Vorbis
-// (libsndfile) or MP4 (H.264 + AAC through FFmpeg's libraries).
+// (libsndfile) or MP4 (H.264 + AAC through FFmpeg's libraries, Mp4Writer; none in the browser).
 //
 // Everything goes to "<path>.part"; Finish renames it to `path`, Abort (or the destructor without
 // Finish) deletes it, so a cancelled or failed export leaves no partial file behind.
@@ -27,6 +27,9 @@ class MediaEncoder {
 public:
     // The kind for a file name's extension (.wav, .ogg, .mp4); false for any other.
     static bool KindFor(const std::string& path, MediaKind& kind);
+    // Whether this build can write `kind` at all (the browser build makes no videos); when not,
+    // `why` is a sentence for the player.
+    static bool CanEncode(MediaKind kind, std::string* why = nullptr);
 
     MediaEncoder();
     ~MediaEncoder();

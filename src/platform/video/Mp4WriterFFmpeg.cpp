@@ -1,10 +1,6 @@
-#include "platform/video/MediaEncoder.h"
-
-#include <sndfile.h>
+#include "platform/video/Mp4Writer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
 #include <vector>
 
 extern "C" {
@@ -18,8 +14,6 @@ extern "C" {
 namespace engine {
 namespace {
 
-inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
-
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
@@ -28,18 +22,12 @@ std::string AvError(int code) {
 
 }  // namespace
 
-struct MediaEncoder::Impl {
+struct Mp4Writer::Impl {
     MediaEncoderConfig config;
     std::string partPath;
-    bool open = false;
     bool failed = false;
     std::string error;
 
-    // WAV / OGG
-    SNDFILE* snd = nullptr;
-    std::vector<int16_t> pcm;
-
-    // MP4
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -159,8 +147,6 @@ struct MediaEncoder::Impl {
     }
 
     void Close() {
-        if (snd) sf_close(snd);
-        snd = nullptr;
         if (format) {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
@@ -173,82 +159,35 @@ struct MediaEncoder::Impl {
         av_packet_free(&packet);
         sws_freeContext(sws);
         sws = nullptr;
-        open = false;
     }
 };
 
-bool MediaEncoder::KindFor(const std::string& path, MediaKind& kind) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".wav") kind = MediaKind::Wav;
-    else if (ext == ".ogg") kind = MediaKind::Ogg;
-    else if (ext == ".mp4") kind = MediaKind::Mp4;
-    else return false;
-    return true;
-}
+bool Mp4Writer::Available(std::string*) { return true; }
 
-MediaEncoder::MediaEncoder() : impl_(std::make_unique<Impl>()) {}
-MediaEncoder::~MediaEncoder() { Abort(); }
+Mp4Writer::Mp4Writer() : impl_(std::make_unique<Impl>()) {}
+Mp4Writer::~Mp4Writer() { Close(); }
 
-bool MediaEncoder::IsOpen() const { return impl_->open; }
-
-bool MediaEncoder::Open(const MediaEncoderConfig& config, std::string* error) {
-    Abort();
+bool Mp4Writer::Open(const MediaEncoderConfig& config, const std::string& path) {
     Impl& m = *impl_;
+    m.Close();
     m = Impl{};
     m.config = config;
-    m.partPath = config.path + ".part";
-    bool ok = false;
-    if (config.kind == MediaKind::Mp4) {
-        if (config.width <= 0 || config.height <= 0 || config.width % 2 || config.height % 2 || config.framesPerSecond <= 0)
-            m.Fail("video frames must have an even size");
-        else
-            ok = m.OpenMp4();
-    } else {
-        SF_INFO info{};
-        info.samplerate = config.sampleRate;
-        info.channels = 2;
-        info.format = config.kind == MediaKind::Wav ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-        m.snd = sf_open(m.partPath.c_str(), SFM_WRITE, &info);
-        if (!m.snd) {
-            m.Fail(config.path + " cannot be written: " + sf_strerror(nullptr));
-        } else {
-            if (config.kind == MediaKind::Ogg) {
-                double quality = 0.6;
-                sf_command(m.snd, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
-            }
-            ok = true;
-        }
-    }
-    if (!ok) {
-        if (error) *error = m.error;
-        Abort();
-        return false;
-    }
-    m.open = true;
-    return true;
+    m.partPath = path;
+    if (config.width <= 0 || config.height <= 0 || config.width % 2 || config.height % 2 || config.framesPerSecond <= 0)
+        return m.Fail("video frames must have an even size");
+    return m.OpenMp4();
 }
 
-bool MediaEncoder::WriteAudio(const float* interleaved, int frames) {
+bool Mp4Writer::WriteAudio(const float* interleaved, int frames) {
     Impl& m = *impl_;
-    if (!m.open || m.failed || frames <= 0) return m.open && !m.failed;
-    if (m.snd) {
-        if (m.config.kind == MediaKind::Wav) {
-            m.pcm.resize(2 * static_cast<size_t>(frames));
-            for (size_t i = 0; i < m.pcm.size(); ++i) m.pcm[i] = ToPcm16(interleaved[i]);
-            if (sf_writef_short(m.snd, m.pcm.data(), frames) != frames) return m.Fail("writing failed (disk full?)");
-        } else if (sf_writef_float(m.snd, interleaved, frames) != frames) {
-            return m.Fail("writing failed (disk full?)");
-        }
-        return true;
-    }
+    if (m.failed || !m.format) return false;
     m.audioPending.insert(m.audioPending.end(), interleaved, interleaved + 2 * static_cast<size_t>(frames));
     return m.SendAudioFrames(false);
 }
 
-bool MediaEncoder::WriteVideo(const uint8_t* rgba, int stride) {
+bool Mp4Writer::WriteVideo(const uint8_t* rgba, int stride) {
     Impl& m = *impl_;
-    if (!m.open || m.failed || !m.video) return false;
+    if (m.failed || !m.video) return false;
     if (av_frame_make_writable(m.videoFrame) < 0) return m.Fail("video frame");
     const uint8_t* src[1] = {rgba};
     const int srcStride[1] = {stride};
@@ -257,41 +196,18 @@ bool MediaEncoder::WriteVideo(const uint8_t* rgba, int stride) {
     return m.Send(m.video, m.videoStream, m.videoFrame);
 }
 
-bool MediaEncoder::Finish(std::string* error) {
+bool Mp4Writer::Finish() {
     Impl& m = *impl_;
-    if (!m.open) {
-        if (error) *error = m.error.empty() ? "nothing was written" : m.error;
-        return false;
+    if (m.failed || !m.format) return false;
+    if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && m.Send(m.video, m.videoStream, nullptr)) {
+        const int rc = av_write_trailer(m.format);
+        if (rc < 0) m.Fail("finishing " + m.config.path + " failed: " + AvError(rc));
     }
-    if (m.format && !m.failed) {
-        if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && m.Send(m.video, m.videoStream, nullptr)) {
-            const int rc = av_write_trailer(m.format);
-            if (rc < 0) m.Fail("finishing " + m.config.path + " failed: " + AvError(rc));
-        }
-    }
-    if (m.snd && sf_close(m.snd) != 0) m.Fail("finishing " + m.config.path + " failed");
-    m.snd = nullptr;
-    const bool failed = m.failed;
-    const std::string message = m.error;
-    m.Close();
-    std::error_code ec;
-    if (!failed) std::filesystem::rename(m.partPath, m.config.path, ec);
-    if (failed || ec) {
-        std::filesystem::remove(m.partPath, ec);
-        if (error) *error = failed ? message : "the file could not be moved into place";
-        return false;
-    }
-    return true;
+    return !m.failed;
 }
 
-void MediaEncoder::Abort() {
-    Impl& m = *impl_;
-    const bool had = m.open || m.snd || m.format;
-    m.Close();
-    if (had && !m.partPath.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(m.partPath, ec);
-    }
-}
+void Mp4Writer::Close() { impl_->Close(); }
+
+const std::string& Mp4Writer::Error() const { return impl_->error; }
 
 }  // namespace engine

@@ -1,0 +1,57 @@
+#include "app/RenderCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "mixes/MixLibrary.h"
+#include "platform/host/LaunchOptions.h"
+#include "platform/video/MediaEncoder.h"
+
+std::optional<int> RenderCommand::Prepare(HostOptions& options) {
+    if (options.renderMix.empty()) {
+        if (!options.openMix.empty()) engine::LaunchOptions::openMix = options.openMix;
+        return std::nullopt;
+    }
+    engine::MediaKind kind;
+    if (!engine::MediaEncoder::KindFor(options.renderOut, kind)) {
+        std::fprintf(stderr, "looproom: --out %s: the file name must end in .wav, .ogg or .mp4\n", options.renderOut.c_str());
+        return 2;
+    }
+    std::string error;
+    std::optional<Mix> mix = MixLibrary::Load(options.renderMix, &error);
+    if (!mix) {
+        std::fprintf(stderr, "looproom: %s: %s\n", options.renderMix.c_str(), error.c_str());
+        return 2;
+    }
+    engine::HostConfig& c = options.config;
+    c.headless = true;
+    // The software renderer draws every video frame: at 540x960 a video renders faster than it
+    // plays; a larger --size takes longer.
+    if (!options.sizeGiven && kind == engine::MediaKind::Mp4) c.width = 540, c.height = 960;
+    c.seconds = mix->Seconds() + 4 + 30;  // the count-in loop, the title card, loading
+    if (c.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "looproom-render-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "looproom: no temporary folder for the render\n");
+            return 2;
+        }
+        dataDir_ = c.dataDir = pattern;
+    }
+    engine::LaunchOptions::openMix = options.renderMix;
+    engine::LaunchOptions::renderMixOut = options.renderOut;
+    return std::nullopt;
+}
+
+int RenderCommand::Finish(const HostOptions& options, int code) {
+    if (!dataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+        dataDir_.clear();
+    }
+    if (!options.renderMix.empty() && code == 0 && !std::filesystem::exists(options.renderOut)) {
+        std::fprintf(stderr, "looproom: the render did not finish\n");
+        return 1;
+    }
+    return code;
+}

@@ -1,0 +1,131 @@
+// What the browser tests share: a server for the web build, Debian's Chromium, the game's dump
+// (window.looproom.dump(), screen rectangles in canvas pixels) and input at a dumped object.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+// Exits 77 (ctest's skip) when there is no web build to test.
+export function requireWebBuild(dist) {
+  if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) {
+    console.log(`SKIP: no web build in ${dist} (bash scripts/web.sh build makes it)`);
+    process.exit(77);
+  }
+}
+
+// `script`: scripts/web_serve.py (the build's own server) unless another is named.
+export function serve(dist, script = path.join(here, '../../scripts/web_serve.py')) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [script, dist, '0'],
+      { env: { ...process.env, LOOPROOM_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.on('data', (d) => {
+      const m = /serving (http:\/\/\S+)/.exec(String(d));
+      if (m) resolve({ server, url: m[1] });
+    });
+    server.on('exit', (code) => reject(new Error(`server ended (${code})`)));
+  });
+}
+
+export async function launch() {
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+}
+
+export const PHONE = { name: 'phone', options: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } };
+export const DESKTOP = { name: 'desktop', options: { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 } };
+
+export const failures = [];
+export function check(ok, what) {
+  if (!ok) failures.push(what);
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+}
+export function finish() {
+  console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
+  process.exit(failures.length ? 1 : 0);
+}
+
+export function find(dump, p) { return dump.objects.find((o) => o.path === p); }
+export function findType(dump, type) { return dump.objects.find((o) => o.components.some((k) => k.type === type)); }
+export function field(dump, p, type, name) {
+  const o = find(dump, p);
+  const c = o && o.components.find((k) => k.type === type);
+  return c ? c.fields[name] : undefined;
+}
+export function typeField(dump, type, name) {
+  const o = findType(dump, type);
+  const c = o && o.components.find((k) => k.type === type);
+  return c ? c.fields[name] : undefined;
+}
+export function shown(dump, p) { const o = find(dump, p); return !!(o && o.activeInHierarchy && o.screenRect); }
+
+export async function dump(page) { return page.evaluate(() => window.looproom.dump()); }
+export async function waitFor(page, what, test, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const d = await dump(page);
+    if (test(d)) return d;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await page.waitForTimeout(150);
+  }
+}
+export async function waitForReady(page, seconds = 120) {
+  await page.waitForFunction(() => window.looproom && window.looproom.ready === true, null, { timeout: seconds * 1000 });
+}
+
+// Canvas pixels (the dump's screen rectangles) to page coordinates.
+export async function centreOf(page, d, p) {
+  const o = find(d, p);
+  if (!o || !o.screenRect) throw new Error(`${p} is not on screen`);
+  const box = await page.locator('#canvas').boundingBox();
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const [x, y, w, h] = o.screenRect;
+  return { x: box.x + (x + w / 2) * box.width / size[0], y: box.y + (y + h / 2) * box.height / size[1] };
+}
+
+export async function press(page, touch, at) {
+  if (touch) await page.touchscreen.tap(at.x, at.y);
+  else await page.mouse.click(at.x, at.y);
+}
+// Presses the object at `p` once it is on screen.
+export async function pressObject(page, touch, p, seconds = 15) {
+  const d = await waitFor(page, p, (x) => shown(x, p), seconds);
+  await press(page, touch, await centreOf(page, d, p));
+}
+
+export async function drag(page, touch, from, to) {
+  const steps = 12;
+  if (touch) {
+    const cdp = await page.context().newCDPSession(page);
+    const point = (p) => [{ x: p.x, y: p.y, id: 1 }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+    for (let i = 1; i <= steps; i++) {
+      const p = { x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(p) });
+      await page.waitForTimeout(30);
+    }
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  } else {
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps });
+    await page.mouse.up();
+  }
+}
+
+// Uncaught errors and console errors of a page, and failed requests for `base`'s files.
+export function watchPage(page, base, logPath) {
+  const seen = { errors: [], failedRequests: [] };
+  page.on('pageerror', (e) => seen.errors.push(String(e)));
+  const log = logPath ? fs.createWriteStream(logPath) : null;
+  page.on('console', (m) => {
+    if (log) log.write(`${m.type()} ${m.text()}\n`);
+    if (m.type() === 'error') seen.errors.push('console: ' + m.text());
+  });
+  page.on('requestfailed', (r) => { if (r.url().startsWith(base)) seen.failedRequests.push(r.url() + ' ' + r.failure()?.errorText); });
+  page.on('response', (r) => { if (r.url().startsWith(base) && r.status() >= 400) seen.failedRequests.push(r.url() + ' ' + r.status()); });
+  return seen;
+}
