@@ -30,6 +30,9 @@ async function run(browser, base, profile) {
   const page = await context.newPage();
   const { errors, failedRequests } = watchPage(page, base, path.join(out, `${profile.name}_console.txt`));
   const touch = !!profile.options.hasTouch;
+  // What a first visit downloads: bytes on the wire and bytes of the files.
+  const responses = [];
+  if (figures) page.on('response', (r) => { if (r.url().startsWith(base)) responses.push(r); });
   const t0 = Date.now();
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   // The page's bar fills while the files arrive.
@@ -48,6 +51,18 @@ async function run(browser, base, profile) {
   // The game's own loading screen, then the room screen.
   let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
   const roomAt = await page.evaluate(() => performance.now());
+  if (figures) {
+    // Each file once, as the server sends it (gzip beside it) and as it is.
+    const names = [...new Set(responses.map((r) => new URL(r.url()).pathname.replace(/^\//, '') || 'index.html'))];
+    let served = 0, whole = 0;
+    for (const n of names) {
+      const f = path.join(dist, n);
+      if (!fs.existsSync(f)) continue;
+      whole += fs.statSync(f).size;
+      served += fs.existsSync(f + '.gz') ? fs.statSync(f + '.gz').size : fs.statSync(f).size;
+    }
+    console.log(`     first visit: ${names.length} files, ${(served / 1048576).toFixed(1)} MB compressed as served, ${(whole / 1048576).toFixed(1)} MB uncompressed (${names.join(' ')})`);
+  }
   check(true, `${profile.name}: the room screen opened (first frame ${Math.round(firstFrame)} ms, room screen ${Math.round(roomAt)} ms after navigation, checked every 150 ms)`);
   const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight, devicePixelRatio]; });
   console.log(`     canvas ${canvas[0]}x${canvas[1]} pixels, ${canvas[2]}x${canvas[3]} CSS px at ${canvas[4]}x`);

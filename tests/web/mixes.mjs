@@ -154,6 +154,17 @@ async function phone(browser, base) {
   await page.evaluate((l) => { location.hash = new URL(l).hash; }, link);
   await checkReplay(page, `${who}, link opened while running`, 'mixes_phone_replay.png');
 
+  // A damaged link arriving during a replay ends it for the level list and the reason.
+  await page.evaluate(() => { location.hash = ''; });
+  await page.evaluate((l) => { location.hash = new URL(l).hash; }, link);
+  await waitFor(page, 'the replay again', (x) => text(x, BANNER) === `${MIX.name}   1 / 2`, 20);
+  await page.evaluate(() => { location.hash = '#mix=AQEBAgMEBQYH'; });
+  d = await waitFor(page, 'the level list', (x) => shown(x, LIST_MIXES) && /^This mix link cannot be played/.test(text(x, MESSAGE)), 10);
+  await page.waitForTimeout(1000);
+  d = await dump(page);
+  check(field(d, MIXES, 'MixPlayer', 'replaying') === false && !shown(d, `${TRAY}/Beat01`) && shown(d, LIST_MIXES),
+    `${who}: a damaged link during a replay stops it and opens the level list with the reason`);
+
   const errors = [...seen.errors, ...(await page.evaluate(() => window.looproom.errors))];
   check(errors.length === 0, `${who}: no uncaught error${errors.length ? ': ' + errors.join(' | ') : ''}`);
   check(seen.failedRequests.length === 0, `${who}: no failed request${seen.failedRequests.length ? ': ' + seen.failedRequests.join(' | ') : ''}`);
