@@ -32,6 +32,7 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameState.h"
 #include "platform/render/TextureCache.h"
+#include "platform/render/RenderDevice.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "rooms/RoomPopup.h"
@@ -167,7 +168,23 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
     Level* level = game.Controller()->CurrentLevel.Get();
     const int filled = FillEverySlot(level);
     game.Frames(240);  // past a loop boundary: every placed track audible, every dancer dancing
-    for (auto _ : state) game.Host().Step();
+    engine::RenderDevice* device = game.Host().Render();
+    int cached = 0, drawn = 0, composed = 0, frames = 0;
+    for (auto _ : state) {
+        game.Host().Step();
+        if (device && device->IsOpen()) {
+            const engine::DrawStats& st = device->Draw().Stats();
+            cached += st.cachedItems;
+            drawn += st.drawnItems;
+            composed += st.composed;
+            ++frames;
+        }
+    }
+    if (frames > 0) {
+        state.counters["items_cached"] = double(cached) / frames;
+        state.counters["items_drawn"] = double(drawn) / frames;
+        state.counters["composed"] = double(composed) / frames;
+    }
     int dancing = 0;
     for (auto& s : level->BeatItemGameplays())
         if (auto* sg = s ? s->SkeletonGraphic() : nullptr)

@@ -6,6 +6,20 @@
 
 namespace engine {
 
+namespace {
+
+// The window's own format when the renderer can draw into a texture of it, else ARGB8888.
+Uint32 CompositeFormat(SDL_Renderer* renderer, SDL_Window* window) {
+    const Uint32 own = SDL_GetWindowPixelFormat(window);
+    SDL_RendererInfo info;
+    if (own != SDL_PIXELFORMAT_UNKNOWN && SDL_GetRendererInfo(renderer, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == own) return own;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
+}  // namespace
+
 RenderDevice::RenderDevice() = default;
 RenderDevice::~RenderDevice() { Close(); }
 
@@ -40,6 +54,8 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     draw_ = std::make_unique<Renderer2D>(renderer_);
+    draw_->Layers().SetTargetKeepsPixels(surface_ != nullptr);
+    draw_->Layers().SetTargetFormat(surface_ ? surface_->format->format : CompositeFormat(renderer_, window_));
     UpdateSize();
     return true;
 }
@@ -77,10 +93,7 @@ void RenderDevice::BeginFrame(Color clear) {
     UpdateSize();
     inFrame_ = true;
     SDL_RenderSetClipRect(renderer_, nullptr);
-    auto b = [](float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); };
-    SDL_SetRenderDrawColor(renderer_, b(clear.r), b(clear.g), b(clear.b), b(clear.a));
-    SDL_RenderClear(renderer_);
-    draw_->BeginFrame(width_, height_);
+    draw_->BeginFrame(width_, height_, clear);  // cleared when the frame is sent
 }
 
 void RenderDevice::EndFrame() {
@@ -148,6 +161,8 @@ bool RenderDevice::HandleEvent(const SDL_Event& e) {
         return true;
     }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+    // Target textures lose their pixels with these.
+    if ((e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) && draw_) draw_->Layers().Invalidate();
     return false;
 }
 

@@ -32,51 +32,92 @@ float OriginAngle(FillOrigin o) {
 
 }  // namespace
 
-static_assert(sizeof(SDL_Vertex) == 20, "Renderer2D::Vtx must match SDL_Vertex");
+static_assert(sizeof(SDL_Vertex) == sizeof(RecordedVertex), "RecordedVertex must match SDL_Vertex");
 
-Renderer2D::Renderer2D(SDL_Renderer* renderer) : renderer_(renderer) {
-    vertices_.reserve(4096);
-    indices_.reserve(6144);
+Renderer2D::Renderer2D(SDL_Renderer* renderer) : renderer_(renderer), layers_(renderer) {
+    frame_.vertices.reserve(4096);
+    frame_.indices.reserve(6144);
+    frame_.batches.reserve(256);
+    frame_.items.reserve(256);
     clips_.reserve(16);
     scratch_.reserve(64);
 }
 
-void Renderer2D::BeginFrame(int width, int height) {
+void Renderer2D::BeginFrame(int width, int height, Color clear) {
     width_ = width;
     height_ = height;
-    vertices_.clear();
-    indices_.clear();
+    clear_ = clear;
+    frame_.Clear();
     clips_.clear();
-    current_ = nullptr;
+    open_ = false;
+    newItem_ = false;
+    item_ = 0;
+    flushed_ = false;
     stats_ = {};
-    ApplyClip();
 }
 
 void Renderer2D::Flush() {
-    if (!indices_.empty() && renderer_) {
-        SDL_RenderGeometry(renderer_, current_, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
-                           static_cast<int>(vertices_.size()), indices_.data(), static_cast<int>(indices_.size()));
-        stats_.drawCalls++;
-        stats_.triangles += static_cast<int>(indices_.size() / 3);
+    if (renderer_) {
+        if (!flushed_) {
+            layers_.Submit(frame_, width_, height_, clear_, stats_);
+        } else {
+            BatchSubmitter submit(renderer_, frame_, stats_);
+            for (const RecordedItem& item : frame_.items) submit.Item(item);
+            stats_.drawnItems += static_cast<int>(frame_.items.size());
+            if (!frame_.items.empty()) layers_.TargetTouched();
+        }
     }
-    vertices_.clear();
-    indices_.clear();
+    flushed_ = true;
+    frame_.Clear();
+    open_ = false;
+    newItem_ = item_ != 0;
 }
+
+void Renderer2D::BeginItem(uint64_t key) {
+    if (key == item_ && !newItem_) return;
+    item_ = key;
+    newItem_ = true;
+    open_ = false;
+}
+
+void Renderer2D::CloseBatch() { open_ = false; }
 
 void Renderer2D::Use(const Texture* texture) {
     SDL_Texture* t = texture ? texture->native : nullptr;
-    if (t != current_) {
-        Flush();
-        current_ = t;
+    const uint64_t revision = texture && t ? texture->revision : 0;
+    if (open_ && Open().texture == t && Open().revision == revision) return;
+    RecordedBatch b;
+    b.texture = t;
+    b.revision = revision;
+    b.firstVertex = static_cast<int>(frame_.vertices.size());
+    b.firstIndex = static_cast<int>(frame_.indices.size());
+    if (!clips_.empty()) {
+        const ScreenRect& r = clips_.back();
+        int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.x + r.w));
+        int top = static_cast<int>(std::floor(height_ - (r.y + r.h))), bottom = static_cast<int>(std::ceil(height_ - r.y));
+        b.clipped = true;
+        b.clip = {x0, top, x1 - x0, bottom - top};
     }
+    if (newItem_ || frame_.items.empty()) {
+        frame_.items.push_back({item_, static_cast<int>(frame_.batches.size()), 0});
+        newItem_ = false;
+    }
+    frame_.items.back().batchCount++;
+    frame_.batches.push_back(b);
+    open_ = true;
 }
 
 int Renderer2D::AddVertex(Vec2 p, Vec2 uv, uint32_t rgba) {
     // Engine uv has v up; SDL's texture rows run top to bottom.
-    vertices_.push_back({p.x, static_cast<float>(height_) - p.y, static_cast<uint8_t>(rgba),
-                         static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
-                         static_cast<uint8_t>(rgba >> 24), uv.x, 1.0f - uv.y});
-    return static_cast<int>(vertices_.size()) - 1;
+    frame_.vertices.push_back({p.x, static_cast<float>(height_) - p.y, static_cast<uint8_t>(rgba),
+                               static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
+                               static_cast<uint8_t>(rgba >> 24), uv.x, 1.0f - uv.y});
+    return Open().vertexCount++;
+}
+
+void Renderer2D::PushIndex(int i) {
+    frame_.indices.push_back(i);
+    Open().indexCount++;
 }
 
 static bool Clipped(const std::vector<ScreenRect>& clips) {
@@ -93,7 +134,7 @@ void Renderer2D::DrawQuad(const Texture* texture, const Affine2& m, ScreenRect u
     AddVertex(m.Apply({1, 1}), {uv.x + uv.w, uv.y + uv.h}, c);
     AddVertex(m.Apply({1, 0}), {uv.x + uv.w, uv.y}, c);
     AddVertex(m.Apply({0, 0}), {uv.x, uv.y}, c);
-    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(i0 + k);
+    for (int k : {0, 1, 2, 0, 2, 3}) PushIndex(i0 + k);
 }
 
 void Renderer2D::FillRoundedRect(ScreenRect r, float radius, Color color, int segments) {
@@ -117,18 +158,18 @@ void Renderer2D::FillRoundedRect(ScreenRect r, float radius, Color color, int se
             float a = (k * 90.0f + 90.0f * s / segments) * kDeg2Rad;  // counter-clockwise from +x
             int v = AddVertex({corners[k].x + std::cos(a) * radius, corners[k].y + std::sin(a) * radius}, {0, 0}, c);
             if (prev >= 0) {
-                indices_.push_back(centre);
-                indices_.push_back(prev);
-                indices_.push_back(v);
+                PushIndex(centre);
+                PushIndex(prev);
+                PushIndex(v);
             } else {
                 first = v;
             }
             prev = v;
         }
     }
-    indices_.push_back(centre);
-    indices_.push_back(prev);
-    indices_.push_back(first);
+    PushIndex(centre);
+    PushIndex(prev);
+    PushIndex(first);
 }
 
 void Renderer2D::DrawFilled(const Texture* texture, const Affine2& m, ScreenRect uv, Color color, FillMethod method,
@@ -174,9 +215,9 @@ void Renderer2D::DrawFilled(const Texture* texture, const Affine2& m, ScreenRect
     int prev = add(scratch_[0]);
     for (size_t i = 1; i < scratch_.size(); ++i) {
         int v = add(scratch_[i]);
-        indices_.push_back(centre);
-        indices_.push_back(prev);
-        indices_.push_back(v);
+        PushIndex(centre);
+        PushIndex(prev);
+        PushIndex(v);
         prev = v;
     }
 }
@@ -201,20 +242,19 @@ void Renderer2D::DrawTriangles(const Texture* texture, const Vertex2D* vertices,
                                int indexCount) {
     if (vertexCount <= 0 || indexCount < 3 || Clipped(clips_)) return;
     Use(texture);
-    int base = static_cast<int>(vertices_.size());
+    int base = Open().vertexCount;
     for (int i = 0; i < vertexCount; ++i)
         AddVertex(vertices[i].position, vertices[i].uv, Pack(vertices[i].color));
     for (int i = 0; i + 2 < indexCount; i += 3) {
         int a = indices[i], b = indices[i + 1], c = indices[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertexCount || b >= vertexCount || c >= vertexCount) continue;
-        indices_.push_back(base + a);
-        indices_.push_back(base + b);
-        indices_.push_back(base + c);
+        PushIndex(base + a);
+        PushIndex(base + b);
+        PushIndex(base + c);
     }
 }
 
 void Renderer2D::PushClip(ScreenRect r) {
-    Flush();
     if (!clips_.empty()) {
         const ScreenRect& p = clips_.back();
         float x0 = std::max(r.x, p.x), y0 = std::max(r.y, p.y);
@@ -222,27 +262,13 @@ void Renderer2D::PushClip(ScreenRect r) {
         r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
     clips_.push_back(r);
-    ApplyClip();
+    CloseBatch();
 }
 
 void Renderer2D::PopClip() {
     if (clips_.empty()) return;
-    Flush();
     clips_.pop_back();
-    ApplyClip();
-}
-
-void Renderer2D::ApplyClip() {
-    if (!renderer_) return;
-    if (clips_.empty() || Clipped(clips_)) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
-    const ScreenRect& r = clips_.back();
-    int x0 = static_cast<int>(std::floor(r.x)), x1 = static_cast<int>(std::ceil(r.x + r.w));
-    int top = static_cast<int>(std::floor(height_ - (r.y + r.h))), bottom = static_cast<int>(std::ceil(height_ - r.y));
-    SDL_Rect rect{x0, top, x1 - x0, bottom - top};
-    SDL_RenderSetClipRect(renderer_, &rect);
+    CloseBatch();
 }
 
 }  // namespace engine

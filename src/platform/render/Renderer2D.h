@@ -1,32 +1,35 @@
 // Batched 2D drawing. Everything goes through SDL_RenderGeometry, so the window and the headless
-// software renderer share one path. Positions are screen pixels, origin bottom-left, y up. Vertex
-// and index buffers are reused, so a warm frame allocates nothing.
+// software renderer share one path. Positions are screen pixels, origin bottom-left, y up. A frame
+// is recorded whole and sent at Flush, its unchanging items through StaticLayers. Buffers are
+// reused, so a warm frame allocates nothing.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/render/FrameRecording.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/StaticLayers.h"
 #include "platform/render/Texture.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
 namespace engine {
-
-struct DrawStats {
-    int drawCalls = 0;  // SDL_RenderGeometry calls this frame
-    int triangles = 0;
-};
 
 class Renderer2D {
 public:
     explicit Renderer2D(SDL_Renderer* renderer);
 
-    // Called by the device around each frame; height is the target's pixel height (for the y flip).
-    void BeginFrame(int width, int height);
+    // Called by the device around each frame: the target's pixel size (height for the y flip) and
+    // the colour it is cleared to.
+    void BeginFrame(int width, int height, Color clear = {0, 0, 0, 1});
+    // Sends what was drawn to SDL. The first flush of a frame draws it all, cleared, unchanged
+    // items from the composite; later ones (after a mid-frame read-back) draw over that.
     void Flush();
     const DrawStats& Stats() const { return stats_; }
+
+    // What follows, until the next call, is drawn for one thing in the scene (a stable, non-zero
+    // key such as its object id): unchanged things are composed once.
+    void BeginItem(uint64_t key);
+    StaticLayers& Layers() { return layers_; }
 
     // A textured quad: `unitToScreen` maps the unit quad (0..1, y up) to screen pixels; `uv` is the
     // part of the texture shown (v up). A null texture draws a solid colour.
@@ -52,19 +55,22 @@ public:
     void PopClip();
 
 private:
-    struct Vtx {  // laid out as SDL_Vertex
-        float x, y;
-        uint8_t r, g, b, a;
-        float u, v;
-    };
+    // Opens a batch for `texture` under the current clip and item unless the open one fits.
     void Use(const Texture* texture);
+    // Index of a new vertex within the open batch.
     int AddVertex(Vec2 screen, Vec2 uv, uint32_t rgba);
-    void ApplyClip();
+    void PushIndex(int i);
+    void CloseBatch();
+    RecordedBatch& Open() { return frame_.batches.back(); }
 
     SDL_Renderer* renderer_;
-    SDL_Texture* current_ = nullptr;
-    std::vector<Vtx> vertices_;
-    std::vector<int> indices_;
+    StaticLayers layers_;
+    FrameRecording frame_;
+    bool open_ = false;       // the last batch takes more triangles
+    bool newItem_ = false;    // BeginItem since the last batch opened
+    uint64_t item_ = 0;
+    bool flushed_ = false;    // the frame has been sent once
+    Color clear_{0, 0, 0, 1};
     std::vector<ScreenRect> clips_;
     std::vector<Vec2> scratch_;
     int width_ = 0, height_ = 0;

@@ -37,6 +37,7 @@ struct TextRenderer::Entry {
     SDL_Texture* outline = nullptr;
     int w = 0, h = 0, ow = 0, oh = 0, outlinePx = 0;
     uint64_t lastUsed = 0;
+    uint64_t revision = NewTextureRevision();  // both textures keep their pixels for life
     ~Entry() {
         if (fill) SDL_DestroyTexture(fill);
         if (outline) SDL_DestroyTexture(outline);
@@ -182,8 +183,8 @@ void TextRenderer::Draw(std::string_view text, const TextStyle& style, ScreenRec
     // Whole pixels keep glyphs crisp with nearest sampling.
     x = std::round(x);
     y = std::round(y);
-    Texture fill{e->fill, e->w, e->h, {}, 1};
-    Texture outline{e->outline, e->ow, e->oh, {}, 1};
+    Texture fill{e->fill, e->w, e->h, {}, 1, e->revision};
+    Texture outline{e->outline, e->ow, e->oh, {}, 1, e->revision};
     auto quad = [](float qx, float qy, int w, int h) { return RectToAffine({qx, qy, float(w), float(h)}); };
     Renderer2D& r = device_.Draw();
     float o = static_cast<float>(e->outlinePx);

@@ -1,6 +1,7 @@
 // A texture on the GPU (or in the software renderer). Owned by the TextureCache; drawing code
 // reads it for one draw and never keeps the pointer (keep the TextureHandle instead).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "platform/core/Math.h"
@@ -16,7 +17,16 @@ struct Texture {
     Vec2 size;
     // Pixels of the texture per source unit (the SVG raster scale; 1 for PNG and pixel textures).
     float scale = 1;
+    // Changes whenever the pixels do (0: unknown, never taken as unchanged): with `native`, it tells
+    // the pixels a frame drew from new ones, even at an address a freed texture had.
+    uint64_t revision = 0;
 };
+
+// A revision no texture has had before in this process.
+inline uint64_t NewTextureRevision() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Generational handle into a TextureCache: stale handles resolve to no texture, never to another one.
 struct TextureHandle {

@@ -74,6 +74,7 @@ TextureHandle TextureCache::Insert(const Texture& texture, std::string key) {
     }
     Slot& s = slots_[index];
     s.texture = texture;
+    s.texture.revision = NewTextureRevision();
     s.refs = 1;
     s.live = true;
     s.keyed = !key.empty();
@@ -204,6 +205,7 @@ TextureHandle TextureCache::CreatePixels(int width, int height) {
 bool TextureCache::UpdatePixels(TextureHandle h, const uint8_t* rgba, int pitch) {
     Slot* s = SlotOf(h);
     if (!s || s->keyed || !rgba || pitch < s->texture.pixelWidth * 4) return false;
+    s->texture.revision = NewTextureRevision();
     return SDL_UpdateTexture(s->texture.native, nullptr, rgba, pitch) == 0;
 }
 

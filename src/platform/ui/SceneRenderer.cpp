@@ -15,6 +15,11 @@ namespace engine {
 namespace {
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+// What a component draws is one item to the renderer, known across frames by its object id.
+uint64_t ItemKey(const Object* o) {
+    ObjectId id = o->Id();
+    return uint64_t{id.index} << 32 | id.generation;
+}
 Affine2 Scale(float s) { return {s, 0, 0, s, 0, 0}; }
 float AxisLength(float x, float y) { return std::sqrt(x * x + y * y); }
 
@@ -156,6 +161,7 @@ void SceneRenderer::Draw(RenderDevice& device) {
 
     for (const WorldDrawItem& w : list_.World()) {
         Renderer* r = w.renderer;
+        draw_->BeginItem(ItemKey(r));
         if (auto* s = dynamic_cast<SpriteRenderer*>(r)) {
             DrawSprite(s);
         } else if (auto* sa = dynamic_cast<SkeletonAnimation*>(r)) {
@@ -168,7 +174,11 @@ void SceneRenderer::Draw(RenderDevice& device) {
         }
     }
     clipActive_ = false;
-    for (const UiDrawItem& item : list_.Ui()) DrawUiItem(item);
+    for (const UiDrawItem& item : list_.Ui()) {
+        draw_->BeginItem(ItemKey(item.component));
+        DrawUiItem(item);
+    }
+    draw_->BeginItem(0);
     if (clipActive_) draw_->PopClip();
     clipActive_ = false;
     text_.EndFrame();
