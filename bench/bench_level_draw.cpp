@@ -14,6 +14,8 @@
 //   BM_Level1FullFrameDrawn: one host frame of level 1 with every stage slot holding a beat and
 //       its dancer dancing, the loop running: input, updates, routines, tweens, skeletons, audio mix
 //       and the draw (draw list, skeleton meshes, UI, rasterising into the frame).
+//       Counters: items_cached (drawn from the composite of unchanging items), items_drawn (over
+//       it), composed (share of frames that drew the composite again).
 //   BM_Level1FullFrameUndrawn: the same frame without the draw, as headless frames run; the
 //       difference is the draw's share.
 #include <sys/wait.h>
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FullStage.h"
 #include "GameBench.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
@@ -143,21 +146,6 @@ void BM_LoadLevelToFirstDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLevelToFirstDrawnFrame)->DenseRange(1, 8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Every slot of level 1 takes a beat, in tray order, as drops would; the loop starts with the first.
-int FillEverySlot(Level* level) {
-    int filled = 0;
-    const auto& beats = level->BeatItemViews();
-    for (auto& slot : level->BeatItemGameplays()) {
-        if (!slot || filled >= static_cast<int>(beats.size())) continue;
-        BeatItemView* beat = beats[filled].Get();
-        beat->Enable();
-        slot->Enable(beat);
-        ++filled;
-    }
-    if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
-    return filled;
-}
-
 void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
     if (!game.Ok()) {
         state.SkipWithError(game.Error().c_str());
@@ -166,7 +154,7 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
     game.Controller()->LoadLevel(1);
     game.Frames(2);
     Level* level = game.Controller()->CurrentLevel.Get();
-    const int filled = FillEverySlot(level);
+    const int filled = bench::FillEverySlot(level);
     game.Frames(240);  // past a loop boundary: every placed track audible, every dancer dancing
     engine::RenderDevice* device = game.Host().Render();
     int cached = 0, drawn = 0, composed = 0, frames = 0;
@@ -185,11 +173,7 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
         state.counters["items_drawn"] = double(drawn) / frames;
         state.counters["composed"] = double(composed) / frames;
     }
-    int dancing = 0;
-    for (auto& s : level->BeatItemGameplays())
-        if (auto* sg = s ? s->SkeletonGraphic() : nullptr)
-            if (auto* st = sg->AnimationState())
-                if (auto* e = st->GetCurrent(0); e && e->Animation() && e->Animation()->name == "dance") ++dancing;
+    const int dancing = bench::DancingSlots(level);
     state.counters["slots"] = static_cast<double>(level->BeatItemGameplays().size());
     state.counters["filled"] = filled;
     state.counters["dancing"] = dancing;

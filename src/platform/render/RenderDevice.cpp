@@ -60,6 +60,12 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
     return true;
 }
 
+std::string RenderDevice::DriverName() const {
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
 void RenderDevice::Close() {
     draw_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);

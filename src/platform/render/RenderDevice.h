@@ -35,6 +35,8 @@ public:
     void Close();
     bool IsOpen() const { return renderer_ != nullptr; }
     bool IsHeadless() const { return headless_; }
+    // SDL's name of the renderer drawing ("opengl", "software", ...); empty when closed.
+    std::string DriverName() const;
 
     // Drawable size in pixels (on high-DPI screens larger than the window size in points).
     int Width() const { return width_; }

@@ -256,7 +256,9 @@ void StaticLayers::Submit(const FrameRecording& frame, int width, int height, Co
             composed_.swap(settled_);
             useComposite = Compose(frame, composed_, width, height, clear, stats);
         } else {
-            entries_.clear();  // nothing settled to keep
+            // Nothing settled (a new screen coming in): the screen-sized texture goes meanwhile,
+            // as art is being rasterised then.
+            FreeTexture();
         }
     }
     BatchSubmitter submit(renderer_, frame, stats);

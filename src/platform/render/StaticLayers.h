@@ -35,6 +35,9 @@ public:
     bool Enabled() const { return enabled_ && !unsupported_; }
     // The composite's pixels are gone (the renderer lost its targets): draw it again when next used.
     void Invalidate() { entries_.clear(); }
+    // Frees the composite now, for a moment that needs the memory more (art being rasterised); it
+    // is drawn again when next used.
+    void Drop() { FreeTexture(); }
     // The target keeps its pixels from one frame to the next (a headless surface, not a window's
     // back buffer): then only where the last frame drew over the composite is copied back.
     void SetTargetKeepsPixels(bool keeps) { keepsPixels_ = keeps; }

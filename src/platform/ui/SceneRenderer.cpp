@@ -141,7 +141,10 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
         // Room first: rasterising briefly needs a few times the texture's bytes.
         const double bs = TextureCache::BucketScale(static_cast<int>(b) - 12);
         const auto incoming = static_cast<size_t>(std::min(4.0 * a.size.x * a.size.y * bs * bs, 64.0 * (1 << 20)));
-        if (textures_.Stats().bytes + incoming > budget_) EnforceBudget(incoming);
+        // Rasterising briefly takes a few times the texture: the composite, drawn again at the
+        // end of the frame, is not kept alongside.
+        draw_->Layers().Drop();
+        if (HeldBytes() + incoming > budget_) EnforceBudget(incoming);
         a.buckets[b] = textures_.AcquireSvg(it->first, s);
     }
     return textures_.Get(a.buckets[b]);
@@ -183,6 +186,13 @@ void SceneRenderer::Draw(RenderDevice& device) {
     clipActive_ = false;
     text_.EndFrame();
     ReleaseIdleArt();
+    // The composite of unchanging items came after the art was made: art this frame did not
+    // draw makes room for it.
+    if (HeldBytes() > budget_) EnforceBudget(0);
+}
+
+size_t SceneRenderer::HeldBytes() const {
+    return textures_.Stats().bytes + (draw_ ? draw_->Layers().TextureBytes() : 0);
 }
 
 bool SceneRenderer::ReleaseBuckets(Art& a, TextureCache& cache) {
@@ -211,7 +221,7 @@ void SceneRenderer::ReleaseIdleArt() {
 void SceneRenderer::EnforceBudget(size_t incoming) {
     const size_t target = budget_ > incoming ? budget_ - incoming : 0;
     textures_.UnloadUnused();  // what nobody holds goes first
-    if (textures_.Stats().bytes <= target) return;
+    if (HeldBytes() <= target) return;
     std::vector<Art*> idle;
     for (auto& [file, a] : art_)
         if (a.lastDrawnPass != drawPass_ && std::any_of(a.buckets.begin(), a.buckets.end(), [](TextureHandle h) { return bool(h); }))
@@ -220,7 +230,7 @@ void SceneRenderer::EnforceBudget(size_t incoming) {
     for (Art* a : idle) {
         ReleaseBuckets(*a, textures_);
         textures_.UnloadUnused();
-        if (textures_.Stats().bytes <= target) return;
+        if (HeldBytes() <= target) return;
     }
 }
 

@@ -51,7 +51,8 @@ public:
     void ReleaseTextures();
 
     // Rasterised art past this many bytes (4 a pixel) goes, least recently drawn first, down to
-    // what the frame being drawn uses. A 1080x1920 background is 8.3 MB.
+    // what the frame being drawn uses. A 1080x1920 background is 8.3 MB; the device's composite of
+    // unchanging items counts too.
     static constexpr size_t kDefaultTextureBudget = size_t{16} << 20;
     void SetTextureBudget(size_t bytes) { budget_ = bytes; }
     const DrawList& LastDrawList() const { return list_; }
@@ -87,6 +88,7 @@ private:
     // Makes room for `incoming` bytes within budget_ by releasing art not drawn in this pass,
     // least recently drawn first.
     void EnforceBudget(size_t incoming);
+    size_t HeldBytes() const;
     static bool ReleaseBuckets(Art& a, TextureCache& cache);
 
     void DrawSprite(SpriteRenderer* s);
