@@ -11,11 +11,12 @@
 //       and its assets unloaded outside the timing; the renderer keeps the textures it rasterised,
 //       so first_ms (the first load of the level in the process) is the cold figure and the mean
 //       is a load with the level's art already rasterised.
-//   BM_Level1FullFrameDrawn: one host frame of level 1 with every stage slot holding a beat and
+//   BM_Level1FullFrameDrawn/1: one host frame of level 1 with every stage slot holding a beat and
 //       its dancer dancing, the loop running: input, updates, routines, tweens, skeletons, audio mix
 //       and the draw (draw list, skeleton meshes, UI, rasterising into the frame).
 //       Counters: items_cached (drawn from the composite of unchanging items), items_drawn (over
 //       it), composed (share of frames that drew the composite again).
+//   BM_Level1FullFrameDrawn/0: the same with every item drawn every frame.
 //   BM_Level1FullFrameUndrawn: the same frame without the draw, as headless frames run; the
 //       difference is the draw's share.
 #include <sys/wait.h>
@@ -178,8 +179,13 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
     state.counters["filled"] = filled;
     state.counters["dancing"] = dancing;
 }
-void BM_Level1FullFrameDrawn(benchmark::State& state) { RunFullFrame(state, DrawnGame()); }
-BENCHMARK(BM_Level1FullFrameDrawn)->Unit(benchmark::kMicrosecond);
+void BM_Level1FullFrameDrawn(benchmark::State& state) {
+    bench::InProcessGame& game = DrawnGame();
+    if (engine::RenderDevice* device = game.Ok() ? game.Host().Render() : nullptr)
+        device->Draw().Layers().SetEnabled(state.range(0) != 0);
+    RunFullFrame(state, game);
+}
+BENCHMARK(BM_Level1FullFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Last: a second game in the process, without the service layer (analytics only on these paths).
 void BM_Level1FullFrameUndrawn(benchmark::State& state) {
