@@ -2,20 +2,23 @@
 // through the game's own mixer and master limiter, measured as EBU R128 (libebur128, the meter
 // beatrender masters with; `ffmpeg -af ebur128=peak=true` gives the same figures).
 //
-// Limits: a full stage of six beats at -14 LUFS (+-1 on average over all 924 stages a level has, +-2
-// for the quietest and loudest of them), one beat alone between -24 and -18 LUFS,
+// Limits: a full stage (every slot filled) at -14 LUFS (+-1 on average over all the full stages a
+// level has, +-2 for the quietest and loudest of them), one beat alone between -24 and -18 LUFS,
 // true peaks at most -1 dBTP, the master limiter never taking 3 dB or more off any combination of a
-// level's beats, at most 12 LU lost when everything under 300 Hz is cut, the 2-6 kHz band of a stage
-// at most 6 LU under its 300 Hz-2 kHz band, left/right correlation at least 0.3 and at most 3 LU lost
-// summed to mono. The room and level-list music sit within 2 LU of a full stage.
+// level's beats, with or without a combo's bonus track, at most 12 LU lost when everything under
+// 300 Hz is cut, the 2-6 kHz band of a stage at most 6 LU under its 300 Hz-2 kHz band, left/right
+// correlation at least 0.3 and at most 3 LU lost summed to mono. The room and level-list music sit
+// within 2 LU of a full stage.
 //
-// The levels come from resources/Music/levels.json: a level added there is checked here too.
+// The levels come from resources/Music/levels.json and their slots from the level templates
+// (resources/Levels/Level_N.json): a level added there is checked here too.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,6 @@ using engine::AudioMixer;
 
 namespace {
 
-constexpr int kStage = 6;             // slots on a level's stage
 constexpr long kLoopFrames = 176400;  // 4 s
 constexpr int kStep = 735;            // frames of one 1/60 s host step
 
@@ -42,11 +44,31 @@ struct Beat {
     std::shared_ptr<AudioClip> clip;
 };
 
+struct Combo {
+    std::string name, bonus;
+    std::vector<int> beats;  // indices into the level's beats
+};
+
 struct LevelCase {
     int level = 0;
+    int slots = 0;  // beats a full stage holds
     std::string style;
     std::vector<Beat> beats;
+    std::vector<Combo> combos;
 };
+
+// gtest names a failing case by this instead of its bytes.
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
+
+// Slots on the stage of a level's template; 0 when it cannot be read.
+int StageSlots(int level) {
+    std::ifstream in(std::string(LOOPROOM_RESOURCES_DIR) + "/Levels/Level_" + std::to_string(level) + ".json");
+    const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded()) return 0;
+    for (const auto& c : j.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "Level") return static_cast<int>(c["fields"]["_beatItemGameplays"].size());
+    return 0;
+}
 
 std::string Generated(const std::string& resource) { return std::string(LOOPROOM_GENERATED_DIR) + "/" + resource + ".ogg"; }
 
@@ -58,8 +80,14 @@ std::vector<LevelCase> ReadLevels() {
     for (const auto& l : j["levels"]) {
         LevelCase c;
         c.level = l["level"];
+        c.slots = StageSlots(c.level);
         c.style = l["style"];
         for (const auto& b : l["beats"]) c.beats.push_back({b["resource"], b["name"], b["family"], nullptr});
+        for (const auto& k : l["combos"]) {
+            Combo combo{k["name"], k["bonus"], {}};
+            for (int number : k["beats"]) combo.beats.push_back(number - 1);  // tray numbers count from 1
+            c.combos.push_back(std::move(combo));
+        }
         out.push_back(std::move(c));
     }
     return out;
@@ -141,34 +169,73 @@ void ForEachCombination(int n, int size, F visit) {
     }
 }
 
-// Levels 5-8 came in after the mastering was tuned on levels 1-4; a few of their beats and stages
-// still miss the limits (a sparse kick alone under -24 LUFS, a percussive stage under -16, one
-// combination limited by more than 3 dB), so they are skipped until their recipes are tuned.
-constexpr int kTunedLevels = 4;
+// The highest sample peak among `base` plus every set of up to `most` of `clips[candidates]`,
+// depth-first, each sum built from its parent's.
+struct Peakiest {
+    double peak = 0;
+    std::vector<int> pick;  // the candidates added
+};
+
+Peakiest HighestPeak(const Stereo& base, const std::vector<Stereo>& clips, const std::vector<int>& candidates,
+                     int most) {
+    Peakiest worst;
+    worst.peak = base.Peak();
+    std::vector<Stereo> sums(most + 1, base);
+    std::vector<int> pick;
+    auto visit = [&](auto&& self, size_t from, int depth) -> void {
+        for (size_t c = from; c < candidates.size(); ++c) {
+            const Stereo& add = clips[candidates[c]];
+            const Stereo& parent = sums[depth];
+            Stereo& sum = sums[depth + 1];
+            float peak = 0;
+            for (size_t f = 0; f < parent.Frames(); ++f) {
+                sum.left[f] = parent.left[f] + add.left[f];
+                sum.right[f] = parent.right[f] + add.right[f];
+                peak = std::max({peak, std::fabs(sum.left[f]), std::fabs(sum.right[f])});
+            }
+            pick.push_back(candidates[c]);
+            if (peak > worst.peak) worst = {peak, pick};
+            if (depth + 1 < most) self(self, c + 1, depth + 1);
+            pick.pop_back();
+        }
+    };
+    if (most > 0) visit(visit, 0, 0);
+    return worst;
+}
+
+double LimitingDb(double samplePeak) { return std::max(0.0, 20 * std::log10(samplePeak / AudioMixer::kMasterCeiling)); }
 
 class LevelSound : public ::testing::TestWithParam<LevelCase> {
 protected:
     void SetUp() override {
         level_ = GetParam();
-        if (level_.level > kTunedLevels)
-            GTEST_SKIP() << "level " << level_.level << ": recipes not yet tuned to the limits";
+        ASSERT_GT(level_.slots, 0) << "level " << level_.level << ": no stage slots in its template";
         for (Beat& b : level_.beats) {
             b.clip = LoadClip(b.resource);
             ASSERT_TRUE(b.clip) << b.resource;
             ASSERT_EQ(b.clip->Frames(), kLoopFrames) << b.resource;
+            audio_.push_back(Samples(*b.clip));
         }
+    }
+
+    // A clip's samples as the mixer reads them at volume 1.
+    static Stereo Samples(const AudioClip& c) {
+        Stereo s(kLoopFrames);
+        for (long f = 0; f < kLoopFrames; ++f) {
+            s.left[f] = c.SampleAt(f, 0);
+            s.right[f] = c.SampleAt(f, 1);
+        }
+        return s;
     }
 
     // The sum the mixer forms of these beats at volume 1, before its limiter.
     Stereo Sum(const std::vector<int>& pick) const {
         Stereo s(kLoopFrames);
-        for (int i : pick) {
-            const AudioClip& c = *level_.beats[i].clip;
+        for (int i : pick)
             for (long f = 0; f < kLoopFrames; ++f) {
-                s.left[f] += c.SampleAt(f, 0);
-                s.right[f] += c.SampleAt(f, 1);
+                s.left[f] += audio_[i].left[f];
+                s.right[f] += audio_[i].right[f];
             }
-        }
         return s;
     }
 
@@ -185,6 +252,7 @@ protected:
     }
 
     LevelCase level_;
+    std::vector<Stereo> audio_;  // each beat's samples, in tray order
 };
 
 TEST_P(LevelSound, EveryBeatAloneIsMasteredForAPhoneSpeaker) {
@@ -201,11 +269,11 @@ TEST_P(LevelSound, EveryBeatAloneIsMasteredForAPhoneSpeaker) {
     }
 }
 
-// Loudness of every six-beat stage from the sums; the extremes, and the stage that peaks highest,
-// then through the real mixer and limiter.
+// Loudness of every full stage from the sums; the extremes, and the stage that peaks highest, then
+// through the real mixer and limiter.
 TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
     const int n = static_cast<int>(level_.beats.size());
-    ASSERT_GE(n, kStage);
+    ASSERT_GE(n, level_.slots);
     struct Stage {
         std::vector<int> pick;
         double lufs = 0, peak = 0;
@@ -213,7 +281,7 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
     Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1};
     double total = 0;
     int count = 0;
-    ForEachCombination(n, kStage, [&](const std::vector<int>& pick) {
+    ForEachCombination(n, level_.slots, [&](const std::vector<int>& pick) {
         const Stereo sum = Sum(pick);
         const double lufs = beatrender::Loudness(sum);
         const double peak = sum.Peak();
@@ -222,9 +290,9 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
         if (lufs > loudest.lufs) loudest = {pick, lufs, peak};
         if (peak > peakiest.peak) peakiest = {pick, lufs, peak};
     });
-    std::printf("level %d (%s): %d six-beat stages from %.1f to %.1f LUFS, mean %.1f\n", level_.level,
-                level_.style.c_str(), count, quietest.lufs, loudest.lufs, total / count);
-    // The typical stage sits at -14; the sparsest and the densest of the 924 may stray a little more.
+    std::printf("level %d (%s): %d stages of %d beats from %.1f to %.1f LUFS, mean %.1f\n", level_.level,
+                level_.style.c_str(), count, level_.slots, quietest.lufs, loudest.lufs, total / count);
+    // The typical stage sits at -14; the sparsest and the densest may stray a little more.
     EXPECT_NEAR(total / count, -14.0, 1.0) << "level " << level_.level;
     for (const Stage* s : {&quietest, &loudest, &peakiest}) {
         const Heard h = ThroughMixer(Clips(s->pick));
@@ -241,50 +309,54 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
 }
 
 // What the master limiter does to a sum is set by the sum's highest sample: at that sample its gain
-// comes down to ceiling / peak. So the sample peaks of every combination of up to six beats bound
-// the limiting any stage the player can build will hear.
+// comes down to ceiling / peak. So the sample peaks of every combination of beats a stage can hold
+// bound the limiting any stage the player can build will hear.
 TEST_P(LevelSound, NoCombinationOfBeatsIsLimitedBy3dB) {
-    const int n = static_cast<int>(level_.beats.size());
-    std::vector<std::vector<float>> left(n), right(n);
-    for (int i = 0; i < n; ++i) {
-        left[i].resize(kLoopFrames);
-        right[i].resize(kLoopFrames);
-        for (long f = 0; f < kLoopFrames; ++f) {
-            left[i][f] = level_.beats[i].clip->SampleAt(f, 0);
-            right[i][f] = level_.beats[i].clip->SampleAt(f, 1);
-        }
-    }
-    double worst = 0;
-    std::vector<int> worstPick;
-    // Depth-first over the sets, each sum built from its parent's.
-    std::vector<std::vector<float>> sumL(kStage + 1, std::vector<float>(kLoopFrames)),
-        sumR(kStage + 1, std::vector<float>(kLoopFrames));
-    std::vector<int> pick;
-    auto visit = [&](auto&& self, int from, int depth) -> void {
-        for (int i = from; i < n; ++i) {
-            float peak = 0;
-            float* l = sumL[depth + 1].data();
-            float* r = sumR[depth + 1].data();
-            const float* pl = sumL[depth].data();
-            const float* pr = sumR[depth].data();
-            for (long f = 0; f < kLoopFrames; ++f) {
-                l[f] = pl[f] + left[i][f];
-                r[f] = pr[f] + right[i][f];
-                peak = std::max({peak, std::fabs(l[f]), std::fabs(r[f])});
-            }
-            pick.push_back(i);
-            if (peak > worst) worst = peak, worstPick = pick;
-            if (depth + 1 < kStage) self(self, i + 1, depth + 1);
-            pick.pop_back();
-        }
-    };
-    visit(visit, 0, 0);
-    const double reductionDb = std::max(0.0, 20 * std::log10(worst / AudioMixer::kMasterCeiling));
+    std::vector<int> all(level_.beats.size());
+    std::iota(all.begin(), all.end(), 0);
+    const Peakiest worst = HighestPeak(Stereo(kLoopFrames), audio_, all, level_.slots);
+    const double reductionDb = LimitingDb(worst.peak);
     std::printf("level %d: highest sample peak of any combination %.3f (%s): the limiter takes %.1f dB\n",
-                level_.level, worst, Names(worstPick).c_str(), reductionDb);
-    EXPECT_LT(reductionDb, 3.0) << Names(worstPick);
-    const Heard h = ThroughMixer(Clips(worstPick), 1);
-    EXPECT_NEAR(h.limiterDb, reductionDb, 0.2) << "the mixer's limiter on " << Names(worstPick);
+                level_.level, worst.peak, Names(worst.pick).c_str(), reductionDb);
+    EXPECT_LT(reductionDb, 3.0) << Names(worst.pick);
+    const Heard h = ThroughMixer(Clips(worst.pick), 1);
+    EXPECT_NEAR(h.limiterDb, reductionDb, 0.2) << "the mixer's limiter on " << Names(worst.pick);
+}
+
+// A found combo's bonus track plays over its beats and whatever else fills the stage: every such
+// stage by its sample peaks, and the highest-peaking one of each combo through the real mixer.
+TEST_P(LevelSound, NoStageWithABonusTrackIsLimitedBy3dB) {
+    ASSERT_FALSE(level_.combos.empty()) << "level " << level_.level;
+    for (const Combo& combo : level_.combos) {
+        const auto bonus = LoadClip(combo.bonus);
+        ASSERT_TRUE(bonus) << combo.bonus;
+        ASSERT_EQ(bonus->Frames(), kLoopFrames) << combo.bonus;
+        std::vector<int> others;
+        for (int i = 0; i < static_cast<int>(level_.beats.size()); ++i)
+            if (std::find(combo.beats.begin(), combo.beats.end(), i) == combo.beats.end()) others.push_back(i);
+        const int room = level_.slots - static_cast<int>(combo.beats.size());
+        ASSERT_GE(room, 0) << combo.name << " needs more slots than the stage has";
+
+        Stereo base = Sum(combo.beats);
+        const Stereo bonusAudio = Samples(*bonus);
+        for (long f = 0; f < kLoopFrames; ++f) {
+            base.left[f] += bonusAudio.left[f];
+            base.right[f] += bonusAudio.right[f];
+        }
+        const Peakiest worst = HighestPeak(base, audio_, others, room);
+        std::vector<int> stage = combo.beats;
+        stage.insert(stage.end(), worst.pick.begin(), worst.pick.end());
+        std::vector<std::shared_ptr<AudioClip>> clips = Clips(stage);
+        clips.push_back(bonus);
+        const Heard h = ThroughMixer(clips);
+        const Figures f = beatrender::Measure(h.audio);
+        const std::string what = "level " + std::to_string(level_.level) + " bonus " + combo.name + " over " + Names(stage);
+        PrintFigures("bonus " + combo.name, f, h.limiterDb);
+        std::printf("    (%s; sample peak %.3f)\n", Names(stage).c_str(), worst.peak);
+        EXPECT_LT(LimitingDb(worst.peak), 3.0) << what;
+        EXPECT_LT(h.limiterDb, 3.0) << what;
+        EXPECT_LE(f.truePeak, -1.0) << what;
+    }
 }
 
 std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) { return "Level" + std::to_string(info.param.level); }

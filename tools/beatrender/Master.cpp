@@ -30,6 +30,22 @@ struct Peaking {
 // Figures of a loop over two passes, so the gate and the filters see its seam.
 Stereo Heard(const Stereo& clip, bool loop) { return loop ? Repeat(clip, 2) : clip; }
 
+// RBJ cookbook all-pass: flat in level, turning the phase through 360 degrees around `freq`.
+struct AllPass {
+    double b0, b1, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    AllPass(double freq, double q) {
+        const double w = 2 * M_PI * freq / kSampleRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = (1 - alpha) / a0;
+        b1 = a1 = -2 * std::cos(w) / a0;
+        a2 = b0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + x2 - a1 * y1 - a2 * y2;
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        return y;
+    }
+};
+
 // Filters a loop as it plays: run over the clip twice and keep the second pass, so the filter's state
 // at the start is the one the end leaves.
 Stereo LoopBand(const Stereo& clip, double low, double high, bool loop) {
@@ -94,6 +110,24 @@ Stereo UpperHarmonics(const Stereo& clip, bool loop) {
     for (std::vector<float>* ch : {&band.left, &band.right})
         for (float& x : *ch) x = peak * std::tanh(3.f * x / peak);
     return LoopBand(LoopBand(band, 2000, 0, loop), 2000, 0, loop);
+}
+
+// The lows turned in phase against the highs (four all-passes at `freq`): a kick's click no longer
+// lands on the crest of its first low cycle, so the same sound peaks lower. Level and spectrum stay.
+Stereo PhaseRotated(const Stereo& clip, double freq, bool loop) {
+    const int passes = loop ? 2 : 1;
+    Stereo out = clip;
+    for (std::vector<float>* ch : {&out.left, &out.right}) {
+        std::vector<AllPass> chain(4, AllPass(freq, 0.7));
+        const std::vector<float> src = *ch;
+        for (int p = 0; p < passes; ++p)
+            for (size_t i = 0; i < src.size(); ++i) {
+                double x = src[i];
+                for (AllPass& a : chain) x = a(x);
+                (*ch)[i] = static_cast<float>(x);
+            }
+    }
+    return out;
 }
 
 Stereo Presence(const Stereo& clip, double gainDb, bool loop) {
@@ -210,6 +244,19 @@ MasterReport Master(Stereo& clip, const MasterTargets& t, bool loop) {
         }
     }
 
+    // Peaks: the phase turn that leaves the lowest true peak, if any lowers it.
+    {
+        double best = TruePeakDb(Heard(clip, loop)) - 0.2;
+        Stereo chosen = clip;
+        for (double freq : {40.0, 60.0, 80.0, 120.0, 200.0, 300.0, 600.0}) {
+            Stereo turned = PhaseRotated(clip, freq, loop);
+            const double tp = TruePeakDb(Heard(turned, loop));
+            if (tp < best) best = tp, chosen = std::move(turned), r.rotation = freq;
+        }
+        r.rotationDb = r.rotation > 0 ? TruePeakDb(Heard(clip, loop)) - best : 0;
+        clip = std::move(chosen);
+    }
+
     // 4. Loudness and true peak. The limiter works on samples; its ceiling comes down by however much
     // the true peak still stands above the sample peak.
     // Each round starts again from the unlimited clip with a better gain, so peak control never piles
@@ -244,10 +291,10 @@ std::string Describe(const MasterReport& r) {
     char line[400];
     std::snprintf(line, sizeof line,
                   "%.1f -> %.1f LUFS, %.1f -> %.1f dBTP, low-cut loss %.1f -> %.1f LU, presence %.1f -> %.1f LU, "
-                  "corr %.2f -> %.2f, mono loss %.1f -> %.1f LU (width %.2f, harmonics %.2f, presence +%.1f dB, upper harmonics %.2f, peaks cut %.1f dB)",
+                  "corr %.2f -> %.2f, mono loss %.1f -> %.1f LU (width %.2f, harmonics %.2f, presence +%.1f dB, upper harmonics %.2f, phase turn at %.0f Hz -%.1f dB, peaks cut %.1f dB)",
                   r.before.lufs, r.after.lufs, r.before.truePeak, r.after.truePeak, r.before.lowCutLoss,
                   r.after.lowCutLoss, r.before.presence, r.after.presence, r.before.correlation,
-                  r.after.correlation, r.before.monoLoss, r.after.monoLoss, r.width, r.harmonics, r.presenceDb, r.upperHarmonics, r.limitDb);
+                  r.after.correlation, r.before.monoLoss, r.after.monoLoss, r.width, r.harmonics, r.presenceDb, r.upperHarmonics, r.rotation, r.rotationDb, r.limitDb);
     return line;
 }
 

@@ -7,7 +7,10 @@
 //   3. presence: a clip with mids whose 2-6 kHz band sits more than `minPresence` below its
 //      300 Hz-2 kHz band gets a broad boost around 3.5 kHz, up to 12 dB, and when that is not
 //      enough, harmonics of its upper mids;
-//   4. loudness (peaks of clips made mostly of lows held 6.5 dB lower, as they add up in phase): gain to `lufs` measured without gating, i.e. what the loop adds to a stage whose
+//   4. peaks: the lows turned in phase against the highs (all-passes, flat in level), at whichever
+//      frequency leaves the lowest true peak, when that is lower at all: a kick's click then no longer
+//      sits on the crest of its first low cycle, and 2-4 dB of peak go without any limiting;
+//   5. loudness (peaks of clips made mostly of lows held 6.5 dB lower, as they add up in phase): gain to `lufs` measured without gating, i.e. what the loop adds to a stage whose
 //      other beats fill its gaps, kept within aloneMin..aloneMax measured gated as the loop alone,
 //      then a soft clipper and a look-ahead limiter that keep the true peak at `truePeak` (gain,
 //      clipper and limiter again until the loudness is within 0.1 LU). So sparse and dense beats
@@ -44,6 +47,8 @@ struct MasterReport {
     double harmonics = 0;    // gain of the harmonic copy (0: none)
     double presenceDb = 0;   // boost around 3.5 kHz
     double upperHarmonics = 0;  // gain of the harmonic copy of the upper mids (0: none)
+    double rotation = 0;     // Hz of the phase turn (0: none)
+    double rotationDb = 0;   // true peak it took off
     double limitDb = 0;      // how far clipper and limiter pulled the loudest peak down
 };
 

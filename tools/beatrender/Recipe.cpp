@@ -83,7 +83,8 @@ Recipe ParseRecipe(const nlohmann::json& j) {
         const auto& mj = j["master"];
         if (!mj.is_object()) throw std::runtime_error("\"master\" must be an object");
         for (const auto& [key, value] : mj.items()) {
-            if (key == "maxLowCutLoss") m.maxLowCutLoss = value.get<double>();
+            if (key == "lufs") m.lufs = value.get<double>();
+            else if (key == "maxLowCutLoss") m.maxLowCutLoss = value.get<double>();
             else if (key == "minPresence") m.minPresence = value.get<double>();
             else if (key == "minCorrelation") m.minCorrelation = value.get<double>();
             else if (key == "maxMonoLoss") m.maxMonoLoss = value.get<double>();

@@ -5,6 +5,7 @@ The recipes are plain JSON and can be edited by hand; this script is where they 
 shared harmony of each level (one chord progression every harmonic beat follows) stays in one place.
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Music")
@@ -12,7 +13,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res
 # General MIDI programs and drum keys used below.
 KICK, RIM, SNARE, CLAP, ESNARE, CHH, PHH, OHH, CRASH, RIDE, TAMB, COWBELL = 36, 37, 38, 39, 40, 42, 44, 46, 49, 51, 54, 56
 CONGA_HI, CONGA_LO, MARACAS, CLAVES, WOOD_HI, WOOD_LO, TRI_MUTE, TRI_OPEN, SHAKER = 62, 64, 70, 75, 76, 77, 80, 81, 82
-STANDARD, ROOM_KIT, ELECTRONIC, TR808, JAZZ, BRUSH = 0, 8, 24, 25, 32, 40
+STANDARD, ROOM_KIT, POWER, ELECTRONIC, TR808, JAZZ, BRUSH = 0, 8, 16, 24, 25, 32, 40
 
 
 def part(program, notes, drums=False, volume=100, pan=64, reverb=30, chorus=0):
@@ -66,6 +67,32 @@ def json_text(recipe):
     return "\n".join(lines)
 
 
+# A kick is one short hit a beat or less: under the ceiling of the other low clips (-14 dBTP) it could
+# only reach the loudness a beat alone needs by losing 10-20 dB of its peaks. Its peak is over within a
+# few milliseconds, so it can stand a little higher without driving the stage's limiter.
+KICK_PEAK = -12
+
+
+# Ungated loudness of one beat on a six-slot stage (Master.h): six of them sum to about -14 LUFS.
+BEAT_SHARE = -21.3
+
+
+def stage_slots(level):
+    """Slots on the level's stage, from its template."""
+    path = os.path.join(ROOT, "..", "Levels", "Level_%d.json" % level)
+    with open(path) as f:
+        template = json.load(f)
+    for c in template["components"]:
+        if c["type"] == "Level":
+            return len(c["fields"]["_beatItemGameplays"])
+    raise ValueError(path + ": no Level component")
+
+
+def beat_share(level):
+    """A stage of seven holds one beat more: each gives up its part of the extra loudness."""
+    return round(BEAT_SHARE - 10 * math.log10(stage_slots(level) / 6), 1)
+
+
 def beat(level, number, slug, name, family, role, parts, swing, tempo=120, bars=2, meter=4, division=4,
          true_peak=None):
     """A level's beat loop. Mastering (tools/beatrender/Master.h) sets every beat to the same loudness,
@@ -76,6 +103,11 @@ def beat(level, number, slug, name, family, role, parts, swing, tempo=120, bars=
         recipe["meter"] = meter
     if division != 4:
         recipe["division"] = division
+    share = beat_share(level)
+    if share != BEAT_SHARE:
+        recipe["master"] = {"lufs": share}
+    if true_peak is None and role == "kick":
+        true_peak = KICK_PEAK
     if true_peak is not None:
         recipe["truePeak"] = true_peak
     return ("Level%d/%02d_%s" % (level, number, slug), recipe)
@@ -155,9 +187,9 @@ def level2():
                   (24, 76, 1, 100), (26, 79, 1, 92), (27, 81, 2, 104), (30, 78, 2, 84)], reverb=30, pan=70)], sw,
         true_peak=-11))  # brass stabs on the kick's syncopations: held under the kick and slap
     b.append(beat(2, 9, "guitar", "Muted Strum", "melody", "layer", [
-        part(28, grid(".x.xX..x.x.xX..x", 64, loud=92, soft=64) + grid(".x.xX..x.x.xX..x", 71, loud=80, soft=56) +
-             grid(".x.xX..x.x.xX..x", 67, base=16, loud=92, soft=64) +
-             grid(".x.xX..x.x.xX..x", 73, base=16, loud=80, soft=56), reverb=20, pan=90)], sw))
+        part(28, grid(".x.Xx..x.x.Xx..x", 64, loud=92, soft=64) + grid(".x.Xx..x.x.Xx..x", 71, loud=80, soft=56) +
+             grid(".x.Xx..x.x.Xx..x", 67, base=16, loud=92, soft=64) +
+             grid(".x.Xx..x.x.Xx..x", 73, base=16, loud=80, soft=56), reverb=20, pan=90)], sw))
     b.append(beat(2, 10, "choir", "Soul Aahs", "voice", "pad", [
         part(52, chord(0, [67, 71, 74], 15, 68) + chord(16, [67, 73, 78], 15, 68), reverb=55, chorus=30)], sw))
     b.append(beat(2, 11, "falsetto", "Falsetto", "voice", "vox", [
@@ -219,8 +251,10 @@ def level4():
 
     def w(number, slug, name, family, role, parts):
         return beat(4, number, slug, name, family, role, parts, sw, tempo=90, meter=3)
+    # The power kit's kick, played softly: the jazz kit's is all click and had its peaks crushed by
+    # 13 dB to be heard alone, and its first cycle landed in phase with the bass and sub on the one.
     b.append(w(1, "kick", "Soft Kick", "drums", "kick", [
-        part(JAZZ, grid("X.........x.X.......x...", KICK, loud=106, soft=84), drums=True, reverb=15)]))
+        part(POWER, grid("X.........x.X.......x...", KICK, loud=106, soft=84), drums=True, reverb=15)]))
     b.append(w(2, "rim", "Rim Click", "drums", "snare", [
         part(JAZZ, grid("....X...X..o....X...X..o", RIM, loud=100, ghost=50), drums=True, reverb=35)]))
     b.append(w(3, "brush", "Brush Hats", "drums", "hats", [
@@ -465,6 +499,9 @@ COMBOS = {
 }
 
 
+# Loudness of a bonus track alone against a beat's share of the stage.
+BONUS_UNDER_BEAT = 1.7
+
 # Levels whose beats are not in 4/4 at 120 BPM: (tempo, beats a bar).
 FEEL = {4: (90, 3)}
 
@@ -499,8 +536,9 @@ def bonus_track(level, index, name):
         parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (half, HARMONY[level][3][0] + 12, 2, 84),
                                (bar, HARMONY[level][3][1] + 12, 2, 104), (bar + half, HARMONY[level][3][1] + 12, 2, 84)],
                           reverb=40))
+    # Under the level's beats: it plays over a full stage, so its share is below a beat's.
     recipe = {"name": name, "family": "bonus", "level": level, "tempo": tempo, "bars": 2, "swing": sw,
-              "parts": parts}
+              "lufs": round(beat_share(level) - BONUS_UNDER_BEAT, 1), "parts": parts}
     if meter != 4:
         recipe["meter"] = meter
     return ("Level%d/bonus_%d" % (level, index + 1), recipe)

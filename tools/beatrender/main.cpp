@@ -78,7 +78,8 @@ int Mix(double seconds, const std::string& out, const std::vector<std::string>& 
 
 // Vorbis lets peaks overshoot a little, more so for cymbals; check the decoded clip and pull the
 // level down until what the game will play stays within the ceiling (true peak for loops, sample peak
-// for one-shots).
+// for one-shots). The encoder's overshoot does not scale with the level exactly, so each retry
+// takes a little more off than the last one overshot.
 void WriteVerifiedOgg(const std::string& path, Stereo clip, const Recipe& recipe, double quality) {
     for (int attempt = 0;; ++attempt) {
         WriteOgg(path, clip, quality);
@@ -86,8 +87,8 @@ void WriteVerifiedOgg(const std::string& path, Stereo clip, const Recipe& recipe
         const double overDb = recipe.loop ? TruePeakDb(Repeat(decoded, 2)) - recipe.master.truePeak
                                           : SamplePeakDb(decoded) - 20 * std::log10(recipe.peak);
         if (overDb <= 0) return;
-        if (attempt == 4) throw std::runtime_error(path + ": encoded peak stays above the ceiling");
-        clip.Scale(static_cast<float>(std::pow(10.0, -overDb / 20) * 0.995));
+        if (attempt == 8) throw std::runtime_error(path + ": encoded peak stays above the ceiling");
+        clip.Scale(static_cast<float>(std::pow(10.0, -(overDb + 0.05 * (attempt + 1)) / 20)));
     }
 }
 
