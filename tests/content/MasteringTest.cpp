@@ -269,8 +269,10 @@ TEST_P(LevelSound, EveryBeatAloneIsMasteredForAPhoneSpeaker) {
     }
 }
 
-// Loudness of every full stage from the sums; the extremes, and the stage that peaks highest, then
-// through the real mixer and limiter.
+// Loudness of every full stage from the sums; the extremes, the stage that peaks highest and the one
+// likely to peak highest between samples once limited, then through the real mixer and limiter. The
+// limiter holds samples at its ceiling; how far the wave rises between them it leaves as it was, so
+// the limited true peak goes by min(sample peak, ceiling) times the sum's own true-to-sample ratio.
 TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
     const int n = static_cast<int>(level_.beats.size());
     ASSERT_GE(n, level_.slots);
@@ -278,7 +280,7 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
         std::vector<int> pick;
         double lufs = 0, peak = 0;
     };
-    Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1};
+    Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1}, overshooting{{}, 0, -1};
     double total = 0;
     int count = 0;
     ForEachCombination(n, level_.slots, [&](const std::vector<int>& pick) {
@@ -289,16 +291,22 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
         if (lufs < quietest.lufs) quietest = {pick, lufs, peak};
         if (lufs > loudest.lufs) loudest = {pick, lufs, peak};
         if (peak > peakiest.peak) peakiest = {pick, lufs, peak};
+        const double limitedTruePeak = std::min<double>(peak, AudioMixer::kMasterCeiling) *
+                                       std::pow(10.0, (beatrender::TruePeakDb(sum) - beatrender::SamplePeakDb(sum)) / 20);
+        if (limitedTruePeak > overshooting.peak) overshooting = {pick, lufs, limitedTruePeak};
     });
     std::printf("level %d (%s): %d stages of %d beats from %.1f to %.1f LUFS, mean %.1f\n", level_.level,
                 level_.style.c_str(), count, level_.slots, quietest.lufs, loudest.lufs, total / count);
     // The typical stage sits at -14; the sparsest and the densest may stray a little more.
     EXPECT_NEAR(total / count, -14.0, 1.0) << "level " << level_.level;
-    for (const Stage* s : {&quietest, &loudest, &peakiest}) {
+    for (const Stage* s : {&quietest, &loudest, &peakiest, &overshooting}) {
         const Heard h = ThroughMixer(Clips(s->pick));
         const Figures f = beatrender::Measure(h.audio);
-        PrintFigures(s == &quietest ? "quietest stage" : s == &loudest ? "loudest stage" : "highest-peaking stage", f,
-                     h.limiterDb);
+        PrintFigures(s == &quietest ? "quietest stage"
+                     : s == &loudest ? "loudest stage"
+                     : s == &peakiest ? "highest-peaking stage"
+                                      : "highest between samples",
+                     f, h.limiterDb);
         std::printf("    (%s)\n", Names(s->pick).c_str());
         const std::string what = "level " + std::to_string(level_.level) + " stage " + Names(s->pick);
         EXPECT_NEAR(f.lufs, -14.0, 2.0) << what;

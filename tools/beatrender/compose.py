@@ -306,7 +306,8 @@ def level5():
         part(38, [(8, 31, 6, 96), (24, 36, 6, 96)], reverb=5, volume=92)], sw))
     b.append(beat(5, 6, "echo", "Echo Drops", "bass", "fx", [
         part(114, [(10, 79, 1, 96), (13, 79, 1, 70), (16, 79, 1, 50), (19, 79, 1, 34),
-                   (26, 84, 1, 92), (29, 84, 1, 66)], reverb=60, pan=84)], sw))
+                   (26, 84, 1, 92), (29, 84, 1, 66)], reverb=60, pan=84)], sw,
+        true_peak=-11))  # steel drum strikes on the hats' accents: held lower, as they add between samples
     b.append(beat(5, 7, "organ", "Bubble Organ", "melody", "chords", [
         part(17, sum([chord(s, [55, 59, 62, 66], 1, 84 if s % 4 == 2 else 62) for s in range(2, 16, 2)], []) +
              sum([chord(s, [55, 59, 60, 64], 1, 84 if s % 4 == 2 else 62) for s in range(18, 32, 2)], []),
@@ -381,7 +382,9 @@ def level7():
     b.append(beat(7, 2, "clave", "Bossa Rim", "drums", "snare", [
         part(JAZZ, grid("X..X..X...X..X..X..X..X...X..X..", RIM, loud=98), drums=True, reverb=35)], sw))
     b.append(beat(7, 3, "shaker", "Shaker", "drums", "hats", [
-        part(JAZZ, [(s, SHAKER, 1, 78 if s % 4 == 0 else (60 if s % 2 == 0 else 44)) for s in range(32)],
+        # A shade behind the beat, as a shaker is played: its rattle then never lands on the kick's
+        # and the guitar's first peak, which summed rose over -1 dBTP between samples.
+        part(JAZZ, [(s + 0.1, SHAKER, 1, 78 if s % 4 == 0 else (60 if s % 2 == 0 else 44)) for s in range(32)],
              drums=True, pan=82, reverb=20),
         part(JAZZ, hits(CLAVES, [6, 22], 50), drums=True, pan=40, reverb=30)], sw))
     b.append(beat(7, 4, "bass", "Samba Bass", "bass", "bass", [
