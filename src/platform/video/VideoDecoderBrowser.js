@@ -1,8 +1,11 @@
 // The page's half of the browser's VideoDecoder (VideoDecoderBrowser.cpp). Each video is an
 // offscreen, muted <video> playing the file's bytes from a Blob URL; each picture it presents is
-// drawn into a canvas of the video's size and read into the game's buffer. Main thread only, and
-// nothing here blocks: the game polls a video's state every frame, and a probe's answer calls back
-// into the game from the page's event loop, between two frames.
+// drawn into a canvas of the video's size and read into the game's buffer. Reading a picture back
+// from the browser's decoder costs 10-20 ms for 640x360 with software drawing, so a worker does it
+// on a VideoFrame of the picture (a frame later); where there are no VideoFrames or workers, the
+// main thread does it. Everything else is on the main thread, and nothing here blocks: the game
+// polls a video's state every frame, and a probe's answer calls back into the game from the page's
+// event loop, between two frames.
 mergeInto(LibraryManager.library, {
   $lrVideo: {
     players: {},
@@ -39,6 +42,64 @@ mergeInto(LibraryManager.library, {
       if (!w || !h) return 'no video stream';
       if (w > maxWidth || h > maxHeight) return 'frames of ' + w + 'x' + h + ' are larger than ' + maxWidth + 'x' + maxHeight;
       return '';
+    },
+
+    // The worker that reads pictures back: null until first wanted, false where there is none.
+    reader: null,
+    startReader: function () {
+      if (lrVideo.reader !== null) return lrVideo.reader;
+      lrVideo.reader = false;
+      if (typeof VideoFrame === 'undefined' || typeof OffscreenCanvas === 'undefined') return false;
+      const code = 'let ctx = null;\n' +
+        'onmessage = function (e) {\n' +
+        '  const m = e.data;\n' +
+        '  if (!ctx || ctx.canvas.width !== m.width || ctx.canvas.height !== m.height)\n' +
+        '    ctx = new OffscreenCanvas(m.width, m.height).getContext("2d", { willReadFrequently: true });\n' +
+        '  ctx.drawImage(m.frame, 0, 0, m.width, m.height);\n' +
+        '  m.frame.close();\n' +
+        '  const pixels = ctx.getImageData(0, 0, m.width, m.height).data.buffer;\n' +
+        '  postMessage({ token: m.token, time: m.time, pixels: pixels }, [pixels]);\n' +
+        '};\n';
+      try {
+        const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
+        const worker = new Worker(url);
+        URL.revokeObjectURL(url);
+        worker.onmessage = function (e) {
+          const p = lrVideo.players[e.data.token];
+          if (!p) return;  // closed meanwhile
+          p.inFlight = false;
+          p.read = e.data;
+          lrVideo.pump(p);  // a picture presented meanwhile
+        };
+        // A worker that fails leaves the reading to the main thread.
+        worker.onerror = function () {
+          lrVideo.reader = false;
+          for (const token in lrVideo.players) lrVideo.players[token].inFlight = false;
+        };
+        lrVideo.reader = worker;
+      } catch (e) {
+        lrVideo.reader = false;
+      }
+      return lrVideo.reader;
+    },
+
+    // Hands the worker the picture the element shows, unless it is busy or has read that one.
+    pump: function (p) {
+      const video = p.video;
+      if (!lrVideo.reader || p.mainThread || p.inFlight || p.state !== 1 || video.readyState < 2) return;
+      if (p.presented === null && p.copiedAt >= 0) return;
+      let frame = null;
+      try {
+        frame = new VideoFrame(video);
+      } catch (err) {
+        p.mainThread = true;  // a browser that makes no frames of this element: read here
+        return;
+      }
+      const time = p.presented !== null ? p.presented : video.currentTime;
+      p.presented = null;
+      p.copiedAt = video.currentTime;
+      p.inFlight = true;
+      lrVideo.reader.postMessage({ token: p.token, time: time, width: p.width, height: p.height, frame: frame }, [frame]);
     },
 
     errorText: function (video) {
@@ -99,7 +160,8 @@ mergeInto(LibraryManager.library, {
     const video = e.video;
     video.loop = true;
     const p = { e: e, video: video, state: 0, error: '', width: 0, height: 0, duration: 0, ctx: null,
-                presented: null, copiedAt: -1, lastSeconds: NaN, lastSeek: -Infinity };
+                presented: null, copiedAt: -1, lastSeconds: NaN, lastSeek: -Infinity, inFlight: false, read: null };
+    p.token = token;
     lrVideo.players[token] = p;
     const fail = function (why) {
       if (p.state === 2) return;
@@ -130,6 +192,7 @@ mergeInto(LibraryManager.library, {
       const presented = function (now, meta) {
         if (p.state === 2) return;
         p.presented = meta.mediaTime;
+        lrVideo.pump(p);
         video.requestVideoFrameCallback(presented);
       };
       video.requestVideoFrameCallback(presented);
@@ -191,11 +254,24 @@ mergeInto(LibraryManager.library, {
         });
       }
     }
-    if (video.readyState < 2 || bytes < p.width * p.height * 4) return -1;
-    let time;
+    if (bytes < p.width * p.height * 4) return -1;
+    let time = -1;
+    if (!p.mainThread && lrVideo.startReader()) {
+      // The newest picture the worker has read back; each presented picture keeps it busy.
+      if (p.read) {
+        if (p.read.pixels.byteLength === p.width * p.height * 4) {
+          HEAPU8.set(new Uint8Array(p.read.pixels), buffer);
+          time = p.read.time;
+        }
+        p.read = null;
+      }
+      if (p.copiedAt < 0) lrVideo.pump(p);  // the first picture, shown before any is presented
+      if (lrVideo.reader && !p.mainThread) return time;
+    }
+    if (video.readyState < 2) return time;
     if (p.presented !== null) time = p.presented;
     else if (p.copiedAt < 0 || (!('requestVideoFrameCallback' in video) && video.currentTime !== p.copiedAt)) time = video.currentTime;
-    else return -1;
+    else return time;
     p.presented = null;
     p.copiedAt = video.currentTime;
     p.ctx.drawImage(video, 0, 0, p.width, p.height);
