@@ -4,20 +4,7 @@
 # on llvmpipe. Arguments go to the benchmark (--benchmark_repetitions=3, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-PKGS=(xvfb libgl1-mesa-dri mesa-utils)
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}" || {
-    $SUDO apt-get update
-    $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-  }
-fi
+bash scripts/setup.sh xvfb libgl1-mesa-dri mesa-utils
 cmake -S . -B build -G Ninja >/dev/null
 targets=(bench_window_frame)
 if ninja -C build -t targets all | grep -q '^content:'; then targets+=(content); fi

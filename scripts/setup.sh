@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Looproom needs to build, test and play. Idempotent.
+# Installs every Debian package Looproom needs to build, test and play, and any more named as
+# arguments (the benchmarks' own tools). Idempotent.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libpng-dev libsdl2-ttf-dev libstb-dev librsvg2-dev libcairo2-dev
@@ -7,7 +8,8 @@ PKGS=(cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libfluidsynth-dev fluidsynth
   fluid-soundfont-gm libsndfile1-dev libebur128-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   python3
-  emscripten chromium)  # the browser build (scripts/web.sh) and its test
+  emscripten chromium  # the browser build (scripts/web.sh) and its test
+  "$@")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

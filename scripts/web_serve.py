@@ -49,8 +49,12 @@ def main():
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8080
     if not os.path.isfile(os.path.join(root, 'index.html')):
         sys.exit(f'{root}: no index.html (bash scripts/web.sh build makes it)')
-    handler = lambda *a, **k: Handler(*a, directory=root, **k)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
+    serve(root, port, Handler)
+
+
+def serve(root, port, handler_class):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port),
+                                             lambda *a, **k: handler_class(*a, directory=root, **k))
     print(f'serving http://127.0.0.1:{server.server_address[1]}/', flush=True)
     try:
         server.serve_forever()

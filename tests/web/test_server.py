@@ -11,7 +11,6 @@ window.looproomServices, the page's --services):
   POST /test/setup      {"config": {"status": 200, "body": "{...}", "size": 0}, "collect": {"status": 200}}
                         ("size" > 0: a body of that many bytes instead)
 """
-import http.server
 import json
 import os
 import sys
@@ -70,13 +69,7 @@ class Handler(web_serve.Handler):
 
 
 def main():
-    root = sys.argv[1]
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), lambda *a, **k: Handler(*a, directory=root, **k))
-    print(f'serving http://127.0.0.1:{server.server_address[1]}/', flush=True)
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
+    web_serve.serve(sys.argv[1], 0, Handler)
 
 
 if __name__ == '__main__':
