@@ -4,7 +4,8 @@ the committed one under resources/, so a hand edit of a generated file is caught
 
     python3 tools/art/check_generated.py
 
-gen_level_art.py is left out: it builds a C++ tool and takes far longer.
+gen_level_art.py is left out: it builds a C++ tool and takes far longer. The music recipes'
+composer (tools/beatrender/compose.py) is checked too; it takes well under a second.
 """
 import os
 import subprocess
@@ -13,17 +14,18 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
-GENERATORS = ["gen_screens.py", "gen_level_templates.py", "gen_rooms.py", "gen_progression_art.py",
-              "gen_characters.py"]
+GENERATORS = [os.path.join(HERE, g) for g in ("gen_screens.py", "gen_level_templates.py", "gen_rooms.py",
+                                                "gen_progression_art.py", "gen_characters.py")]
+GENERATORS.append(os.path.join(os.path.dirname(HERE), "beatrender", "compose.py"))
 
 
 def main():
     bad = []
-    for gen in GENERATORS:
+    for path in GENERATORS:
+        gen = os.path.basename(path)
         with tempfile.TemporaryDirectory() as out:
             env = dict(os.environ, LOOPROOM_ART_OUT=out)
-            subprocess.run([sys.executable, os.path.join(HERE, gen)], env=env, check=True,
-                           stdout=subprocess.DEVNULL)
+            subprocess.run([sys.executable, path], env=env, check=True, stdout=subprocess.DEVNULL)
             for dirpath, _, names in os.walk(out):
                 for n in names:
                     rel = os.path.relpath(os.path.join(dirpath, n), out)

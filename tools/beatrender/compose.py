@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the music recipes under resources/Music/ (run from anywhere; the recipes are committed).
 
-The recipes are plain JSON and can be edited by hand; this script is where they were composed, so the
-shared harmony of each level (one chord progression every harmonic beat follows) stays in one place.
+The recipes are plain JSON, composed here so the shared harmony of each level (one chord progression
+every harmonic beat follows) stays in one place: change this script and rerun it, since the tests
+check the committed recipes against what it writes. LOOPROOM_ART_OUT names another resources folder
+to write into (the level templates are still read from resources/).
 """
 import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Music")
+RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+ROOT = os.path.join(os.environ.get("LOOPROOM_ART_OUT") or RES, "Music")
 
 # General MIDI programs and drum keys used below.
 KICK, RIM, SNARE, CLAP, ESNARE, CHH, PHH, OHH, CRASH, RIDE, TAMB, COWBELL = 36, 37, 38, 39, 40, 42, 44, 46, 49, 51, 54, 56
@@ -79,7 +82,7 @@ BEAT_SHARE = -21.3
 
 def stage_slots(level):
     """Slots on the level's stage, from its template."""
-    path = os.path.join(ROOT, "..", "Levels", "Level_%d.json" % level)
+    path = os.path.join(RES, "Levels", "Level_%d.json" % level)
     with open(path) as f:
         template = json.load(f)
     for c in template["components"]:
