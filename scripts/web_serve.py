@@ -4,7 +4,8 @@
     python3 scripts/web_serve.py DIR [PORT]     (PORT 0: any free port)
 
 Prints "serving http://127.0.0.1:PORT/" once listening. Cross-origin isolation (COOP/COEP) lets the
-page use threads; a file with a .gz beside it goes out compressed to browsers that accept gzip.
+page use threads; a file with a .gz beside it goes out compressed to browsers that accept gzip, as
+long as the .gz is at least as new as the file (a build that remade only the file leaves a stale one).
 """
 import http.server
 import os
@@ -27,6 +28,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         path = self.translate_path(self.path)
         gz = path + '.gz'
         if (os.path.isfile(path) and os.path.isfile(gz)
+                and os.stat(gz).st_mtime_ns >= os.stat(path).st_mtime_ns
                 and 'gzip' in self.headers.get('Accept-Encoding', '')):
             f = open(gz, 'rb')
             self.send_response(200)

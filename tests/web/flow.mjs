@@ -52,14 +52,15 @@ async function run(browser, base, profile) {
   let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
   const roomAt = await page.evaluate(() => performance.now());
   if (figures) {
-    // Each file once, as the server sends it (gzip beside it) and as it is.
+    // Each file once, as the server sends it (a .gz beside it, if not older) and as it is.
     const names = [...new Set(responses.map((r) => new URL(r.url()).pathname.replace(/^\//, '') || 'index.html'))];
     let served = 0, whole = 0;
     for (const n of names) {
       const f = path.join(dist, n);
       if (!fs.existsSync(f)) continue;
       whole += fs.statSync(f).size;
-      served += fs.existsSync(f + '.gz') ? fs.statSync(f + '.gz').size : fs.statSync(f).size;
+      const gz = fs.existsSync(f + '.gz') && fs.statSync(f + '.gz', { bigint: true }).mtimeNs >= fs.statSync(f, { bigint: true }).mtimeNs;
+      served += fs.statSync(gz ? f + '.gz' : f).size;
     }
     console.log(`     first visit: ${names.length} files, ${(served / 1048576).toFixed(1)} MB compressed as served, ${(whole / 1048576).toFixed(1)} MB uncompressed (${names.join(' ')})`);
   }
