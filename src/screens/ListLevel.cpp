@@ -19,6 +19,7 @@ using namespace engine;
 void ListLevel::VisitFields(FieldVisitor& v) {
     v("_container", _container);
     v("_listSettingButton", _listSettingButton);
+    v("_settingGroupBack", _settingGroupBack);
     v("_soundImage", _soundImage);
     v("_soundEnableSprite", _soundEnableSprite);
     v("_soundDisableSprite", _soundDisableSprite);
@@ -75,8 +76,13 @@ void ListLevel::RestartSettingAnimations(const char* id) {
     }
 }
 
+void ListLevel::SetSettingGroupShowing(bool on) {
+    settingGroupShowing = on;
+    if (auto* back = _settingGroupBack.Get()) back->SetEnabled(on);
+}
+
 void ListLevel::ZoomOutSetting() {
-    settingGroupShowing = true;
+    SetSettingGroupShowing(true);
     isPlaySettingAnim = true;
     RestartSettingAnimations("Out");
     Handle<ListLevel> self(this);
@@ -86,7 +92,7 @@ void ListLevel::ZoomOutSetting() {
 }
 
 void ListLevel::ZoomInSetting() {
-    settingGroupShowing = false;
+    SetSettingGroupShowing(false);
     isPlaySettingAnim = true;
     RestartSettingAnimations("In");
     Handle<ListLevel> self(this);
@@ -96,7 +102,7 @@ void ListLevel::ZoomInSetting() {
 }
 
 void ListLevel::ResetZoomSetting() {
-    settingGroupShowing = false;
+    SetSettingGroupShowing(false);
     isPlaySettingAnim = false;
     for (auto& t : _listSettingButton) {
         Transform* tr = t.Get();
@@ -104,6 +110,14 @@ void ListLevel::ResetZoomSetting() {
         TweenAnimation::KillAll(tr->gameObject(), false);
         tr->SetLocalScale({0, 0, 0});
     }
+}
+
+// Not held back by the button's lock: back right after opening still closes.
+void ListLevel::CloseSettingGroup() {
+    if (!settingGroupShowing) return;
+    SoundManager* sm = SoundManager::Instance();
+    sm->PlayAudioClip(sm->settingButton);
+    ZoomInSetting();
 }
 
 void ListLevel::OnSoundButtonClick() {
@@ -143,6 +157,7 @@ LR_REGISTER_COMPONENT(ListLevel, Behaviour, [](OpBinder<ListLevel>& o) {
     o("ZoomOutSetting", &ListLevel::ZoomOutSetting);
     o("ZoomInSetting", &ListLevel::ZoomInSetting);
     o("ResetZoomSetting", &ListLevel::ResetZoomSetting);
+    o("CloseSettingGroup", &ListLevel::CloseSettingGroup);
     o("OnSoundButtonClick", &ListLevel::OnSoundButtonClick);
     o("OnVibrationButtonClick", &ListLevel::OnVibrationButtonClick);
     o("UpdateSoundState", &ListLevel::UpdateSoundState);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/Singleton.h"
+#include "navigation/BackCloses.h"
 #include "platform/ui/Ui.h"
 
 class ListLevel : public Singleton<ListLevel> {
@@ -28,6 +29,8 @@ public:
     void ZoomOutSetting();
     void ZoomInSetting();
     void ResetZoomSetting();
+    // What the back key does while the settings group is out: puts it away, as its button does.
+    void CloseSettingGroup();
 
     void OnSoundButtonClick();
     void OnVibrationButtonClick();
@@ -40,9 +43,11 @@ public:
 
 private:
     void RestartSettingAnimations(const char* id);
+    void SetSettingGroupShowing(bool on);
 
     engine::Handle<engine::GameObject> _container;
     std::vector<engine::Handle<engine::Transform>> _listSettingButton;
+    engine::Handle<BackCloses> _settingGroupBack;  // on only while the group is out
     engine::Handle<engine::Image> _soundImage;
     engine::AssetRef<engine::Sprite> _soundEnableSprite, _soundDisableSprite;
     engine::Handle<engine::Image> _vibrationImage;

@@ -126,23 +126,36 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
     const std::string script =
         "at 1 key escape\n"           // in a level: back to the level list
         "at 2.5 dump list.json\n"
-        "at 3 key escape\n"           // in the level list: back to the room screen
-        "at 4.5 dump room.json\n"
-        "at 5 tap-object Main/RoomPopup/UI/TopBar/Shop\n"
-        "at 6 key escape\n"           // over a popup: closes it
-        "at 6.3 dump shop.json\n"
-        "at 7 key escape\n"           // on the room screen: asks
-        "at 7.5 dump ask.json\n"
-        "at 8 key escape\n"           // over the question: stays
-        "at 8.3 dump stay.json\n"
-        "at 9 key escape\n"
-        "at 9.6 tap-object Main/Canvas/QuitPopup/Card/Quit\n";
+        "at 2.6 tap-object " + list + "/Top/Settings\n"
+        "at 3.3 dump menu.json\n"
+        "at 3.4 key escape\n"         // over the settings menu: puts it away, the list stays
+        "at 4.1 dump menu_closed.json\n"
+        "at 4.2 key escape\n"         // in the level list: back to the room screen
+        "at 5.7 dump room.json\n"
+        "at 6.2 tap-object Main/RoomPopup/UI/TopBar/Shop\n"
+        "at 7.2 key escape\n"         // over a popup: closes it
+        "at 7.5 dump shop.json\n"
+        "at 8.2 key escape\n"         // on the room screen: asks
+        "at 8.7 dump ask.json\n"
+        "at 9.2 key escape\n"         // over the question: stays
+        "at 9.5 dump stay.json\n"
+        "at 10.2 key escape\n"
+        "at 10.8 tap-object Main/Canvas/QuitPopup/Card/Quit\n";
     ASSERT_EQ(Run("keys", script, "--level 1 --seconds 20"), 0) << ReadFile(dir / "keys" / "log.txt");
-    Dump atList = Read("keys", "list.json"), atRoom = Read("keys", "room.json"), afterShop = Read("keys", "shop.json");
+    Dump atList = Read("keys", "list.json"), menu = Read("keys", "menu.json"), menuClosed = Read("keys", "menu_closed.json");
+    Dump atRoom = Read("keys", "room.json"), afterShop = Read("keys", "shop.json");
     Dump ask = Read("keys", "ask.json"), stay = Read("keys", "stay.json");
-    ASSERT_TRUE(atList.Loaded() && atRoom.Loaded() && afterShop.Loaded() && ask.Loaded() && stay.Loaded());
+    ASSERT_TRUE(atList.Loaded() && menu.Loaded() && menuClosed.Loaded() && atRoom.Loaded() && afterShop.Loaded() &&
+                ask.Loaded() && stay.Loaded());
     EXPECT_TRUE(atList.Active(list));
     EXPECT_FALSE(atList.Active("Main/Canvas/GamePlay"));
+    const std::string sound = list + "/Top/SettingGroup/Sound";
+    EXPECT_EQ(menu.Field("Main/Canvas/ListLevel", "ListLevel", "settingGroupShowing"), Json(true));
+    EXPECT_GT(menu.Rect(sound)[2].get<float>(), 100.0f) << "the menu is out";
+    EXPECT_EQ(menuClosed.Field("Main/Canvas/ListLevel", "ListLevel", "settingGroupShowing"), Json(false));
+    EXPECT_LT(menuClosed.Rect(sound)[2].get<float>(), 1.0f) << "the menu is put away";
+    EXPECT_TRUE(menuClosed.Active(list)) << "one press, only the menu";
+    EXPECT_FALSE(menuClosed.Active(room));
     EXPECT_TRUE(atRoom.Active(room));
     EXPECT_FALSE(atRoom.Active(list));
     EXPECT_FALSE(afterShop.Active(shop));

@@ -543,7 +543,9 @@ def list_level_template():
                 cross_comps, cross_children)]
     # Out of the settings button drops a menu on a panel of its own, so it reads as a menu over
     # the list and not as loose buttons on the level card beneath. The panel grows with the buttons.
-    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 600), pivot=(0.5, 1)), None, [
+    # The back key puts it away while it is out (the list turns its BackCloses on and off).
+    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 600), pivot=(0.5, 1)),
+                         [dict(back_closes("ListLevel", "CloseSettingGroup"), enabled=False)], [
         obj("Backing", rt((0.5, 1), pos=(0, -300), size=(190, 600)),
             [image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
         obj("Sound", rt((0.5, 1), pos=(0, -122), size=(150, 150), scale=(0, 0, 1)),
@@ -560,6 +562,7 @@ def list_level_template():
     return obj("ListLevel", rt(**STRETCH),
                [comp("ListLevel", _container="Container",
                      _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy"],
+                     _settingGroupBack=base.rstrip("/"),
                      _soundImage=base + "Sound", _soundEnableSprite="Art/UI/Btn_Sound_On",
                      _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
                      _vibrationEnableSprite="Art/UI/Btn_Vibrate_On", _vibrationDisableSprite="Art/UI/Btn_Vibrate_Off")],
