@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/EngineReset.h"
 #include "platform/device/Log.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Frame.h"
@@ -65,10 +66,7 @@ LR_REGISTER_DATA_ASSET(Sample);
 
 struct CoreTest : ::testing::Test {
     void SetUp() override {
-        Scene::Current().Clear();
-        Tweens::Clear();
-        RoutineRunner::Clear();
-        Time::Reset();
+        engine_test::ResetEngine();
         g_calls.clear();
     }
     void TearDown() override { SetUp(); }

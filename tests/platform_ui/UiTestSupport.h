@@ -7,12 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "../support/EngineReset.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Frame.h"
-#include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
-#include "platform/core/Time.h"
-#include "platform/core/Tween.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SvgRaster.h"
@@ -54,12 +52,7 @@ protected:
     static constexpr int kWidth = 540, kHeight = 960;  // half the reference size: 0.5 px a canvas unit
 
     void SetUp() override {
-        engine::Scene::Current().Clear();
-        engine::Tweens::Clear();
-        engine::RoutineRunner::Clear();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
+        engine_test::ResetEngine();
         engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
         engine::Assets::AddRoot(DataDir());
         engine::Camera::screenPixels = {float(kWidth), float(kHeight)};
@@ -68,9 +61,7 @@ protected:
         renderer.reset();
         text.reset();
         textures.reset();
-        engine::Scene::Current().Clear();
-        engine::Tweens::Clear();
-        engine::RoutineRunner::Clear();
+        engine_test::ResetEngine();
     }
     void OpenDevice() {
         engine::RenderDeviceConfig config;

@@ -17,18 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/AudioMixer.h"
+#include "EngineReset.h"
 #include "platform/core/Assets.h"
-#include "platform/core/Routine.h"
-#include "platform/core/Scene.h"
-#include "platform/core/Time.h"
-#include "platform/core/Tween.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
-#include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
 #include "platform/storage/Prefs.h"
-#include "platform/ui/EventSystem.h"
 #include "services/Bridge.h"
 
 namespace scene_test {
@@ -107,17 +101,9 @@ protected:
         engine::Prefs::Close();
     }
 
-    // Everything a test may leave behind: the scene, tweens, routines, clocks, input, the mixer,
-    // the pointer's targets, loaded assets and the service bridge.
+    // Everything a test may leave behind: the engine's state and the service bridge.
     static void ResetEngine() {
-        engine::Scene::Current().Clear();
-        engine::Tweens::Clear();
-        engine::RoutineRunner::Clear();
-        engine::Time::Reset();
-        engine::Input::Reset();
-        engine::EventSystem::Reset();
-        engine::AudioMixer::Get().Reset();
-        engine::Assets::ClearCache();
+        engine_test::ResetEngine();
         Bridge::ResetForTests();
     }
 
