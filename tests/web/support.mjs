@@ -76,14 +76,19 @@ export async function waitForReady(page, seconds = 120) {
   await page.waitForFunction(() => window.looproom && window.looproom.ready === true, null, { timeout: seconds * 1000 });
 }
 
-// Canvas pixels (the dump's screen rectangles) to page coordinates.
+// The canvas on the page and its scale: canvas pixels (the dump's screen rectangles) times sx, sy
+// are page pixels.
+export async function canvasBox(page) {
+  const box = await page.locator('#canvas').boundingBox();
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  return { ...box, sx: box.width / size[0], sy: box.height / size[1], pixelHeight: size[1] };
+}
 export async function centreOf(page, d, p) {
   const o = find(d, p);
   if (!o || !o.screenRect) throw new Error(`${p} is not on screen`);
-  const box = await page.locator('#canvas').boundingBox();
-  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  const b = await canvasBox(page);
   const [x, y, w, h] = o.screenRect;
-  return { x: box.x + (x + w / 2) * box.width / size[0], y: box.y + (y + h / 2) * box.height / size[1] };
+  return { x: b.x + (x + w / 2) * b.sx, y: b.y + (y + h / 2) * b.sy };
 }
 
 export async function press(page, touch, at) {

@@ -6,18 +6,18 @@
 // panel empty.
 //
 //   node tests/web/video.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import {
+  canvasBox, check, DESKTOP, dump, field, find, finish, launch, pressObject, requireWebBuild, serve, shown, waitFor,
+  waitForReady, watchPage,
+} from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
-if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) {
-  console.log(`SKIP: no web build in ${dist} (bash scripts/web.sh build makes it)`);
-  process.exit(77);
-}
+requireWebBuild(dist);
 fs.mkdirSync(out, { recursive: true });
 
 const ROOM_PLAY = 'Main/RoomPopup/UI/Play';
@@ -52,61 +52,6 @@ function makeVideos() {
   execFileSync('ffmpeg', ['-nostdin', '-y', '-loglevel', 'error', '-f', 'lavfi', '-i', 'color=c=red:s=2080x64:r=25:d=1',
     '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-movflags', '+faststart', wide]);
   return { good: bytes, damaged, wide: fs.readFileSync(wide) };
-}
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(here, '../../scripts/web_serve.py'), dist, '0'],
-      { env: { ...process.env, LOOPROOM_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /serving (http:\/\/\S+)/.exec(String(d));
-      if (m) resolve({ server, url: m[1].endsWith('/') ? m[1] : m[1] + '/' });
-    });
-    server.on('exit', (code) => reject(new Error(`server ended (${code})`)));
-  });
-}
-
-const failures = [];
-function check(ok, what) {
-  if (!ok) failures.push(what);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
-
-function find(dump, p) { return dump.objects.find((o) => o.path === p); }
-function field(dump, p, type, name) {
-  const o = find(dump, p);
-  const c = o && o.components.find((k) => k.type === type);
-  return c ? c.fields[name] : undefined;
-}
-function shown(dump, p) { const o = find(dump, p); return !!(o && o.activeInHierarchy && o.screenRect); }
-async function dump(page) { return page.evaluate(() => window.looproom.dump()); }
-async function waitFor(page, what, test, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const d = await dump(page);
-    if (test(d)) return d;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await page.waitForTimeout(150);
-  }
-}
-
-// Canvas pixels (the dump's screen rectangles) and page coordinates.
-async function canvasBox(page) {
-  const box = await page.locator('#canvas').boundingBox();
-  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
-  return { ...box, sx: box.width / size[0], sy: box.height / size[1], pixelHeight: size[1] };
-}
-async function centreOf(page, d, p) {
-  const o = find(d, p);
-  if (!o || !o.screenRect) throw new Error(`${p} is not on screen`);
-  const b = await canvasBox(page);
-  const [x, y, w, h] = o.screenRect;
-  return { x: b.x + (x + w / 2) * b.sx, y: b.y + (y + h / 2) * b.sy };
-}
-
-async function click(page, d, p) {
-  const at = await centreOf(page, d, p);
-  await page.mouse.click(at.x, at.y);
 }
 
 // The colour in the middle of the panel's picture, read from a screenshot of the page.
@@ -149,7 +94,7 @@ function around(a, b) {
 // A fresh visitor whose remote configuration promotes `games` ({id, name, video}), up to the
 // level list scrolled to the panel.
 async function visit(browser, base, name, games, console_) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 });
+  const context = await browser.newContext(DESKTOP.options);
   await context.addInitScript((services) => { window.looproomServices = services; },
     { remoteConfigUrl: base + 'promo/config.json' });
   const inhouse = games.map((g) => `${g.id}-${base}promo/game${g.id}.mp4-https://example.com/game${g.id}-${g.name}`).join(';');
@@ -161,25 +106,19 @@ async function visit(browser, base, name, games, console_) {
     return game ? route.fulfill({ status: 200, contentType: 'video/mp4', body: game.video }) : route.fulfill({ status: 404 });
   });
   const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  const log = fs.createWriteStream(path.join(out, `${name}_console.txt`));
-  page.on('console', (m) => {
-    log.write(`${m.type()} ${m.text()}\n`);
-    console_.push(m.text());
-    if (m.type() === 'error') errors.push('console: ' + m.text());
-  });
+  const { errors } = watchPage(page, base, path.join(out, `${name}_console.txt`));
+  page.on('console', (m) => console_.push(m.text()));
   await page.goto(base, { waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 120000 });
+  await waitForReady(page);
   let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 60);
   // The download and its check happen during the loading screen; the list shows what is cached.
   const end = Date.now() + 30000;
   while (console_.filter((t) => /Completed Download!|is not a playable video/.test(t)).length < games.length && Date.now() < end)
     await page.waitForTimeout(150);
-  await click(page, d, ROOM_PLAY);
+  await pressObject(page, false, ROOM_PLAY);
   d = await waitFor(page, 'level 1', (x) => shown(x, LEVEL + '/Stage/Slot01'), 20);
   await page.waitForTimeout(800);
-  await click(page, await dump(page), 'Main/Canvas/GamePlay/Top/Back');
+  await pressObject(page, false, 'Main/Canvas/GamePlay/Top/Back');
   d = await waitFor(page, 'the level list', (x) => shown(x, LIST + '/Top/Settings'), 15);
   await page.waitForTimeout(600);
   // Drag the list up until the panel's row is on screen.
@@ -264,12 +203,10 @@ async function refused(browser, base, videos) {
 }
 
 const videos = makeVideos();
-const { server, url } = await serve();
+const { server, url } = await serve(dist);
 let browser;
 try {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  browser = await launch();
   for (const run of [playing, refused]) {
     try { await run(browser, url, videos); } catch (e) { check(false, `${run.name}: ${e.message}`); }
   }
@@ -277,5 +214,4 @@ try {
   if (browser) await browser.close();
   server.kill();
 }
-console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
-process.exit(failures.length ? 1 : 0);
+finish();
