@@ -146,6 +146,36 @@ TEST_F(RenderSceneTest, TextIsCachedPerStringAndWraps) {
     EXPECT_GE(text->LoadFont("NoSuchFace-Bold"), 0);  // falls back to DejaVu
 }
 
+// Text that just fits its box's width: the outline (wider by its width on each side) must break
+// where the fill does, not wrap on its own and stand a line above it (a card's label drawn over
+// the row above).
+TEST_F(RenderSceneTest, AnOutlineBreaksLinesWhereItsTextDoes) {
+    TextStyle style;
+    style.pixelSize = 40;
+    style.color = {0, 0, 1, 1};
+    style.outline = 3;
+    style.outlineColor = {1, 0, 0, 1};
+    style.wrap = true;
+    // text, the part that sets the box's width, lines it takes
+    const struct { const char* text; const char* widest; int lines; } cases[] = {
+        {"SYNTHWAVE", "SYNTHWAVE", 1}, {"BOSSA NOVA", "BOSSA NOVA", 1}, {"BOSSA NOVA", "BOSSA", 2}};
+    for (const auto& c : cases) {
+        const float width = text->Measure(c.widest, TextStyle{.pixelSize = 40}).x;
+        const ScreenRect box{20, 400, std::ceil(width) + 1, 70.0f * c.lines};
+        device.BeginFrame(kWhite);
+        text->Draw(c.text, style, box);
+        RasterImage shot = Capture("outline_fit.png");
+        const int top = static_cast<int>(box.y + box.h);
+        int inkInBox = 0, stray = 0;
+        for (int x = 0; x < 540; ++x) {
+            for (int y = 400; y < top; ++y) inkInBox += !Near(PixelAt(shot, x, y), kWhite);
+            for (int y = top + 4; y < top + 80; ++y) stray += !Near(PixelAt(shot, x, y), kWhite);
+        }
+        EXPECT_GT(inkInBox, 500 * c.lines) << c.text << " in " << c.lines;
+        EXPECT_EQ(stray, 0) << c.text << " in " << c.lines << ": ink above the box";
+    }
+}
+
 TEST_F(RenderSceneTest, OverlongTextIsCutToItsFirstKilobyte) {
     TextStyle style;
     style.pixelSize = 32;

@@ -137,9 +137,9 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
     if (!fillFont || !device_.NativeRenderer()) return nullptr;
     std::string utf8(text);  // SDL_ttf wants a terminated string
     const SDL_Color white{255, 255, 255, 255};
-    auto make = [&](TTF_Font* font, int& w, int& h) -> SDL_Texture* {
+    auto make = [&](TTF_Font* font, int wrapAt, int& w, int& h) -> SDL_Texture* {
         TTF_SetFontWrappedAlign(font, align);
-        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrapWidth);
+        SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrapAt);
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(device_.NativeRenderer(), s);
         w = s->w;
@@ -149,11 +149,13 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
         return t;
     };
     auto e = std::make_unique<Entry>();
-    e->fill = make(fillFont, e->w, e->h);
+    e->fill = make(fillFont, wrapWidth, e->w, e->h);
     if (!e->fill) return nullptr;
     if (outline > 0)
         if (auto* of = static_cast<TTF_Font*>(SizedFont(style.font, size, outline))) {
-            e->outline = make(of, e->ow, e->oh);
+            // Its lines are wider by the outline on each side: wrapped at the fill's width it
+            // would break where the fill does not.
+            e->outline = make(of, wrapWidth > 0 ? wrapWidth + 2 * outline : 0, e->ow, e->oh);
             e->outlinePx = outline;
         }
     e->lastUsed = frame_;
