@@ -17,6 +17,9 @@
 //       Counters: items_cached (drawn from the composite of unchanging items), items_drawn (over
 //       it), composed (share of frames that drew the composite again).
 //   BM_Level1FullFrameDrawn/0: the same with every item drawn every frame.
+//       own_triangles: triangles a frame our own rasteriser drew (the rest went to SDL).
+//   BM_Level1FullFrameDrawnBySdl/1 and /0: the same two with every triangle left to SDL's
+//       software renderer, as before our rasteriser.
 //   BM_Level1FullFrameUndrawn: the same frame without the draw, as headless frames run; the
 //       difference is the draw's share.
 #include <sys/wait.h>
@@ -158,7 +161,7 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
     const int filled = bench::FillEverySlot(level);
     game.Frames(240);  // past a loop boundary: every placed track audible, every dancer dancing
     engine::RenderDevice* device = game.Host().Render();
-    int cached = 0, drawn = 0, composed = 0, frames = 0;
+    int cached = 0, drawn = 0, composed = 0, own = 0, frames = 0;
     for (auto _ : state) {
         game.Host().Step();
         if (device && device->IsOpen()) {
@@ -166,6 +169,7 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
             cached += st.cachedItems;
             drawn += st.drawnItems;
             composed += st.composed;
+            own += st.ownTriangles;
             ++frames;
         }
     }
@@ -173,19 +177,27 @@ void RunFullFrame(benchmark::State& state, bench::InProcessGame& game) {
         state.counters["items_cached"] = double(cached) / frames;
         state.counters["items_drawn"] = double(drawn) / frames;
         state.counters["composed"] = double(composed) / frames;
+        state.counters["own_triangles"] = double(own) / frames;
     }
     const int dancing = bench::DancingSlots(level);
     state.counters["slots"] = static_cast<double>(level->BeatItemGameplays().size());
     state.counters["filled"] = filled;
     state.counters["dancing"] = dancing;
 }
-void BM_Level1FullFrameDrawn(benchmark::State& state) {
+void RunFullFrameDrawn(benchmark::State& state, bool ownRasterizer) {
     bench::InProcessGame& game = DrawnGame();
-    if (engine::RenderDevice* device = game.Ok() ? game.Host().Render() : nullptr)
+    engine::RenderDevice* device = game.Ok() ? game.Host().Render() : nullptr;
+    if (device) {
         device->Draw().Layers().SetEnabled(state.range(0) != 0);
+        device->SetOwnRasterizer(ownRasterizer);
+    }
     RunFullFrame(state, game);
+    if (device) device->SetOwnRasterizer(true);
 }
+void BM_Level1FullFrameDrawn(benchmark::State& state) { RunFullFrameDrawn(state, true); }
 BENCHMARK(BM_Level1FullFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+void BM_Level1FullFrameDrawnBySdl(benchmark::State& state) { RunFullFrameDrawn(state, false); }
+BENCHMARK(BM_Level1FullFrameDrawnBySdl)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Last: a second game in the process, without the service layer (analytics only on these paths).
 void BM_Level1FullFrameUndrawn(benchmark::State& state) {

@@ -9,9 +9,12 @@ struct SDL_Texture;
 
 namespace engine {
 
+class SoftwareRasterizer;
+
 struct DrawStats {
     int drawCalls = 0;  // SDL_RenderGeometry calls this frame
     int triangles = 0;
+    int ownTriangles = 0;  // of those, drawn by our own rasteriser rather than SDL
     int cachedItems = 0;  // items whose pixels came from the composite of unchanged items
     int drawnItems = 0;   // items drawn over it (or every item, without a composite)
     bool composed = false;  // the composite was drawn again this frame
@@ -56,11 +59,13 @@ struct FrameRecording {
     }
 };
 
-// Sends batches to the renderer's current target, setting each one's clip.
+// Sends batches to the renderer's current target, setting each one's clip. With `raster` (the
+// target is its surface) textured batches are drawn by it.
 class BatchSubmitter {
 public:
-    BatchSubmitter(SDL_Renderer* renderer, const FrameRecording& frame, DrawStats& stats)
-        : renderer_(renderer), frame_(frame), stats_(stats) {}
+    BatchSubmitter(SDL_Renderer* renderer, const FrameRecording& frame, DrawStats& stats,
+                   SoftwareRasterizer* raster = nullptr)
+        : renderer_(renderer), frame_(frame), stats_(stats), raster_(raster) {}
     void Batch(const RecordedBatch& b);
     void Item(const RecordedItem& item) {
         for (int i = 0; i < item.batchCount; ++i) Batch(frame_.batches[item.firstBatch + i]);
@@ -72,6 +77,7 @@ private:
     SDL_Renderer* renderer_;
     const FrameRecording& frame_;
     DrawStats& stats_;
+    SoftwareRasterizer* raster_;
     bool clipKnown_ = false, clipped_ = false;
     PixelRect clip_;
 };

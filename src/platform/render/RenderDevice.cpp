@@ -54,6 +54,7 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     draw_ = std::make_unique<Renderer2D>(renderer_);
+    SetOwnRasterizer(ownRaster_);
     draw_->Layers().SetTargetKeepsPixels(surface_ != nullptr);
     draw_->Layers().SetTargetFormat(surface_ ? surface_->format->format : CompositeFormat(renderer_, window_));
     UpdateSize();
@@ -140,6 +141,48 @@ bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba) {
                                  SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
     }
     return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width_ * 4) == 0;
+}
+
+void RenderDevice::SetOwnRasterizer(bool on) {
+    ownRaster_ = on;
+    if (!draw_) return;
+    PixelTarget target;
+    if (on && surface_ && SoftwareRasterizer::Supports(surface_->format->format) && !SDL_MUSTLOCK(surface_))
+        target = {surface_->pixels, surface_->pitch, surface_->w, surface_->h, surface_->format->format};
+    draw_->SetPixelTarget(target);
+}
+
+int RenderDevice::TextureAccess() const {
+    SDL_RendererInfo info;
+    const bool software = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return static_cast<int>(software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC);
+}
+
+SDL_Texture* RenderDevice::TextureFromSurface(SDL_Surface* surface) const {
+    if (!renderer_ || !surface) return nullptr;
+    SDL_Texture* t = nullptr;
+    if (TextureAccess() == SDL_TEXTUREACCESS_STREAMING) {
+        // As SDL_CreateTextureFromSurface, but streaming: the surface's own format when it is one
+        // we read, else 32-bit ARGB.
+        const Uint32 format =
+            SoftwareRasterizer::Supports(surface->format->format) ? surface->format->format : SDL_PIXELFORMAT_ARGB8888;
+        SDL_Surface* converted = surface->format->format == format ? nullptr : SDL_ConvertSurfaceFormat(surface, format, 0);
+        SDL_Surface* from = converted ? converted : surface;
+        if (from->format->format == format) {
+            t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, from->w, from->h);
+            const bool locked = SDL_MUSTLOCK(from) && SDL_LockSurface(from) == 0;
+            if (t && SDL_UpdateTexture(t, nullptr, from->pixels, from->pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+            if (locked) SDL_UnlockSurface(from);
+        }
+        if (converted) SDL_FreeSurface(converted);
+    } else {
+        t = SDL_CreateTextureFromSurface(renderer_, surface);
+    }
+    PrepareTexture(t);
+    return t;
 }
 
 void RenderDevice::PrepareTexture(SDL_Texture* texture) const {

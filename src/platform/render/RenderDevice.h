@@ -71,6 +71,15 @@ public:
     // Sets up a new texture for drawing: straight-alpha blending; linear filtering in a window,
     // nearest headless (so screenshots are exact).
     void PrepareTexture(SDL_Texture* texture) const;
+    // How textures are made: streaming on the software renderer, whose textures are then read
+    // in place by our own rasteriser; static elsewhere (a streaming GPU texture keeps a copy).
+    int TextureAccess() const;
+    // A texture of the surface's pixels (prepared as above); null with SDL's error.
+    SDL_Texture* TextureFromSurface(SDL_Surface* surface) const;
+
+    // Headless: textured triangles are drawn by our own rasteriser (the same pixels as SDL's,
+    // faster); off hands everything to SDL, for comparison.
+    void SetOwnRasterizer(bool on);
 
 private:
     void UpdateSize();
@@ -83,6 +92,7 @@ private:
     bool inFrame_ = false;
     bool fullscreen_ = false;
     bool sdlVideo_ = false;
+    bool ownRaster_ = true;
     int width_ = 0, height_ = 0;
     float pixelsPerPoint_ = 1;
 };

@@ -59,9 +59,9 @@ void Renderer2D::BeginFrame(int width, int height, Color clear) {
 void Renderer2D::Flush() {
     if (renderer_) {
         if (!flushed_) {
-            layers_.Submit(frame_, width_, height_, clear_, stats_);
+            layers_.Submit(frame_, width_, height_, clear_, stats_, Raster());
         } else {
-            BatchSubmitter submit(renderer_, frame_, stats_);
+            BatchSubmitter submit(renderer_, frame_, stats_, Raster());
             for (const RecordedItem& item : frame_.items) submit.Item(item);
             stats_.drawnItems += static_cast<int>(frame_.items.size());
             if (!frame_.items.empty()) layers_.TargetTouched();

@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/FrameRecording.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/SoftwareRasterizer.h"
 #include "platform/render/StaticLayers.h"
 #include "platform/render/Texture.h"
 
@@ -30,6 +31,9 @@ public:
     // key such as its object id): unchanged things are composed once.
     void BeginItem(uint64_t key);
     StaticLayers& Layers() { return layers_; }
+    // Software renderer only: the surface its default target draws into, written directly for
+    // textured triangles (an empty target turns that off).
+    void SetPixelTarget(const PixelTarget& target) { raster_.SetTarget(target); }
 
     // A textured quad: `unitToScreen` maps the unit quad (0..1, y up) to screen pixels; `uv` is the
     // part of the texture shown (v up). A null texture draws a solid colour.
@@ -62,9 +66,11 @@ private:
     void PushIndex(int i);
     void CloseBatch();
     RecordedBatch& Open() { return frame_.batches.back(); }
+    SoftwareRasterizer* Raster() { return raster_.HasTarget() ? &raster_ : nullptr; }
 
     SDL_Renderer* renderer_;
     StaticLayers layers_;
+    SoftwareRasterizer raster_;
     FrameRecording frame_;
     bool open_ = false;       // the last batch takes more triangles
     bool newItem_ = false;    // BeginItem since the last batch opened

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/render/SoftwareRasterizer.h"
+
 namespace engine {
 namespace {
 
@@ -58,8 +60,13 @@ void BatchSubmitter::Batch(const RecordedBatch& b) {
         clipped_ = b.clipped;
         clip_ = b.clip;
     }
-    SDL_RenderGeometry(renderer_, b.texture, reinterpret_cast<const SDL_Vertex*>(frame_.vertices.data() + b.firstVertex),
-                       b.vertexCount, frame_.indices.data() + b.firstIndex, b.indexCount);
+    const RecordedVertex* vertices = frame_.vertices.data() + b.firstVertex;
+    const int* indices = frame_.indices.data() + b.firstIndex;
+    if (!raster_ || !b.texture ||
+        !raster_->Geometry(renderer_, b.texture, vertices, b.vertexCount, indices, b.indexCount, b.clipped ? &b.clip : nullptr,
+                           stats_.ownTriangles))
+        SDL_RenderGeometry(renderer_, b.texture, reinterpret_cast<const SDL_Vertex*>(vertices), b.vertexCount, indices,
+                           b.indexCount);
     stats_.drawCalls++;
     stats_.triangles += b.indexCount / 3;
 }
@@ -237,7 +244,8 @@ bool StaticLayers::Compose(const FrameRecording& frame, const std::vector<char>&
     return true;
 }
 
-void StaticLayers::Submit(const FrameRecording& frame, int width, int height, Color clear, DrawStats& stats) {
+void StaticLayers::Submit(const FrameRecording& frame, int width, int height, Color clear, DrawStats& stats,
+                          SoftwareRasterizer* raster) {
     if (!renderer_) return;
     const uint32_t rgba = PackRgba(clear);
     const size_t n = frame.items.size();
@@ -261,7 +269,7 @@ void StaticLayers::Submit(const FrameRecording& frame, int width, int height, Co
             FreeTexture();
         }
     }
-    BatchSubmitter submit(renderer_, frame, stats);
+    BatchSubmitter submit(renderer_, frame, stats, raster);
     if (!useComposite) {
         restorable_ = false;
         Clear(renderer_, rgba);

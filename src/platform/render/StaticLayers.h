@@ -52,8 +52,10 @@ public:
     // Bytes the composite texture holds (0 without one).
     size_t TextureBytes() const { return static_cast<size_t>(texWidth_) * texHeight_ * 4; }
 
-    // Draws a whole frame to the renderer's default target, cleared to `clear` first.
-    void Submit(const FrameRecording& frame, int width, int height, Color clear, DrawStats& stats);
+    // Draws a whole frame to the renderer's default target, cleared to `clear` first; `raster`
+    // draws into that target directly (the composite itself is always drawn by SDL).
+    void Submit(const FrameRecording& frame, int width, int height, Color clear, DrawStats& stats,
+                SoftwareRasterizer* raster = nullptr);
 
 private:
     struct ItemInfo {

@@ -141,11 +141,10 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
         TTF_SetFontWrappedAlign(font, align);
         SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), white, wrapAt);
         if (!s) return nullptr;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(device_.NativeRenderer(), s);
+        SDL_Texture* t = device_.TextureFromSurface(s);
         w = s->w;
         h = s->h;
         SDL_FreeSurface(s);
-        device_.PrepareTexture(t);
         return t;
     };
     auto e = std::make_unique<Entry>();

@@ -142,7 +142,7 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     }
     // A baked image of another bucket (the browser's fallback) is drawn at the size asked for.
     s = static_cast<float>(image.width) / size.x;
-    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, device_.TextureAccess(),
                                        image.width, image.height);
     if (!t) {
         spdlog::error("SVG {}: no texture: {}", resourcePath, SDL_GetError());
@@ -177,14 +177,13 @@ TextureHandle TextureCache::AcquirePng(const std::string& resourcePath) {
         failed_.insert(key);
         return {};
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(device_.NativeRenderer(), surface);
+    SDL_Texture* t = device_.TextureFromSurface(surface);
     int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
     if (!t) {
         spdlog::error("PNG {}: no texture: {}", resourcePath, SDL_GetError());
         return {};
     }
-    device_.PrepareTexture(t);
     return Insert({t, w, h, {static_cast<float>(w), static_cast<float>(h)}, 1}, std::move(key));
 }
 
