@@ -1,6 +1,8 @@
 // A level played through its pointer, each frame drawn twice: with unchanging items composed once
 // and with every item drawn. The pixels must be the same in every frame: beats placed and
 // dancing, a card dragged, the room screen opened over the level and closed, and a window resized.
+// Headless, the frame drawn whole by our own rasteriser must also be the one SDL's software
+// renderer draws by itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,11 +32,12 @@ const std::string kLevel = "Main/Canvas/LevelRoot/Level_1";
 
 // A drawing of the game's scene of its own.
 struct View {
-    View(bool headless, bool layers) {
+    View(bool headless, bool layers, bool ownRasterizer = true) {
         RenderDeviceConfig config;
         config.headless = headless;
         config.width = kWidth;
         config.height = kHeight;
+        device.SetOwnRasterizer(ownRasterizer);
         ok = device.Open(config);
         if (!ok) return;
         device.Draw().Layers().SetEnabled(layers);
@@ -106,9 +109,9 @@ TEST(ComposedFrames, APlayedLevelDrawsTheSamePixelsAsDrawingEverything) {
     host.SetScript(std::move(*script));
 
     // Declared after the host, so they go before it ends (its text renderer closes the font library).
-    View headlessComposed(true, true), headlessWhole(true, false);
+    View headlessComposed(true, true), headlessWhole(true, false), headlessBySdl(true, false, false);
     View windowComposed(false, true), windowWhole(false, false);
-    ASSERT_TRUE(headlessComposed.ok && headlessWhole.ok && windowComposed.ok && windowWhole.ok);
+    ASSERT_TRUE(headlessComposed.ok && headlessWhole.ok && headlessBySdl.ok && windowComposed.ok && windowWhole.ok);
     std::vector<uint8_t> got, want;
     int headlessCached = 0, windowCached = 0, resizedCached = 0;
     auto compare = [&](View& composed, View& whole, int& cachedFrames, const char* what) {
@@ -118,12 +121,19 @@ TEST(ComposedFrames, APlayedLevelDrawsTheSamePixelsAsDrawingEverything) {
         return ::testing::AssertionResult(got == want)
                << what << " at " << (Time::unscaledTime - start) << " s: " << FirstDifference(got, want, composed.device.Width());
     };
+    std::vector<uint8_t> bySdl;
+    int ownTriangles = 0;
     while (Time::unscaledTime - start < 6.0) {
         host.Step();
         ASSERT_TRUE(compare(headlessComposed, headlessWhole, headlessCached, "headless"));
+        ownTriangles += headlessWhole.device.Draw().Stats().ownTriangles;
+        headlessBySdl.Draw(bySdl);
+        ASSERT_TRUE(want == bySdl) << "ours and SDL's at " << (Time::unscaledTime - start)
+                                   << " s: " << FirstDifference(want, bySdl, kWidth);
         ASSERT_TRUE(compare(windowComposed, windowWhole, windowCached, "window"));
     }
     EXPECT_EQ(host.Player().Failures(), 0);
+    EXPECT_GT(ownTriangles, 0);
     // Most frames come from the composite, the stage dancing on top.
     EXPECT_GT(headlessCached, 200);
     EXPECT_GT(windowCached, 200);
