@@ -1,8 +1,8 @@
 // A level played through its pointer, each frame drawn twice: with unchanging items composed once
 // and with every item drawn. The pixels must be the same in every frame: beats placed and
 // dancing, a card dragged, the room screen opened over the level and closed, and a window resized.
-// Headless, the frame drawn whole by our own rasteriser must also be the one SDL's software
-// renderer draws by itself.
+// The frame drawn whole by our own rasteriser must also be the one SDL's software renderer draws
+// by itself, headless and in the (software-rendered) window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -110,8 +110,9 @@ TEST(ComposedFrames, APlayedLevelDrawsTheSamePixelsAsDrawingEverything) {
 
     // Declared after the host, so they go before it ends (its text renderer closes the font library).
     View headlessComposed(true, true), headlessWhole(true, false), headlessBySdl(true, false, false);
-    View windowComposed(false, true), windowWhole(false, false);
-    ASSERT_TRUE(headlessComposed.ok && headlessWhole.ok && headlessBySdl.ok && windowComposed.ok && windowWhole.ok);
+    View windowComposed(false, true), windowWhole(false, false), windowBySdl(false, false, false);
+    ASSERT_TRUE(headlessComposed.ok && headlessWhole.ok && headlessBySdl.ok && windowComposed.ok && windowWhole.ok &&
+                windowBySdl.ok);
     std::vector<uint8_t> got, want;
     int headlessCached = 0, windowCached = 0, resizedCached = 0;
     auto compare = [&](View& composed, View& whole, int& cachedFrames, const char* what) {
@@ -122,28 +123,35 @@ TEST(ComposedFrames, APlayedLevelDrawsTheSamePixelsAsDrawingEverything) {
                << what << " at " << (Time::unscaledTime - start) << " s: " << FirstDifference(got, want, composed.device.Width());
     };
     std::vector<uint8_t> bySdl;
-    int ownTriangles = 0;
+    int headlessOwn = 0, windowOwn = 0;
+    auto compareWithSdl = [&](View& whole, View& sdl, int& own, const char* what) {
+        own += whole.device.Draw().Stats().ownTriangles;
+        sdl.Draw(bySdl);
+        return ::testing::AssertionResult(want == bySdl)
+               << what << ", ours and SDL's at " << (Time::unscaledTime - start)
+               << " s: " << FirstDifference(want, bySdl, whole.device.Width());
+    };
     while (Time::unscaledTime - start < 6.0) {
         host.Step();
         ASSERT_TRUE(compare(headlessComposed, headlessWhole, headlessCached, "headless"));
-        ownTriangles += headlessWhole.device.Draw().Stats().ownTriangles;
-        headlessBySdl.Draw(bySdl);
-        ASSERT_TRUE(want == bySdl) << "ours and SDL's at " << (Time::unscaledTime - start)
-                                   << " s: " << FirstDifference(want, bySdl, kWidth);
+        ASSERT_TRUE(compareWithSdl(headlessWhole, headlessBySdl, headlessOwn, "headless"));
         ASSERT_TRUE(compare(windowComposed, windowWhole, windowCached, "window"));
+        ASSERT_TRUE(compareWithSdl(windowWhole, windowBySdl, windowOwn, "window"));
     }
     EXPECT_EQ(host.Player().Failures(), 0);
-    EXPECT_GT(ownTriangles, 0);
+    EXPECT_GT(headlessOwn, 0);
+    EXPECT_GT(windowOwn, 0);
     // Most frames come from the composite, the stage dancing on top.
     EXPECT_GT(headlessCached, 200);
     EXPECT_GT(windowCached, 200);
 
     // A narrower window: the composite follows the new size.
-    for (View* v : {&windowComposed, &windowWhole}) v->device.Resize(kWidth - 60, kHeight);
+    for (View* v : {&windowComposed, &windowWhole, &windowBySdl}) v->device.Resize(kWidth - 60, kHeight);
     ASSERT_EQ(windowComposed.device.Width(), kWidth - 60);
     for (int i = 0; i < 40; ++i) {
         host.Step();
         ASSERT_TRUE(compare(windowComposed, windowWhole, resizedCached, "resized window"));
+        ASSERT_TRUE(compareWithSdl(windowWhole, windowBySdl, windowOwn, "resized window"));
     }
     EXPECT_GT(resizedCached, 20);
 }

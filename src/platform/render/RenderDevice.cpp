@@ -54,7 +54,6 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     draw_ = std::make_unique<Renderer2D>(renderer_);
-    SetOwnRasterizer(ownRaster_);
     draw_->Layers().SetTargetKeepsPixels(surface_ != nullptr);
     draw_->Layers().SetTargetFormat(surface_ ? surface_->format->format : CompositeFormat(renderer_, window_));
     UpdateSize();
@@ -93,6 +92,7 @@ void RenderDevice::UpdateSize() {
         SDL_GetWindowSize(window_, &pw, &ph);
         if (pw > 0) pixelsPerPoint_ = static_cast<float>(w) / pw;
     }
+    UpdatePixelTarget();
 }
 
 void RenderDevice::BeginFrame(Color clear) {
@@ -145,17 +145,28 @@ bool RenderDevice::ReadPixels(std::vector<uint8_t>& rgba) {
 
 void RenderDevice::SetOwnRasterizer(bool on) {
     ownRaster_ = on;
+    UpdatePixelTarget();
+}
+
+bool RenderDevice::IsSoftware() const {
+    SDL_RendererInfo info;
+    return renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+void RenderDevice::UpdatePixelTarget() {
     if (!draw_) return;
+    // The surface SDL's software renderer draws into: ours headless, the window's otherwise (the
+    // same one SDL gets, made again after a resize, so asked for each frame).
+    SDL_Surface* s = nullptr;
+    if (ownRaster_ && IsSoftware()) s = surface_ ? surface_ : SDL_GetWindowSurface(window_);
     PixelTarget target;
-    if (on && surface_ && SoftwareRasterizer::Supports(surface_->format->format) && !SDL_MUSTLOCK(surface_))
-        target = {surface_->pixels, surface_->pitch, surface_->w, surface_->h, surface_->format->format};
+    if (s && s->w == width_ && s->h == height_ && SoftwareRasterizer::Supports(s->format->format) && !SDL_MUSTLOCK(s))
+        target = {s->pixels, s->pitch, s->w, s->h, s->format->format};
     draw_->SetPixelTarget(target);
 }
 
 int RenderDevice::TextureAccess() const {
-    SDL_RendererInfo info;
-    const bool software = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    return static_cast<int>(software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC);
+    return static_cast<int>(IsSoftware() ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC);
 }
 
 SDL_Texture* RenderDevice::TextureFromSurface(SDL_Surface* surface) const {

@@ -77,12 +77,15 @@ public:
     // A texture of the surface's pixels (prepared as above); null with SDL's error.
     SDL_Texture* TextureFromSurface(SDL_Surface* surface) const;
 
-    // Headless: textured triangles are drawn by our own rasteriser (the same pixels as SDL's,
-    // faster); off hands everything to SDL, for comparison.
+    // On SDL's software renderer (headless, or a window without a GPU), textured triangles and
+    // scaled copies are drawn by our own rasteriser: the same pixels as SDL's, faster. Off hands
+    // everything to SDL, for comparison.
     void SetOwnRasterizer(bool on);
 
 private:
     void UpdateSize();
+    bool IsSoftware() const;
+    void UpdatePixelTarget();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
