@@ -28,6 +28,7 @@
 #include "Meter.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/TruePeakLimiter.h"
 
 using beatrender::Figures;
 using beatrender::Stereo;
@@ -169,17 +170,18 @@ void ForEachCombination(int n, int size, F visit) {
     }
 }
 
-// The highest sample peak among `base` plus every set of up to `most` of `clips[candidates]`,
-// depth-first, each sum built from its parent's.
+// Sets of up to `most` of `clips[candidates]` added to `base`, by their sum's peaks.
 struct Peakiest {
-    double peak = 0;
+    double peak = 0;        // highest sample
+    double truePeakDb = 0;  // highest point of the wave
     std::vector<int> pick;  // the candidates added
 };
 
-Peakiest HighestPeak(const Stereo& base, const std::vector<Stereo>& clips, const std::vector<int>& candidates,
-                     int most) {
-    Peakiest worst;
-    worst.peak = base.Peak();
+// The `keep` sets whose sums with `base` reach the highest sample peaks, highest first; depth-first,
+// each sum built from its parent's.
+std::vector<Peakiest> HighestPeaks(const Stereo& base, const std::vector<Stereo>& clips,
+                                   const std::vector<int>& candidates, int most, size_t keep) {
+    std::vector<Peakiest> best{{base.Peak(), 0, {}}};
     std::vector<Stereo> sums(most + 1, base);
     std::vector<int> pick;
     auto visit = [&](auto&& self, size_t from, int depth) -> void {
@@ -194,16 +196,44 @@ Peakiest HighestPeak(const Stereo& base, const std::vector<Stereo>& clips, const
                 peak = std::max({peak, std::fabs(sum.left[f]), std::fabs(sum.right[f])});
             }
             pick.push_back(candidates[c]);
-            if (peak > worst.peak) worst = {peak, pick};
+            if (best.size() < keep || peak > best.back().peak) {
+                auto at = std::find_if(best.begin(), best.end(), [&](const Peakiest& p) { return peak > p.peak; });
+                best.insert(at, {peak, 0, pick});
+                if (best.size() > keep) best.pop_back();
+            }
             if (depth + 1 < most) self(self, c + 1, depth + 1);
             pick.pop_back();
         }
     };
     if (most > 0) visit(visit, 0, 0);
+    return best;
+}
+
+// The master limiter holds the wave at its ceiling between samples too, so what it takes off a sum
+// is set by the sum's true peak. Among the sets whose samples peak highest (in these mixes the wave
+// rises at most about a dB over its samples), the one whose wave peaks highest.
+Peakiest HighestTruePeak(const Stereo& base, const std::vector<Stereo>& clips, const std::vector<int>& candidates,
+                         int most) {
+    Peakiest worst;
+    worst.truePeakDb = -1e9;
+    for (Peakiest& p : HighestPeaks(base, clips, candidates, most, 16)) {
+        Stereo sum = base;
+        for (int i : p.pick)
+            for (size_t f = 0; f < sum.Frames(); ++f) {
+                sum.left[f] += clips[i].left[f];
+                sum.right[f] += clips[i].right[f];
+            }
+        p.truePeakDb = beatrender::TruePeakDb(sum);
+        if (p.truePeakDb > worst.truePeakDb) worst = p;
+    }
     return worst;
 }
 
-double LimitingDb(double samplePeak) { return std::max(0.0, 20 * std::log10(samplePeak / AudioMixer::kMasterCeiling)); }
+// dB the master limiter takes off a sum whose wave peaks at `truePeakDb`: it aims a little under
+// its ceiling.
+double LimitingDb(double truePeakDb) {
+    return std::max(0.0, truePeakDb - 20 * std::log10(AudioMixer::kMasterCeiling * engine::TruePeakLimiter::kMargin));
+}
 
 class LevelSound : public ::testing::TestWithParam<LevelCase> {
 protected:
@@ -269,10 +299,9 @@ TEST_P(LevelSound, EveryBeatAloneIsMasteredForAPhoneSpeaker) {
     }
 }
 
-// Loudness of every full stage from the sums; the extremes, the stage that peaks highest and the one
-// likely to peak highest between samples once limited, then through the real mixer and limiter. The
-// limiter holds samples at its ceiling; how far the wave rises between them it leaves as it was, so
-// the limited true peak goes by min(sample peak, ceiling) times the sum's own true-to-sample ratio.
+// Loudness of every full stage from the sums; the extremes, the stage whose samples peak highest and
+// the one whose wave peaks highest between samples (the most limited), then through the real mixer
+// and limiter.
 TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
     const int n = static_cast<int>(level_.beats.size());
     ASSERT_GE(n, level_.slots);
@@ -280,7 +309,7 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
         std::vector<int> pick;
         double lufs = 0, peak = 0;
     };
-    Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1}, overshooting{{}, 0, -1};
+    Stage quietest{{}, 1e9, 0}, loudest{{}, -1e9, 0}, peakiest{{}, 0, -1}, truePeakiest{{}, 0, -1e9};
     double total = 0;
     int count = 0;
     ForEachCombination(n, level_.slots, [&](const std::vector<int>& pick) {
@@ -291,21 +320,20 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
         if (lufs < quietest.lufs) quietest = {pick, lufs, peak};
         if (lufs > loudest.lufs) loudest = {pick, lufs, peak};
         if (peak > peakiest.peak) peakiest = {pick, lufs, peak};
-        const double limitedTruePeak = std::min<double>(peak, AudioMixer::kMasterCeiling) *
-                                       std::pow(10.0, (beatrender::TruePeakDb(sum) - beatrender::SamplePeakDb(sum)) / 20);
-        if (limitedTruePeak > overshooting.peak) overshooting = {pick, lufs, limitedTruePeak};
+        const double truePeak = beatrender::TruePeakDb(sum);
+        if (truePeak > truePeakiest.peak) truePeakiest = {pick, lufs, truePeak};
     });
     std::printf("level %d (%s): %d stages of %d beats from %.1f to %.1f LUFS, mean %.1f\n", level_.level,
                 level_.style.c_str(), count, level_.slots, quietest.lufs, loudest.lufs, total / count);
     // The typical stage sits at -14; the sparsest and the densest may stray a little more.
     EXPECT_NEAR(total / count, -14.0, 1.0) << "level " << level_.level;
-    for (const Stage* s : {&quietest, &loudest, &peakiest, &overshooting}) {
+    for (const Stage* s : {&quietest, &loudest, &peakiest, &truePeakiest}) {
         const Heard h = ThroughMixer(Clips(s->pick));
         const Figures f = beatrender::Measure(h.audio);
         PrintFigures(s == &quietest ? "quietest stage"
                      : s == &loudest ? "loudest stage"
                      : s == &peakiest ? "highest-peaking stage"
-                                      : "highest between samples",
+                                      : "highest true peak",
                      f, h.limiterDb);
         std::printf("    (%s)\n", Names(s->pick).c_str());
         const std::string what = "level " + std::to_string(level_.level) + " stage " + Names(s->pick);
@@ -316,23 +344,23 @@ TEST_P(LevelSound, EveryFullStageIsAtMinus14LufsAndTheLimiterBarelyActs) {
     }
 }
 
-// What the master limiter does to a sum is set by the sum's highest sample: at that sample its gain
-// comes down to ceiling / peak. So the sample peaks of every combination of beats a stage can hold
-// bound the limiting any stage the player can build will hear.
+// What the master limiter does to a sum is set by the sum's true peak: there its gain comes down to
+// its aim / peak. So the highest true peak of any combination of beats a stage can hold bounds the
+// limiting any stage the player can build will hear.
 TEST_P(LevelSound, NoCombinationOfBeatsIsLimitedBy3dB) {
     std::vector<int> all(level_.beats.size());
     std::iota(all.begin(), all.end(), 0);
-    const Peakiest worst = HighestPeak(Stereo(kLoopFrames), audio_, all, level_.slots);
-    const double reductionDb = LimitingDb(worst.peak);
-    std::printf("level %d: highest sample peak of any combination %.3f (%s): the limiter takes %.1f dB\n",
-                level_.level, worst.peak, Names(worst.pick).c_str(), reductionDb);
+    const Peakiest worst = HighestTruePeak(Stereo(kLoopFrames), audio_, all, level_.slots);
+    const double reductionDb = LimitingDb(worst.truePeakDb);
+    std::printf("level %d: highest true peak of any combination %.2f dBTP (%s; sample peak %.3f): the limiter takes %.1f dB\n",
+                level_.level, worst.truePeakDb, Names(worst.pick).c_str(), worst.peak, reductionDb);
     EXPECT_LT(reductionDb, 3.0) << Names(worst.pick);
     const Heard h = ThroughMixer(Clips(worst.pick), 1);
     EXPECT_NEAR(h.limiterDb, reductionDb, 0.2) << "the mixer's limiter on " << Names(worst.pick);
 }
 
 // A found combo's bonus track plays over its beats and whatever else fills the stage: every such
-// stage by its sample peaks, and the highest-peaking one of each combo through the real mixer.
+// stage by its peaks, and the one of each combo whose wave peaks highest through the real mixer.
 TEST_P(LevelSound, NoStageWithABonusTrackIsLimitedBy3dB) {
     ASSERT_FALSE(level_.combos.empty()) << "level " << level_.level;
     for (const Combo& combo : level_.combos) {
@@ -351,7 +379,7 @@ TEST_P(LevelSound, NoStageWithABonusTrackIsLimitedBy3dB) {
             base.left[f] += bonusAudio.left[f];
             base.right[f] += bonusAudio.right[f];
         }
-        const Peakiest worst = HighestPeak(base, audio_, others, room);
+        const Peakiest worst = HighestTruePeak(base, audio_, others, room);
         std::vector<int> stage = combo.beats;
         stage.insert(stage.end(), worst.pick.begin(), worst.pick.end());
         std::vector<std::shared_ptr<AudioClip>> clips = Clips(stage);
@@ -360,8 +388,8 @@ TEST_P(LevelSound, NoStageWithABonusTrackIsLimitedBy3dB) {
         const Figures f = beatrender::Measure(h.audio);
         const std::string what = "level " + std::to_string(level_.level) + " bonus " + combo.name + " over " + Names(stage);
         PrintFigures("bonus " + combo.name, f, h.limiterDb);
-        std::printf("    (%s; sample peak %.3f)\n", Names(stage).c_str(), worst.peak);
-        EXPECT_LT(LimitingDb(worst.peak), 3.0) << what;
+        std::printf("    (%s; sample peak %.3f, true peak %.2f dBTP)\n", Names(stage).c_str(), worst.peak, worst.truePeakDb);
+        EXPECT_LT(LimitingDb(worst.truePeakDb), 3.0) << what;
         EXPECT_LT(h.limiterDb, 3.0) << what;
         EXPECT_LE(f.truePeak, -1.0) << what;
     }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AudioTestUtil.h"
+#include "TruePeakMeter.h"
 
 namespace engine {
 namespace {
@@ -357,6 +358,10 @@ TEST_F(MixerTest, SixteenFullScaleLoopsNeverExceedFullScale) {
     for (float x : out) peak = std::max(peak, std::fabs(x));
     EXPECT_LE(peak, AudioMixer::kMasterCeiling);
     EXPECT_GT(peak, 0.9f * AudioMixer::kMasterCeiling);  // limited, not crushed
+    // Between samples too: the master bus is limited by its true peak.
+    const double ceilingDb = test::ToDb(AudioMixer::kMasterCeiling);
+    EXPECT_LE(test::LibEbur128TruePeakDb(out), ceilingDb);
+    EXPECT_LE(test::Oversampled8xTruePeakDb(out, 16), ceilingDb);
     // The limiter reports how deep it went: sixteen full-scale tones need far more than 3 dB.
     EXPECT_LT(mixer.TakeLowestLimiterGain(), 0.5f);
     EXPECT_EQ(mixer.TakeLowestLimiterGain(), 1.0f) << "taking the figure starts it afresh";
@@ -367,7 +372,8 @@ TEST_F(MixerTest, QuietMixPassesBitForBit) {
     uint32_t seed = 12345;
     for (float& x : noise) {
         seed = seed * 1664525u + 1013904223u;
-        x = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.9f;  // peaks under 0.45
+        // Peaks under 0.3: with the offset below, -2.5 dBTP (white noise rises 2.7 dB between samples).
+        x = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.6f;
     }
     auto a = mixer.CreateSource(), b = mixer.CreateSource();
     auto clip = AudioClip::FromSamples("noise", noise);

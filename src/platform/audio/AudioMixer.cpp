@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/audio/PeakLimiter.h"
+#include "platform/audio/TruePeakLimiter.h"
 #include "platform/audio/SpscQueue.h"
 #include "platform/audio/UnderrunWatch.h"
 
@@ -27,7 +27,7 @@ using ClipHolder = std::shared_ptr<AudioClip>;
 constexpr int64_t kNever = INT64_MAX / 4;
 constexpr int kBlockFrames = 1024;
 constexpr int kDeclick = AudioMixer::kDeclickFrames;
-static_assert(AudioMixer::kOutputDelayFrames == PeakLimiter::kDelayFrames);
+static_assert(AudioMixer::kOutputDelayFrames == TruePeakLimiter::kDelayFrames);
 
 int64_t FloorMod(int64_t a, int64_t m) {
     const int64_t r = a % m;
@@ -134,7 +134,7 @@ struct AudioMixer::Impl {
     std::array<Command, kHeldCommands> held{};
     int heldCount = 0;
     uint64_t nextSeq = 0;
-    PeakLimiter limiter{AudioMixer::kMasterCeiling};
+    TruePeakLimiter limiter{AudioMixer::kMasterCeiling};
     std::atomic<float> lowestLimiterGain{1.0f};
     Ramp master;
     int64_t clock = 0;  // next sample to mix

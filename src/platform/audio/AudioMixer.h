@@ -134,9 +134,8 @@ public:
     int StreamReads() const { return static_cast<int>(streamReads_.size()); }
 
     // --- master bus ------------------------------------------------------------------------------
-    // The limiter's ceiling, -1.9 dBFS in samples: between samples a limited mix may rise up to about
-    // 0.9 dB higher, which keeps the output's true peak at or below -1 dBTP.
-    static constexpr float kMasterCeiling = 0.8f;
+    // The limiter's ceiling, -1 dBTP: the highest the output's wave may reach, between samples too.
+    static constexpr float kMasterCeiling = 0.8912f;
     void SetMasterVolume(float volume);  // 0..1, heard from the next sample mixed
     float GetMasterVolume() const { return masterVolume_; }
     // The smallest gain the master limiter applied since the last call (1: it never acted), and
