@@ -188,3 +188,56 @@ TEST_F(BakedArtTest, TextureCacheDrawsFromTheBake) {
     EXPECT_TRUE(render_test::Near(shot.ColorAt(w / 2, h / 2), {0, 0, 1, 1}));
     cache.Release(t);
 }
+
+TEST_F(BakedArtTest, DecodedInABatchTheTexturesHoldTheSamePixels) {
+    ASSERT_EQ(Bake("--buckets 0,1"), 0);
+    // The note's image at bucket 0 is cut short: its header still names it, the decode fails.
+    auto noteHash = BakedArt::FileHash(Svg("note.svg"));
+    ASSERT_TRUE(noteHash);
+    fs::resize_file(root / "baked" / BakedArt::FileName(*noteHash, 0), 60);
+    struct Case {
+        const char* svg;
+        int bucket;
+        uint64_t rasterised;
+    } cases[] = {{"two_tone.svg", 1, 0}, {"beat_character.svg", 0, 0}, {"note.svg", 0, 1}};
+    RenderDevice device;
+    RenderDeviceConfig rc;
+    rc.headless = true;
+    rc.width = 300;
+    rc.height = 300;
+    ASSERT_TRUE(device.Open(rc));
+    // What a texture shows, drawn over the whole screen.
+    auto drawn = [&](TextureCache& cache, TextureHandle t, const char* name) {
+        device.BeginFrame({0, 0, 0, 1});
+        device.Draw().DrawQuad(cache.Get(t), RectToAffine({0, 0, 300, 300}));
+        device.Draw().Flush();
+        std::string path = (root / name).string();
+        EXPECT_TRUE(device.Screenshot(path));
+        device.EndFrame();
+        RasterImage shot;
+        EXPECT_TRUE(LoadImagePixels(path, shot));
+        return shot.argb;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.svg) + " @" + std::to_string(c.bucket));
+        TextureCache inLine(device), batched(device);
+        TextureHandle a = inLine.AcquireSvg(Svg(c.svg), TextureCache::BucketScale(c.bucket));
+        batched.BeginDecodeBatch();
+        TextureHandle b = batched.AcquireSvg(Svg(c.svg), TextureCache::BucketScale(c.bucket));
+        // Another texture let go and unloaded while its decode may still run.
+        TextureHandle gone = batched.AcquireSvg(Svg("two_tone.svg"), TextureCache::BucketScale(0));
+        ASSERT_TRUE(gone);
+        batched.Release(gone);
+        EXPECT_EQ(batched.UnloadUnused(), 1);
+        batched.EndDecodeBatch();
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(batched.Get(b)->pixelWidth, inLine.Get(a)->pixelWidth);
+        EXPECT_EQ(batched.Get(b)->scale, inLine.Get(a)->scale);
+        EXPECT_EQ(drawn(batched, b, "batched.png"), drawn(inLine, a, "in_line.png"));
+        EXPECT_EQ(batched.Stats().rasterised, c.rasterised);
+        EXPECT_EQ(batched.Stats().textures, 1);
+        inLine.Release(a);
+        batched.Release(b);
+    }
+}

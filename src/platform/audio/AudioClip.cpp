@@ -175,7 +175,8 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, const float*
 }
 
 AudioClip::~AudioClip() {
-    if (decode_.valid()) decode_.wait();  // the worker writes into this clip
+    // The worker writes into this clip; a decode not begun is not needed any more.
+    if (decode_ && !decode_->Cancel()) decode_->Wait();
     if (auto* vf = static_cast<OggVorbis_File*>(file_)) {
         ov_clear(vf);
         delete vf;
@@ -299,7 +300,7 @@ std::shared_ptr<AudioClip> AudioClip::OpenStream(const std::string& path, std::s
 }
 
 void AudioClip::WaitSlow() const {
-    if (decode_.valid()) decode_.wait();
+    if (decode_) decode_->Wait();  // one not begun is decoded here
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, std::string* error) {
@@ -316,17 +317,17 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, 
         auto clip = MakeStream(path, info.frames);
         clip->ready_.store(false, std::memory_order_release);
         AudioClip* raw = clip.get();
-        clip->decode_ = std::async(std::launch::async, [raw] {
+        clip->decode_ = WorkerPool::Background().Submit([raw] {
             raw->DecodePage(0);
             raw->ready_.store(true, std::memory_order_release);
-        }).share();
+        });
         return clip;
     }
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::filesystem::path(path).stem().string();
     clip->ready_.store(false, std::memory_order_release);
     AudioClip* raw = clip.get();
-    clip->decode_ = std::async(std::launch::async, [raw, path] {
+    clip->decode_ = WorkerPool::Background().Submit([raw, path] {
         std::string err;
         auto decoded = Load(path, &err);
         if (decoded) {
@@ -336,7 +337,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadInBackground(const std::string& path, 
             Log::Error("audio clip failed to decode: " + err);  // the clip stays empty
         }
         raw->ready_.store(true, std::memory_order_release);
-    }).share();
+    });
     return clip;
 }
 

@@ -7,11 +7,12 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/core/WorkerPool.h"
 
 namespace engine {
 
@@ -34,8 +35,8 @@ public:
     // From interleaved float stereo at 44 100 Hz.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleavedStereo);
 
-    // Opens the file now and decodes it on a worker thread, so loading a scene with long music
-    // does not wait for Vorbis. Every accessor waits for the decode; a failed decode is an empty
+    // Opens the file now and decodes it on a background worker (WorkerPool::Background), so
+    // loading a scene with long music does not wait for Vorbis, nor share its core with it. Every accessor waits for the decode; a failed decode is an empty
     // clip, logged. Returns nullptr at once when the file cannot be opened. A 44.1 kHz file longer
     // Ogg Vorbis longer than kStreamAboveFrames is streamed (its first page decoded in the background).
     static std::shared_ptr<AudioClip> LoadInBackground(const std::string& path, std::string* error);
@@ -89,7 +90,7 @@ private:
     }
     void WaitSlow() const;
     std::atomic<bool> ready_{true};
-    std::shared_future<void> decode_;
+    WorkerPool::JobRef decode_;
     std::string name_;
     std::vector<int16_t> pcm_;
     int64_t frames_ = 0;

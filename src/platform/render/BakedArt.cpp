@@ -110,6 +110,14 @@ bool BakedArt::LoadExact(const std::string& svgFile, int bucket, int width, int 
     return true;
 }
 
+bool BakedArt::HasBaked(const std::string& svgFile, int bucket) {
+    const std::string& folder = Folder();
+    if (folder.empty()) return false;
+    std::optional<uint64_t> hash = FileHash(svgFile);
+    std::error_code ec;
+    return hash && fs::is_regular_file(folder + "/" + FileName(*hash, bucket), ec);
+}
+
 bool BakedArt::LoadNearest(const std::string& svgFile, int bucket, RasterImage& out, int* foundBucket) {
     const std::string& folder = Folder();
     if (folder.empty()) return false;

@@ -30,6 +30,8 @@ public:
     // when it is exactly `width` x `height` pixels (what the rasteriser would draw); false when
     // there is none, so the caller rasterises. A file of the wrong size is logged once.
     static bool LoadExact(const std::string& svgFile, int bucket, int width, int height, RasterImage& out);
+    // There is a baked image of `svgFile` at `bucket` (not yet read: LoadExact checks it).
+    static bool HasBaked(const std::string& svgFile, int bucket);
     // The baked image of the nearest bucket: the smallest at or above `bucket`, else the largest
     // below it (for a renderer that cannot rasterise). `foundBucket` tells which.
     static bool LoadNearest(const std::string& svgFile, int bucket, RasterImage& out, int* foundBucket = nullptr);

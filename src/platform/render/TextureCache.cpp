@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/WorkerPool.h"
 #include "platform/device/Log.h"
 #include "platform/render/BakedArt.h"
 #include "platform/render/RenderDevice.h"
@@ -15,9 +16,30 @@
 namespace engine {
 namespace fs = std::filesystem;
 
+// A baked image being decoded on a worker: the worker writes `image` and `ok`, the main thread
+// reads them after the job's Wait.
+struct TextureCache::Decode {
+    WorkerPool::JobRef job;
+    std::string resourcePath, file;
+    int bucket = 0;
+    float rasterScale = 1;  // as AcquireSvg rasterises it, should the baked image fail
+    size_t bytes = 0;
+    RasterImage image;
+    bool ok = false;
+};
+
+namespace {
+// Decoded pixels waiting for upload are held at most this much; past it the caller waits for the
+// oldest (a level's first frame decodes about 15 MB at 1080x1920).
+constexpr size_t kDecodingBytes = 16u << 20;
+}  // namespace
+
 TextureCache::TextureCache(RenderDevice& device) : TextureCache(device, {LOOPROOM_RESOURCES_DIR, LOOPROOM_GENERATED_DIR}) {}
 
-TextureCache::TextureCache(RenderDevice& device, std::vector<std::string> roots) : device_(device), roots_(std::move(roots)) {}
+TextureCache::TextureCache(RenderDevice& device, std::vector<std::string> roots) : device_(device), roots_(std::move(roots)) {
+    // SDL_image sets up its PNG loader on first use; done here, workers only read it.
+    IMG_Init(IMG_INIT_PNG);
+}
 
 TextureCache::~TextureCache() {
     for (uint32_t i = 0; i < slots_.size(); ++i)
@@ -88,11 +110,16 @@ TextureHandle TextureCache::Insert(const Texture& texture, std::string key) {
 void TextureCache::Destroy(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.live) return;
+    if (s.decode) {
+        // A worker may still be writing its own image; it is simply not used.
+        s.decode->job->Cancel();
+        decodingBytes_ -= s.decode->bytes;
+    }
     if (s.texture.native) SDL_DestroyTexture(s.texture.native);
     stats_.bytes -= static_cast<size_t>(s.texture.pixelWidth) * s.texture.pixelHeight * 4;
     stats_.textures--;
     if (s.keyed) byKey_.erase(s.key);
-    s = Slot{{}, s.generation + 1 == 0 ? 1 : s.generation + 1, 0, false, false, {}};
+    s = Slot{{}, nullptr, s.generation + 1 == 0 ? 1 : s.generation + 1, 0, false, false, {}};
     free_.push_back(index);
 }
 
@@ -126,6 +153,7 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     }
     float s = RasterScaleOfBucket(size, bucket);
     const auto [w, h] = SvgRasterSize(size, s);
+    if (batching_ && BakedArt::HasBaked(file, bucket)) return AcquireDecoded(resourcePath, file, bucket, s, w, h, size, std::move(key));
     RasterImage image;
     // A big raster of one colour (a dim behind a popup) is as good as a few pixels of it, and
     // rasterising it at full size would briefly cost several times its 4 bytes a pixel.
@@ -151,6 +179,74 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     SDL_UpdateTexture(t, nullptr, image.argb.data(), image.width * 4);
     device_.PrepareTexture(t);
     return Insert({t, image.width, image.height, size, s}, std::move(key));
+}
+
+TextureHandle TextureCache::AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket,
+                                           float rasterScale, int w, int h, Vec2 size, std::string key) {
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    UploadDecoded(false);
+    while (!decoding_.empty() && decodingBytes_ + bytes > kDecodingBytes) {
+        if (Slot* oldest = SlotOf(decoding_.front()); oldest && oldest->decode) Upload(*oldest);
+        decoding_.erase(decoding_.begin());
+    }
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        spdlog::error("SVG {}: no texture: {}", resourcePath, SDL_GetError());
+        return {};
+    }
+    device_.PrepareTexture(t);
+    auto d = std::make_shared<Decode>();
+    d->resourcePath = resourcePath;
+    d->file = file;
+    d->bucket = bucket;
+    d->rasterScale = rasterScale;
+    d->bytes = bytes;
+    // The job holds the decode, not the slot: a texture unloaded meanwhile leaves the worker be.
+    d->job = WorkerPool::ForFrame().Submit([d, w, h] { d->ok = BakedArt::LoadExact(d->file, d->bucket, w, h, d->image); });
+    TextureHandle handle = Insert({t, w, h, size, static_cast<float>(w) / size.x}, std::move(key));
+    slots_[handle.index].decode = d;
+    decoding_.push_back(handle);
+    decodingBytes_ += bytes;
+    return handle;
+}
+
+void TextureCache::Upload(Slot& s) {
+    std::shared_ptr<Decode> d = std::move(s.decode);
+    s.decode = nullptr;
+    decodingBytes_ -= d->bytes;
+    d->job->Wait();
+    if (!d->ok) {
+        // A damaged or mismatched baked file: drawn from the SVG, at the size the texture has.
+        stats_.rasterised++;
+        Log::Debug("SVG {} at bucket {}: baked image unusable, rasterising", d->resourcePath, d->bucket);
+        d->image = {};
+        if (!RasterizeSvg(d->file, d->rasterScale, d->image) || d->image.width != s.texture.pixelWidth ||
+            d->image.height != s.texture.pixelHeight) {
+            spdlog::error("SVG {}: could not be drawn at {}x{}", d->resourcePath, s.texture.pixelWidth, s.texture.pixelHeight);
+            d->image.width = s.texture.pixelWidth;
+            d->image.height = s.texture.pixelHeight;
+            d->image.argb.assign(static_cast<size_t>(d->image.width) * d->image.height, 0);  // clear, not garbage
+        }
+    }
+    SDL_UpdateTexture(s.texture.native, nullptr, d->image.argb.data(), d->image.width * 4);
+}
+
+void TextureCache::UploadDecoded(bool wait) {
+    size_t kept = 0;
+    for (TextureHandle h : decoding_) {
+        Slot* s = SlotOf(h);
+        if (!s || !s->decode) continue;  // unloaded meanwhile
+        if (wait || s->decode->job->Done()) Upload(*s);
+        else decoding_[kept++] = h;
+    }
+    decoding_.resize(kept);
+}
+
+void TextureCache::BeginDecodeBatch() { batching_ = true; }
+
+void TextureCache::EndDecodeBatch() {
+    batching_ = false;
+    UploadDecoded(true);
 }
 
 bool TextureCache::RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,6 +45,11 @@ public:
     // used when there is some (BakedArt), else librsvg draws it. Each acquisition needs one Release.
     // A missing or broken file gives an empty handle (logged once).
     TextureHandle AcquireSvg(const std::string& resourcePath, float scale);
+    // Between these, AcquireSvg hands out the texture of a baked image at once and decodes it on
+    // a worker thread, so the images of a new screen decode side by side while the caller goes
+    // on. Their pixels are in place from EndDecodeBatch, which must come before they are drawn.
+    void BeginDecodeBatch();
+    void EndDecodeBatch();
     TextureHandle AcquirePng(const std::string& resourcePath);
     // A streaming RGBA texture (bytes R,G,B,A, straight alpha), held once by the caller; freed at
     // its last Release.
@@ -77,8 +83,10 @@ public:
     void ResetCounters() { stats_.hits = stats_.misses = stats_.rasterised = 0; }
 
 private:
+    struct Decode;
     struct Slot {
         Texture texture;
+        std::shared_ptr<Decode> decode;  // pixels still being decoded (in a batch)
         uint32_t generation = 1;
         int refs = 0;
         bool live = false;
@@ -86,6 +94,11 @@ private:
         std::string key;
     };
     static bool RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out);
+    TextureHandle AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket, float rasterScale,
+                                 int w, int h, Vec2 size, std::string key);
+    // Uploads decoded pixels: every pending decode when `wait`, else those already done.
+    void UploadDecoded(bool wait);
+    void Upload(Slot& s);
     TextureHandle Lookup(const std::string& key);
     TextureHandle Insert(const Texture& texture, std::string key);
     void Destroy(uint32_t index);
@@ -98,6 +111,9 @@ private:
     std::vector<uint32_t> free_;
     std::unordered_map<std::string, uint32_t> byKey_;
     std::unordered_set<std::string> failed_;
+    bool batching_ = false;
+    std::vector<TextureHandle> decoding_;  // slots with a decode, in the order asked for
+    size_t decodingBytes_ = 0;
     TextureCacheStats stats_;
 };
 

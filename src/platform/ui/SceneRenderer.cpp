@@ -161,6 +161,8 @@ void SceneRenderer::Draw(RenderDevice& device) {
     OrthoCamera view = CanvasLayout::ViewCamera();
     worldToScreen_ = view.WorldToScreen();
     list_.Build(view);
+    // Art first drawn this frame decodes side by side, its pixels in place before the flush.
+    textures_.BeginDecodeBatch();
 
     for (const WorldDrawItem& w : list_.World()) {
         Renderer* r = w.renderer;
@@ -184,6 +186,7 @@ void SceneRenderer::Draw(RenderDevice& device) {
     draw_->BeginItem(0);
     if (clipActive_) draw_->PopClip();
     clipActive_ = false;
+    textures_.EndDecodeBatch();
     text_.EndFrame();
     ReleaseIdleArt();
     // The composite of unchanging items came after the art was made: art this frame did not
