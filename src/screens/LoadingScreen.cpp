@@ -21,6 +21,9 @@ void LoadingScreen::Start() {
 }
 
 void LoadingScreen::Run(Callback onCompleteLoadingScreen) {
+    // Every beat character is a variant of the default beat's rig: parsed while the bar fills,
+    // not when the first level opens.
+    if (auto beat = Assets::LoadData<SkeletonDataAsset>(kDefaultBeat)) beat->PreloadRig();
     if (!LaunchOptions::openMix.empty()) {
         if (auto* c = container.Get()) c->SetActive(false);
         MixPlayer::Instance()->Launch(LaunchOptions::openMix);

@@ -11,6 +11,7 @@ class LoadingScreen : public engine::Behaviour {
     LR_COMPONENT(LoadingScreen)
 public:
     static constexpr float duration = 7.0f;  // seconds of scaled time
+    static constexpr const char* kDefaultBeat = "Beats/Default";  // the beat a stage slot shows empty
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;

@@ -159,6 +159,41 @@ TEST(SkeletonDataLoad, MissingFileAndVariantErrors) {
     EXPECT_EQ(good->FindAnimation("spin")->eventTimelines[0].events[1].data, good->FindEvent("step"));
 }
 
+TEST(SkeletonDataLoad, PreloadedRigsAreParsedOnceAndKept) {
+    std::filesystem::path dir = std::filesystem::path(LOOPROOM_TEST_TMP) / "skeleton_preload";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Base.json") << kRig;
+    std::ofstream(dir / "Variant.json") << R"({"base": "Base.json", "skin": "red"})";
+    std::ofstream(dir / "Self.json") << R"({"base": "Self.json"})";
+    std::ofstream(dir / "Broken.json") << R"({"bones": [)";
+    struct Case {
+        const char* file;
+        const char* error;  // "" when it loads
+    } cases[] = {{"Base.json", ""}, {"Self.json", "variants nest too deeply"}, {"Broken.json", "Broken.json"}};
+    for (const Case& c : cases) SkeletonData::Preload(dir / c.file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string err;
+        std::shared_ptr<SkeletonData> data = SkeletonData::LoadFile(dir / c.file, err);
+        if (*c.error) {
+            EXPECT_FALSE(data);
+            EXPECT_NE(err.find(c.error), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_TRUE(data) << err;
+        // A variant loaded meanwhile shares the preloaded base.
+        auto variant = SkeletonData::LoadFile(dir / "Variant.json", err);
+        ASSERT_TRUE(variant) << err;
+        EXPECT_EQ(variant->base, data);
+        // Held by nothing else, it stays parsed.
+        std::weak_ptr<SkeletonData> kept = data;
+        data.reset();
+        variant.reset();
+        EXPECT_FALSE(kept.expired());
+        EXPECT_EQ(SkeletonData::LoadFile(dir / c.file, err), kept.lock());
+    }
+}
+
 TEST(Skeleton, BoneHierarchyWorldTransforms) {
     auto data = ParseOk(kRig);
     Skeleton sk(data);

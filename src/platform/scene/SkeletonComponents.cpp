@@ -10,6 +10,16 @@ std::shared_ptr<SkeletonData> SkeletonDataAsset::GetSkeletonData(std::string* er
     return data_;
 }
 
+namespace {
+std::string RigFile(const std::string& resourcePath) { return Assets::Resolve(resourcePath, {".json", ".skel.json"}); }
+}  // namespace
+
+void SkeletonDataAsset::PreloadRig() const {
+    const std::string file = RigFile(skeletonJson);
+    if (file.empty()) Log::Warning("skeleton rig '" + skeletonJson + "' not found to preload");
+    else SkeletonData::Preload(file);
+}
+
 void SkeletonCore::Visit(FieldVisitor& v) {
     v("skeletonDataAsset", skeletonDataAsset);
     v("initialSkinName", initialSkinName);
@@ -77,7 +87,7 @@ void SkeletonGraphic::Update() { core.Advance(Time::deltaTime); }
 
 static detail::StaticRegistration g_skeletonLoader([] {
     Assets::RegisterLoader<SkeletonData>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {
-        std::string file = Assets::Resolve(rp, {".json", ".skel.json"});
+        std::string file = RigFile(rp);
         if (file.empty()) {
             *err = "no skeleton at resource path '" + rp + "'";
             return nullptr;

@@ -24,6 +24,8 @@ public:
         v("scale", scale);
     }
     std::shared_ptr<SkeletonData> GetSkeletonData(std::string* error = nullptr);
+    // Has the rig parsed ahead of need and kept for the run (SkeletonData::Preload).
+    void PreloadRig() const;
 
 private:
     std::shared_ptr<SkeletonData> data_;

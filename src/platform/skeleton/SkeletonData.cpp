@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/WorkerPool.h"
+#include "platform/device/Log.h"
+
 namespace engine {
 namespace {
 
@@ -537,18 +540,35 @@ float Animation::FirstEventTime(std::string_view eventName) const {
     return 0;
 }
 
-std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
-    // The same file loaded again while an earlier load is still held is shared, not parsed
-    // again: 48 beat variants reuse one dancer rig.
-    static std::mutex mutex;
-    static std::map<std::string, std::pair<std::filesystem::file_time_type, std::weak_ptr<SkeletonData>>> cache;
+namespace {
+// Loaded files: the same file loaded again while an earlier load is still held is shared, not
+// parsed again (48 beat variants reuse one dancer rig). Preloaded ones are held here for good.
+struct LoadedRigs {
+    std::mutex mutex;
+    std::map<std::string, std::pair<std::filesystem::file_time_type, std::weak_ptr<SkeletonData>>> cache;
+    std::map<std::string, WorkerPool::JobRef> preloads;
+    std::map<std::string, std::shared_ptr<SkeletonData>> kept;
+};
+LoadedRigs& Rigs() {
+    static LoadedRigs* rigs = new LoadedRigs;  // never freed: a preload may still run at exit
+    return *rigs;
+}
+// The preload this thread is running: a rig naming itself as its base must not wait for itself.
+thread_local const std::string* runningPreload = nullptr;
+std::string RigKey(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::weakly_canonical(file, ec).string();
+}
+
+std::shared_ptr<SkeletonData> LoadShared(const std::filesystem::path& file, std::string& error) {
+    LoadedRigs& rigs = Rigs();
     std::error_code ec;
     const std::string key = std::filesystem::weakly_canonical(file, ec).string();
     const auto stamp = std::filesystem::last_write_time(file, ec);
     if (!ec) {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = cache.find(key);
-        if (it != cache.end() && it->second.first == stamp)
+        std::lock_guard<std::mutex> lock(rigs.mutex);
+        auto it = rigs.cache.find(key);
+        if (it != rigs.cache.end() && it->second.first == stamp)
             if (auto alive = it->second.second.lock()) {
                 error.clear();
                 return alive;
@@ -561,12 +581,46 @@ std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    auto data = Parse(ss.str(), file.string(), error, file.parent_path());
+    auto data = SkeletonData::Parse(ss.str(), file.string(), error, file.parent_path());
     if (data && !ec) {
-        std::lock_guard<std::mutex> lock(mutex);
-        cache[key] = {stamp, data};
+        std::lock_guard<std::mutex> lock(rigs.mutex);
+        rigs.cache[key] = {stamp, data};
     }
     return data;
+}
+}  // namespace
+
+std::shared_ptr<SkeletonData> SkeletonData::LoadFile(const std::filesystem::path& file, std::string& error) {
+    WorkerPool::JobRef preload;
+    {
+        LoadedRigs& rigs = Rigs();
+        std::lock_guard<std::mutex> lock(rigs.mutex);
+        const std::string key = RigKey(file);
+        if (auto it = rigs.preloads.find(key); it != rigs.preloads.end() && !(runningPreload && *runningPreload == key))
+            preload = it->second;
+    }
+    if (preload) preload->Wait();  // then the cache holds it
+    return LoadShared(file, error);
+}
+
+void SkeletonData::Preload(const std::filesystem::path& file) {
+    LoadedRigs& rigs = Rigs();
+    const std::string key = RigKey(file);
+    std::lock_guard<std::mutex> lock(rigs.mutex);
+    if (rigs.preloads.count(key)) return;
+    rigs.preloads[key] = WorkerPool::Background().Submit([file, key] {
+        std::string error;
+        runningPreload = &key;
+        std::shared_ptr<SkeletonData> data = LoadShared(file, error);
+        runningPreload = nullptr;
+        if (!data) {
+            Log::Warning("skeleton " + file.string() + " could not be preloaded: " + error);
+            return;
+        }
+        LoadedRigs& rigs = Rigs();
+        std::lock_guard<std::mutex> lock(rigs.mutex);
+        rigs.kept[key] = std::move(data);
+    });
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,

@@ -119,6 +119,10 @@ public:
     // Loading a file again while an earlier result is still held returns that same data, so
     // treat loaded data as read-only.
     static std::shared_ptr<SkeletonData> LoadFile(const std::filesystem::path& file, std::string& error);
+    // Parses the file on a background worker and keeps it for the rest of the run, so the first
+    // scene that needs the rig finds it parsed (and later ones do too). A LoadFile of it
+    // meanwhile waits for that parse. A failure is logged; LoadFile then reports it again.
+    static void Preload(const std::filesystem::path& file);
     // Parses JSON text; sourceName names it in errors, baseDir resolves a variant's "base".
     static std::shared_ptr<SkeletonData> Parse(std::string_view json, const std::string& sourceName,
                                                std::string& error,
