@@ -1,5 +1,7 @@
 #include "platform/core/WorkerPool.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -85,12 +87,13 @@ void WorkerPool::Work(bool background) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
+            if (stopping_) break;
             job = std::move(queue_.front());
             queue_.pop_front();
         }
         if (job->Claim()) job->Run();
     }
+    SDL_TLSCleanup();  // what SDL keeps for this thread (its error text) goes with it
 }
 
 namespace {

@@ -29,9 +29,10 @@ struct TextureCache::Decode {
 };
 
 namespace {
-// Decoded pixels waiting for upload are held at most this much; past it the caller waits for the
-// oldest (a level's first frame decodes about 15 MB at 1080x1920).
-constexpr size_t kDecodingBytes = 16u << 20;
+// Pixels being decoded or waiting for upload are held at most this much (or one image), past it
+// the caller waits for the oldest: a level's first frame decodes about 15 MB at 1080x1920, and
+// decoding an image briefly takes twice its size, so all at once raised the session's peak.
+constexpr size_t kDecodingBytes = 8u << 20;
 }  // namespace
 
 TextureCache::TextureCache(RenderDevice& device) : TextureCache(device, {LOOPROOM_RESOURCES_DIR, LOOPROOM_GENERATED_DIR}) {}
