@@ -190,7 +190,7 @@ TextureHandle TextureCache::AcquireDecoded(const std::string& resourcePath, cons
         if (Slot* oldest = SlotOf(decoding_.front()); oldest && oldest->decode) Upload(*oldest);
         decoding_.erase(decoding_.begin());
     }
-    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, device_.TextureAccess(), w, h);
     if (!t) {
         spdlog::error("SVG {}: no texture: {}", resourcePath, SDL_GetError());
         return {};
