@@ -116,6 +116,55 @@ def pulse_latencies(env):
     return list(zip(buf, sink))
 
 
+def read_trace(path):
+    """The game's --trace-latency lines as (seconds on the monotonic clock, what, a, b)."""
+    marks = []
+    try:
+        for line in open(path):
+            parts = line.split()
+            if len(parts) == 4:
+                marks.append((int(parts[0]) / 1e9, parts[1], int(parts[2]), int(parts[3])))
+    except OSError:
+        pass
+    return marks
+
+
+SDL_MOUSEBUTTONDOWN = 0x401
+
+
+def print_stages(trace_path, clicks):
+    """Where the time between each click and its heard change went, from the game's trace."""
+    marks = read_trace(trace_path)
+    names = ["click to the press reaching the game", "press to the start of the frame acting on it",
+             "frame start to the volume change", "change to the commands handed over",
+             "handed over to the start of the callback taking them",
+             "callback start to heard (device, server, limiter, recording)"]
+    stages = [[] for _ in names]
+    for t_click, t_heard in clicks:
+        after = [m for m in marks if t_click <= m[0] < t_heard]
+        press = next((m for m in after if m[1] in ("wake", "input") and m[2] == SDL_MOUSEBUTTONDOWN), None)
+        change = next((m for m in after if m[1] == "change"), None)
+        if not (press and change):
+            continue
+        frame = next((m for m in reversed(after) if m[1] == "frame" and m[0] <= change[0]), None)
+        flush = next((m for m in after if m[1] == "flush" and m[0] >= change[0]), None)
+        # The callback reads its start before taking the commands: allow for a hand-over in between.
+        applied = next((m for m in marks if m[1] == "applied" and flush and flush[0] - 0.0005 <= m[0] < t_heard),
+                       None)
+        if not (frame and flush and applied):
+            continue
+        values = [press[0] - t_click, max(0.0, frame[0] - press[0]), change[0] - frame[0], flush[0] - change[0],
+                  applied[0] - flush[0], t_heard - applied[0]]
+        for i, v in enumerate(values):
+            stages[i].append(v * 1000)
+    if not stages[0]:
+        print("no click could be followed through the game's trace")
+        return
+    print("where the time went (median ms over %d clicks):" % len(stages[0]))
+    for name, values in zip(names, stages):
+        print("  %-62s %5.1f  (min %.1f, max %.1f)" % (name, statistics.median(values), min(values), max(values)))
+
+
 def median_text(values):
     if not values:
         return "none"
@@ -176,7 +225,7 @@ def main():
         console = open(os.path.join(work, "console.txt"), "w")
         prefix = ["nice", "-n", str(args.nice)] if args.nice else []
         game = subprocess.Popen(prefix + [binary, "--level", "1", "--data-dir", os.path.join(work, "data"), "--script",
-                                 "script.txt", "--log", "log.txt"], cwd=work, env=game_env,
+                                 "script.txt", "--log", "log.txt", "--trace-latency", "trace.txt"], cwd=work, env=game_env,
                                 stdout=console, stderr=subprocess.STDOUT)
         procs.append(game)
         state = os.path.join(work, "state.json")
@@ -192,6 +241,7 @@ def main():
         clicker = subprocess.Popen(["xdotool", "-"], stdin=subprocess.PIPE, env=env, text=True)
         procs.append(clicker)
         heard = {"mute": [], "unmute": []}
+        clicks = []  # (click time, heard time or None)
         latencies = []
         loop = 4 * RATE  # the beat is a 4 s loop: a pass is compared with the same place in the pass before
         time.sleep(4.0)  # the beat joined at a boundary after the drop: a whole pass of it first
@@ -214,6 +264,7 @@ def main():
             else:
                 ms = (rec.time_of(frame) - t_click) * 1000
                 heard[kind].append(ms)
+                clicks.append((t_click, rec.time_of(frame)))
                 print("click %d (%s): heard after %.1f ms" % (k + 1, kind, ms))
         rec.stop()
         # The game closes its device on SIGTERM and logs the underruns it saw.
@@ -225,8 +276,10 @@ def main():
         console.close()
         lines = open(os.path.join(work, "console.txt")).read().splitlines()
         for line in lines:
-            if "audio: device open" in line or "audio: the device ran dry" in line or "audio: device closed" in line:
+            if any(k in line for k in ("audio: device open", "audio: the device ran dry", "audio: no underrun for",
+                                       "audio: device closed")):
                 print(line)
+        print_stages(os.path.join(work, "trace.txt"), clicks)
         pa_log = open(os.path.join(work, "pa.log")).read()
         print("PulseAudio logged %d underruns of the game's stream" % pa_log.count("Requesting rewind due to end of underrun"))
         if latencies:

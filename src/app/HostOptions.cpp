@@ -39,6 +39,8 @@ const char* HostOptions::Usage() {
            "  --render-mix FILE --out OUT  render a .mix.json to OUT (.wav, .ogg or .mp4) without a\n"
            "                             window, then exit (non-zero with a message on a bad file)\n"
            "  --safe-area L,T,R,B        notch and corner insets in pixels, as a phone reports them\n"
+           "  --trace-latency FILE       timestamps from each press and release to the sound it\n"
+           "                             changes (for bench/audio_latency.py)\n"
            "  --help                     this text\n";
 }
 
@@ -90,6 +92,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         {"--script", {nonEmpty(o.scriptPath), "a file"}},
         {"--record-audio", {nonEmpty(c.recordAudioPath), "a file"}},
         {"--log", {nonEmpty(c.logPath), "a file"}},
+        {"--trace-latency", {nonEmpty(c.latencyTracePath), "a file"}},
         {"--network",
          {[&](const std::string& v) {
               if (v != "online" && v != "offline") return false;

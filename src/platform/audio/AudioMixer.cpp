@@ -14,9 +14,11 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/audio/DeviceBufferPolicy.h"
 #include "platform/audio/TruePeakLimiter.h"
 #include "platform/audio/SpscQueue.h"
 #include "platform/audio/UnderrunWatch.h"
+#include "platform/trace/LatencyTrace.h"
 
 namespace engine {
 
@@ -144,6 +146,10 @@ struct AudioMixer::Impl {
     std::atomic<int64_t> lastCallbackNs{0};
     UnderrunWatch underrunWatch{kSampleRate};  // the callback's; restarted while no device runs
     std::atomic<int64_t> underruns{0};
+    int64_t callbackNs = 0;  // when the running device callback started (0 offline)
+    // The latest change heard at once, for latency tracing.
+    std::atomic<int64_t> immediateCount{0}, immediateNs{0}, immediateSample{0};
+    bool immediateStaged = false;  // main side: one is staged but not yet handed over
     int64_t droppedCommands = 0;
     std::atomic<int64_t> streamUnderrunFrames{0};  // frames of streamed clips mixed before they were decoded
     bool ownsAudioSubsystem = false;  // we started SDL audio, so closing the device ends it
@@ -306,6 +312,9 @@ struct AudioMixer::Impl {
             DropHeld(c.source, c.type, c.seq, c.at);
         }
         Apply(c, now);
+        immediateNs.store(callbackNs, std::memory_order_relaxed);
+        immediateSample.store(now, std::memory_order_relaxed);
+        immediateCount.fetch_add(1, std::memory_order_release);
         return true;
     }
 
@@ -431,7 +440,8 @@ struct AudioMixer::Impl {
     }
 
     void DeviceCallback(float* out, int frames) {
-        if (underrunWatch.Callback(SteadyNs(), clock)) underruns.fetch_add(1, std::memory_order_relaxed);
+        callbackNs = SteadyNs();
+        if (underrunWatch.Callback(callbackNs, clock)) underruns.fetch_add(1, std::memory_order_relaxed);
         Mix(out, frames);
         if (recordFromDevice.load(std::memory_order_relaxed)) {
             for (int i = 0; i < frames; ++i) {
@@ -448,6 +458,7 @@ struct AudioMixer::Impl {
 
     // Staged until Publish, so the audio thread takes a frame's commands together.
     bool Send(const Command& c) {
+        if (c.asap) immediateStaged = true;
         if (commands.Stage(c)) return true;
         commands.Publish();
         if (commands.Stage(c)) return true;
@@ -589,7 +600,7 @@ void AudioMixer::Reset() {
     lastSuggested_ = 0;
     masterVolume_ = 1.0f;
     deviceBufferFrames_ = kWantedBufferFrames;
-    underrunsAtOpen_ = 0;
+    bufferPolicy_.reset();
     outputTap_ = nullptr;
     samplesPlayed_.store(0);
     silentRealtime_ = false;
@@ -686,6 +697,7 @@ void AudioMixer::SetVolume(AudioSourceId id, float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (volume == s->volume) return;
     s->volume = volume;
+    if (LatencyTrace::On()) LatencyTrace::Mark("change", id.index);
     SendVolume(id.index, volume, frameSample_, true);
 }
 
@@ -719,6 +731,7 @@ void AudioMixer::SetMute(AudioSourceId id, bool mute) {
     Source* s = Find(id);
     if (!s || s->mute == mute) return;
     s->mute = mute;
+    if (LatencyTrace::On()) LatencyTrace::Mark("change", id.index);
     Command c{CommandType::SetMute, id.index, frameSample_};
     c.mute = mute;
     c.asap = true;
@@ -832,6 +845,10 @@ void AudioMixer::EndStreamReads(uint32_t source, bool clipOnly, int64_t at) {
 
 void AudioMixer::FlushCommands() {
     impl_->commands.Publish();
+    if (impl_->immediateStaged) {
+        impl_->immediateStaged = false;
+        if (LatencyTrace::On()) LatencyTrace::Mark("flush");
+    }
     // A command the callback sees late acts as soon as it can: at the latest at the start of the
     // block after the one being mixed now. The voice then fades for kDeclick frames.
     const int64_t soonest = device_ != 0 ? SamplesPlayed() + kBlockFrames : 0;
@@ -937,7 +954,7 @@ void AudioMixer::ReleaseFinishedClips() {
 
 void AudioMixer::BeginFrame(int64_t frameSample) {
     FlushCommands();
-    if (device_ != 0) BackOffOnUnderruns();
+    if (device_ != 0) AdaptDeviceBuffer();
     if (silentRealtime_) RenderSilentToWallClock();
     if (frameSample < frameSample_) {
         spdlog::warn("audio: frame sample {} before the previous {}, kept", frameSample, frameSample_);
@@ -988,7 +1005,12 @@ bool AudioMixer::OpenDevice() {
         spdlog::warn("audio: no audio ({}), playing silently", SDL_GetError());
     } else {
         impl_->ownsAudioSubsystem = !wasInit;
-        if (OpenSdlDevice(kWantedBufferFrames)) return true;
+        if (OpenSdlDevice(kWantedBufferFrames)) {
+            bufferPolicy_ = std::make_unique<DeviceBufferPolicy>(kMaxBufferFrames, kUnderrunsBeforeBackOff,
+                                                                 int64_t{kStepDownHoldSeconds} * 1'000'000'000);
+            bufferPolicy_->Started(deviceBufferFrames_, SteadyNs(), DeviceUnderruns());
+            return true;
+        }
         spdlog::warn("audio: cannot open a device ({}), playing silently", SDL_GetError());
         if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         impl_->ownsAudioSubsystem = false;
@@ -1016,31 +1038,49 @@ bool AudioMixer::OpenSdlDevice(int bufferFrames) {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) return false;
     deviceBufferFrames_ = std::max<int>(have.samples, kMinBufferFrames);
-    underrunsAtOpen_ = impl_->underruns.load(std::memory_order_relaxed);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    // A browser's audio context closes with the device, and a new one waits for a gesture to play.
+    reopenable_ = std::string_view(driver ? driver : "") != "emscripten";
     impl_->underrunWatch.Restart(deviceBufferFrames_);
     silentRealtime_ = false;
     impl_->lastCallbackNs.store(SteadyNs());
     SDL_PauseAudioDevice(device_, 0);
-    spdlog::info("audio: device open ({}, {} frames a buffer, {} frames of lead)", SDL_GetCurrentAudioDriver(),
+    spdlog::info("audio: device open ({}, {} frames a buffer, {} frames of lead)", driver ? driver : "?",
                  have.samples, DeviceLeadFrames());
     return true;
 }
 
+AudioMixer::ImmediateChange AudioMixer::LastImmediateChange() const {
+    ImmediateChange c;
+    c.count = impl_->immediateCount.load(std::memory_order_acquire);
+    c.callbackNs = impl_->immediateNs.load(std::memory_order_relaxed);
+    c.sample = impl_->immediateSample.load(std::memory_order_relaxed);
+    return c;
+}
+
 int64_t AudioMixer::DeviceUnderruns() const { return impl_->underruns.load(std::memory_order_relaxed); }
 
-// A device that runs dry at this buffer size gets twice the buffer (and the lead that goes with
-// it). The mix goes on from where it was; only the gap while the device reopens is lost.
-void AudioMixer::BackOffOnUnderruns() {
-    const int64_t underruns = DeviceUnderruns() - underrunsAtOpen_;
-    if (underruns < kUnderrunsBeforeBackOff || deviceBufferFrames_ * 2 > kMaxBufferFrames) return;
-    // A browser's audio context closes with the device, and a new one waits for a gesture to play.
-    if (std::string_view(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "") == "emscripten") return;
-    const int larger = deviceBufferFrames_ * 2;
-    spdlog::warn("audio: the device ran dry {} times with {} frames a buffer, reopening it with {}", underruns,
-                 deviceBufferFrames_, larger);
+// A device that keeps running dry gets twice the buffer (and the lead that goes with it), and
+// a larger buffer than the first goes back to half after a clean stretch (DeviceBufferPolicy).
+// The mix goes on from where it was; only the gap while the device reopens is lost.
+void AudioMixer::AdaptDeviceBuffer() {
+    if (!reopenable_ || !bufferPolicy_) return;
+    const int64_t underruns = DeviceUnderruns();
+    const int frames = bufferPolicy_->Check(SteadyNs(), underruns);
+    if (frames == 0) return;
+    if (frames > deviceBufferFrames_) {
+        spdlog::warn("audio: the device ran dry with {} frames a buffer ({} underruns in all), reopening it with {}",
+                     deviceBufferFrames_, underruns, frames);
+    } else {
+        spdlog::info("audio: no underrun for {} s with {} frames a buffer, reopening the device with {}",
+                     bufferPolicy_->HoldNs(deviceBufferFrames_) / 1'000'000'000, deviceBufferFrames_, frames);
+    }
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    if (OpenSdlDevice(larger)) return;
+    if (OpenSdlDevice(frames)) {
+        bufferPolicy_->Opened(deviceBufferFrames_, SteadyNs(), DeviceUnderruns());
+        return;
+    }
     spdlog::error("audio: cannot reopen the device ({}), playing silently", SDL_GetError());
     if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
     if (impl_->ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -35,6 +35,8 @@
 
 namespace engine {
 
+class DeviceBufferPolicy;
+
 // Checked handle of a source. A destroyed source's id stays stale for good (the slot is reused with
 // another generation); calls with a stale or default id do nothing and queries give defaults.
 struct AudioSourceId {
@@ -56,11 +58,13 @@ public:
     static constexpr int kOutputDelayFrames = 63;
     // The device buffer asked for; the device may give another size (DeviceBufferFrames()), and
     // one that runs dry kUnderrunsBeforeBackOff times is reopened with twice the buffer, up to
-    // kMaxBufferFrames.
+    // kMaxBufferFrames. After kStepDownHoldSeconds without an underrun a larger buffer is reopened
+    // at half the size again, down to the first one (DeviceBufferPolicy).
     static constexpr int kWantedBufferFrames = 256;
     static constexpr int kMinBufferFrames = 64;
     static constexpr int kMaxBufferFrames = 4096;
     static constexpr int kUnderrunsBeforeBackOff = 3;
+    static constexpr int kStepDownHoldSeconds = 30;
     // BeginFrame samples suggested in device mode lie DeviceLeadFrames() ahead of what the device
     // has mixed: a buffer a callback may be mixing while the frame's commands are handed over, and
     // one for the frame's update before they are. Changes for later samples (SetVolumeAtSample) are
@@ -73,6 +77,12 @@ public:
     int DeviceLeadFrames() const { return kLeadBuffers * deviceBufferFrames_; }
     // Times the device ran dry since the process started (seen from the callbacks' timing).
     int64_t DeviceUnderruns() const;
+    // The latest volume or mute change heard at once: how many so far, when the device callback
+    // that applied it started (0 offline) and the sample it is heard from. For latency tracing.
+    struct ImmediateChange {
+        int64_t count = 0, callbackNs = 0, sample = 0;
+    };
+    ImmediateChange LastImmediateChange() const;
 
     static AudioMixer& Get();
 
@@ -219,7 +229,7 @@ private:
     void SendVolume(uint32_t index, float volume, int64_t at, bool asap);
     bool OpenSdlDevice(int bufferFrames);
     void PlaySilently();
-    void BackOffOnUnderruns();
+    void AdaptDeviceBuffer();
     void RunScheduledVolumes();
     void ReleaseFinishedClips();
     void RenderSilentToWallClock();
@@ -261,7 +271,8 @@ private:
     std::atomic<int64_t> samplesPlayed_{0};
     uint32_t device_ = 0;
     int deviceBufferFrames_ = kWantedBufferFrames;
-    int64_t underrunsAtOpen_ = 0;
+    std::unique_ptr<DeviceBufferPolicy> bufferPolicy_;
+    bool reopenable_ = false;  // a browser's device is never reopened
     bool silentRealtime_ = false;  // no device could open: the clock follows the wall clock
     int64_t silentStartNs_ = 0;
     int64_t silentStartSample_ = 0;

@@ -21,12 +21,14 @@
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/host/FrameCapture.h"
+#include "platform/host/FramePacer.h"
 #include "platform/host/LaunchOptions.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Physics2D.h"
 #include "platform/services/Services.h"
+#include "platform/trace/LatencyTrace.h"
 #include "platform/ui/CanvasLayout.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/SceneRenderer.h"
@@ -41,6 +43,21 @@ std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
+}
+
+// What ends the pacing wait: a press or release must not wait for the next frame's turn. Motion
+// does not, or a moving pointer would run frames as fast as it reports.
+bool EndsFrameWait(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_KEYUP:
+        case SDL_QUIT: return true;
+        case SDL_KEYDOWN: return !e.key.repeat;
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -66,6 +83,8 @@ bool HostLoop::Begin(std::string* error) {
     quit_ = false;
     Application::Reset();
 
+    if (!config_.latencyTracePath.empty() && !LatencyTrace::Open(config_.latencyTracePath))
+        return fail("--trace-latency " + config_.latencyTracePath + ": cannot be written");
     if (!config_.logPath.empty()) {
         // spdlog would fall back to the console on its own; a log the caller asked for must exist.
         if (!std::ofstream(config_.logPath, std::ios::trunc)) return fail("--log " + config_.logPath + ": cannot be written");
@@ -196,6 +215,8 @@ void HostLoop::End() {
         Device::SetUrlOpenerHook(nullptr);
     }
     Device::SetReachabilityOverride(std::nullopt);
+    heldEvents_.clear();
+    LatencyTrace::Close();
 }
 
 bool HostLoop::QuitRequested() const { return quit_ || player_.QuitRequested() || Application::QuitRequested(); }
@@ -208,11 +229,19 @@ void HostLoop::Step() {
     // Pace to the target rate (vsync may already hold us back); a long stall counts as one step
     // of at most 1/4 s so the game does not jump.
     using clock = std::chrono::steady_clock;
-    if (Time::targetFrameRate > 0) {
-        auto next = lastFrame_ + std::chrono::duration_cast<clock::duration>(
-                                     std::chrono::duration<double>(1.0 / Time::targetFrameRate));
-        std::this_thread::sleep_until(next);
+    FramePacer::Source source{clock::now, nullptr, [](clock::time_point t) { std::this_thread::sleep_until(t); }};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        source.waitEvent = [this](int ms) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, ms) != 1) return FramePacer::Event::None;
+            heldEvents_.push_back(e);
+            if (!EndsFrameWait(e)) return FramePacer::Event::Other;
+            if (LatencyTrace::On()) LatencyTrace::Mark("wake", e.type);
+            return FramePacer::Event::Wakes;
+        };
     }
+    FramePacer::Wait(lastFrame_, Time::targetFrameRate > 0 ? 1.0 / Time::targetFrameRate : 0, Input::ReleasePending(),
+                     source);
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - lastFrame_).count();
     lastFrame_ = now;
@@ -222,6 +251,14 @@ void HostLoop::Step() {
 void HostLoop::RunFrame(double dt) {
     AudioMixer& mixer = AudioMixer::Get();
     mixer.BeginFrame(config_.headless ? sampleBase_ + frameIndex_ * kSamplesPerStep : mixer.SuggestFrameSample());
+    if (LatencyTrace::On()) {
+        LatencyTrace::Mark("frame");
+        const AudioMixer::ImmediateChange change = mixer.LastImmediateChange();
+        if (change.count != tracedImmediateChanges_) {
+            tracedImmediateChanges_ = change.count;
+            LatencyTrace::MarkAt(change.callbackNs, "applied", change.sample, mixer.DeviceBufferFrames());
+        }
+    }
     const Vec2 screen{static_cast<float>(width_), static_cast<float>(height_)};
 
     FrameHooks hooks;
@@ -253,6 +290,9 @@ void HostLoop::RunFrame(double dt) {
 void HostLoop::Draw() {
     const bool capture = FrameCapture::DueThisFrame();
     if (config_.headless && !config_.drawEveryFrame && frameIndex_ > 0 && !player_.ScreenshotDue() && !capture) return;
+    // A tap whose press and release came together: the frame releasing it follows within a few
+    // milliseconds and shows what it did, and drawing this one would hold that frame back.
+    if (!config_.headless && Input::ReleasePending() && !player_.ScreenshotDue() && !capture) return;
     if (!render_ || !render_->IsOpen()) {
         // Nothing can be captured without a screen; the lines still count as failed.
         if (player_.ScreenshotDue()) player_.TakeScreenshots([](const std::string&) { return false; });
@@ -283,7 +323,14 @@ int HostLoop::Run() {
 }
 
 void HostLoop::PumpEvents() {
+    // Events the pacing wait took come first: they arrived first.
+    for (const SDL_Event& e : heldEvents_) HandleEvent(e);
+    heldEvents_.clear();
     SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void HostLoop::HandleEvent(const SDL_Event& e) {
     const float ppp = render_ && render_->IsOpen() ? render_->PixelsPerPoint() : 1.0f;
     auto fromWindow = [&](int x, int y) { return Vec2{x * ppp, height_ - y * ppp}; };
     auto setPaused = [&](bool paused) {
@@ -291,58 +338,57 @@ void HostLoop::PumpEvents() {
         paused_ = paused;
         Scene::Current().BroadcastApplicationPause(paused);
     };
-    while (SDL_PollEvent(&e)) {
-        if (render_ && render_->HandleEvent(e)) continue;
-        switch (e.type) {
-            case SDL_QUIT: quit_ = true; break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && render_ && render_->IsOpen()) {
-                    width_ = render_->Width();
-                    height_ = render_->Height();
-                    Camera::screenPixels = {static_cast<float>(width_), static_cast<float>(height_)};
-                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-                    setPaused(true);
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
-                    setPaused(false);
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
-            // Touches arrive as finger events; SDL's mouse copies of them are skipped.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    Input::PointerDown(fromWindow(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    Input::PointerUp(fromWindow(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) Input::PointerMove(fromWindow(e.motion.x, e.motion.y));
-                break;
-            case SDL_FINGERDOWN:
-                if (!touchFinger_) {
-                    touchFinger_ = e.tfinger.fingerId;
-                    Input::PointerDown({e.tfinger.x * width_, (1 - e.tfinger.y) * height_}, true);
-                }
-                break;
-            case SDL_FINGERMOTION:
-                if (touchFinger_ == e.tfinger.fingerId)
-                    Input::PointerMove({e.tfinger.x * width_, (1 - e.tfinger.y) * height_});
-                break;
-            case SDL_FINGERUP:
-                if (touchFinger_ == e.tfinger.fingerId) {
-                    touchFinger_.reset();
-                    Input::PointerUp({e.tfinger.x * width_, (1 - e.tfinger.y) * height_});
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat) Input::KeyDown(KeyName(e.key.keysym.sym));
-                break;
-            case SDL_KEYUP: Input::KeyUp(KeyName(e.key.keysym.sym)); break;
-            case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
-            default: break;
-        }
+    if (LatencyTrace::On() && EndsFrameWait(e) && e.type != SDL_QUIT) LatencyTrace::Mark("input", e.type);
+    if (render_ && render_->HandleEvent(e)) return;
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && render_ && render_->IsOpen()) {
+                width_ = render_->Width();
+                height_ = render_->Height();
+                Camera::screenPixels = {static_cast<float>(width_), static_cast<float>(height_)};
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                setPaused(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                setPaused(false);
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: setPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: setPaused(false); break;
+        // Touches arrive as finger events; SDL's mouse copies of them are skipped.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Input::PointerDown(fromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                Input::PointerUp(fromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::PointerMove(fromWindow(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (!touchFinger_) {
+                touchFinger_ = e.tfinger.fingerId;
+                Input::PointerDown({e.tfinger.x * width_, (1 - e.tfinger.y) * height_}, true);
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (touchFinger_ == e.tfinger.fingerId)
+                Input::PointerMove({e.tfinger.x * width_, (1 - e.tfinger.y) * height_});
+            break;
+        case SDL_FINGERUP:
+            if (touchFinger_ == e.tfinger.fingerId) {
+                touchFinger_.reset();
+                Input::PointerUp({e.tfinger.x * width_, (1 - e.tfinger.y) * height_});
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) Input::KeyDown(KeyName(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP: Input::KeyUp(KeyName(e.key.keysym.sym)); break;
+        case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
+        default: break;
     }
 }
 

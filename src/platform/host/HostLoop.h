@@ -30,6 +30,8 @@
 #include "platform/host/Script.h"
 #include "platform/host/ScriptPlayer.h"
 
+union SDL_Event;
+
 namespace engine {
 
 class RenderDevice;
@@ -46,6 +48,7 @@ struct HostConfig {
     double seconds = 0;              // stop after this much unscaled game time; 0: see Run()
     std::string recordAudioPath;     // master mix as WAV; empty: none
     std::string logPath;             // every log line; empty: console only
+    std::string latencyTracePath;    // LatencyTrace's file; empty: no trace
     std::optional<bool> online;      // forced reachability; empty: forced online headless, real windowed
     std::string servicesPath;        // --services overrides; empty: settings assets only
     int startLevel = 0;              // LaunchOptions::startLevel
@@ -89,7 +92,7 @@ public:
     ScriptPlayer& Player() { return player_; }
 
     // One frame: the fixed step headless, the time since the last frame windowed (paced to
-    // Time::targetFrameRate).
+    // Time::targetFrameRate; a press or release starts the frame early, see FramePacer).
     void Step();
     // One frame of `dt` unscaled seconds.
     void RunFrame(double dt);
@@ -116,6 +119,7 @@ public:
 
 private:
     void PumpEvents();
+    void HandleEvent(const SDL_Event& e);
     void Draw();
 
     HostConfig config_;
@@ -134,6 +138,8 @@ private:
     std::optional<int64_t> touchFinger_;  // the finger acting as the pointer while it is down
     std::chrono::steady_clock::time_point lastFrame_{};
     std::vector<uint8_t> capturePixels_;
+    std::vector<SDL_Event> heldEvents_;  // taken while pacing (FramePacer), handled first by PumpEvents
+    int64_t tracedImmediateChanges_ = 0;  // latency trace: the mixer's changes already traced
 };
 
 }  // namespace engine

@@ -28,6 +28,8 @@ public:
     static bool GetKey(const std::string& key) { return keysHeld_.count(key) > 0; }
     static inline bool multiTouchEnabled = true;
     static bool PressedThisFrame() { return down_; }
+    // A press and release came in one host step: the release shows in the next frame.
+    static bool ReleasePending() { return pendingRelease_; }
     // Text typed this frame (UTF-8), as the keyboard or an input method produced it.
     static const std::string& TypedText() { return typed_; }
 
