@@ -11,12 +11,17 @@ pass earlier: the first sample that differs is the change heard (the drone falli
 mute, sounding again for an unmute; the button's click sound comes no earlier). Latency = its
 arrival minus the moment of the click. (bench/audio_latency.sh installs what it needs and builds.)
 
-    python3 bench/audio_latency.py [--build build] [--clicks 8] [--pulse-latency-msec N] [--nice N]
+    python3 bench/audio_latency.py [--build build] [--clicks 8] [--hold-ms MS] [--pulse-latency-msec N] [--nice N]
 
-Also prints the buffer and lead the game chose from its device, PulseAudio's own latency for the
-game's stream (pactl's buffer and sink latency), and the underruns over the run: those the game saw
-and those PulseAudio logged. --pulse-latency-msec sets PULSE_LATENCY_MSEC for the game, which
-makes libpulse ask the server for that latency instead of what SDL asks for.
+With --hold-ms the button is pressed, held and released, as a finger taps, and the time runs from
+the release (a button acts on it). The game's --trace-latency stamps tell where each click's time
+went: to the event reaching the game, to the frame acting on it, the change itself, the hand-over
+to the audio thread, the callback taking it, and from that callback to the sound (device buffer,
+the server, the limiter's look-ahead and the recording). Also prints the buffer and lead the game
+chose from its device, PulseAudio's own latency for the game's stream (pactl's buffer and sink
+latency), and the underruns over the run: those the game saw and those PulseAudio logged.
+--pulse-latency-msec sets PULSE_LATENCY_MSEC for the game, which makes libpulse ask the server for
+that latency instead of what SDL asks for.
 Exit code 1 when the run failed. Needs pulseaudio, pulseaudio-utils, xvfb, xdotool.
 """
 import argparse
@@ -129,20 +134,20 @@ def read_trace(path):
     return marks
 
 
-SDL_MOUSEBUTTONDOWN = 0x401
+SDL_MOUSEBUTTONS = (0x401, 0x402)  # down, up
 
 
 def print_stages(trace_path, clicks):
     """Where the time between each click and its heard change went, from the game's trace."""
     marks = read_trace(trace_path)
-    names = ["click to the press reaching the game", "press to the start of the frame acting on it",
+    names = ["click to the event reaching the game", "event to the start of the frame acting on it",
              "frame start to the volume change", "change to the commands handed over",
              "handed over to the start of the callback taking them",
              "callback start to heard (device, server, limiter, recording)"]
     stages = [[] for _ in names]
     for t_click, t_heard in clicks:
         after = [m for m in marks if t_click <= m[0] < t_heard]
-        press = next((m for m in after if m[1] in ("wake", "input") and m[2] == SDL_MOUSEBUTTONDOWN), None)
+        press = next((m for m in after if m[1] in ("wake", "input") and m[2] in SDL_MOUSEBUTTONS), None)
         change = next((m for m in after if m[1] == "change"), None)
         if not (press and change):
             continue
@@ -181,6 +186,9 @@ def main():
     ap.add_argument("--nice", type=int, default=0,
                     help="run the game at this nice level (negative needs the right to; for a machine "
                          "busy with other work, to see the game's own latency)")
+    ap.add_argument("--hold-ms", type=float, default=0,
+                    help="press, hold this long and release, timing from the release (0: xdotool's click, "
+                         "press and release at once)")
     ap.add_argument("--keep", action="store_true", help="keep the run's folder (recording, logs) for a look")
     args = ap.parse_args()
     binary = os.path.abspath(os.path.join(args.build, "looproom"))
@@ -250,8 +258,16 @@ def main():
             # step with the frames.
             time.sleep(4.3 + 0.137 * (k % 3))
             latencies += pulse_latencies(env)
-            t_click = time.monotonic()
-            clicker.stdin.write("click 1\n")
+            if args.hold_ms > 0:
+                # A tap acts on its release: the time runs from there.
+                clicker.stdin.write("mousedown 1\n")
+                clicker.stdin.flush()
+                time.sleep(args.hold_ms / 1000)
+                t_click = time.monotonic()
+                clicker.stdin.write("mouseup 1\n")
+            else:
+                t_click = time.monotonic()
+                clicker.stdin.write("click 1\n")
             clicker.stdin.flush()
             kind = "mute" if k % 2 == 0 else "unmute"
             time.sleep(0.5)

@@ -40,6 +40,7 @@ TEST_F(HostBinaryTest, BadCommandLinesStopWithCodeTwoAndSayWhy) {
         {"--headless --script bad.txt", "script bad.txt:3: usage: at T tap-object PATH"},
         {"--headless --services missing.json", "--services"},
         {"--headless --log no/such/dir/log.txt", "--log no/such/dir/log.txt: cannot be written"},
+        {"--headless --trace-latency no/such/dir/trace.txt", "--trace-latency no/such/dir/trace.txt: cannot be written"},
         {"--headless --services overflow.json", "--services overflow.json: not valid JSON"},
         {"--headless --services typed.json", "networks.max.failLoads must be a whole number"},
         {"--headless --resources no/such/folder", "--resources no/such/folder: not a folder"},

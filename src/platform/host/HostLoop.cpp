@@ -229,6 +229,7 @@ void HostLoop::Step() {
     // Pace to the target rate (vsync may already hold us back); a long stall counts as one step
     // of at most 1/4 s so the game does not jump.
     using clock = std::chrono::steady_clock;
+    pacedHere_ = true;
     FramePacer::Source source{clock::now, nullptr, [](clock::time_point t) { std::this_thread::sleep_until(t); }};
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         source.waitEvent = [this](int ms) {
@@ -292,7 +293,8 @@ void HostLoop::Draw() {
     if (config_.headless && !config_.drawEveryFrame && frameIndex_ > 0 && !player_.ScreenshotDue() && !capture) return;
     // A tap whose press and release came together: the frame releasing it follows within a few
     // milliseconds and shows what it did, and drawing this one would hold that frame back.
-    if (!config_.headless && Input::ReleasePending() && !player_.ScreenshotDue() && !capture) return;
+    // (A browser's frames come when it calls: there the next one would not come sooner.)
+    if (pacedHere_ && Input::ReleasePending() && !player_.ScreenshotDue() && !capture) return;
     if (!render_ || !render_->IsOpen()) {
         // Nothing can be captured without a screen; the lines still count as failed.
         if (player_.ScreenshotDue()) player_.TakeScreenshots([](const std::string&) { return false; });

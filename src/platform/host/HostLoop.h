@@ -140,6 +140,7 @@ private:
     std::vector<uint8_t> capturePixels_;
     std::vector<SDL_Event> heldEvents_;  // taken while pacing (FramePacer), handled first by PumpEvents
     int64_t tracedImmediateChanges_ = 0;  // latency trace: the mixer's changes already traced
+    bool pacedHere_ = false;              // windowed frames come from Step, not from a browser
 };
 
 }  // namespace engine
