@@ -155,7 +155,8 @@ public:
     // --- clock -----------------------------------------------------------------------------------
     // Starts a game frame: calls until the next BeginFrame act at `frameSample`. Never goes back (a
     // smaller value is ignored). Also hands over what is left of the last frame, releases clips the
-    // audio thread has finished with, and reopens a device that keeps running dry.
+    // audio thread has finished with, and reopens the device with a larger or smaller buffer when it
+    // keeps running dry or has kept up for long (kStepDownHoldSeconds).
     void BeginFrame(int64_t frameSample);
     // Hands the commands given so far to the audio thread, all at once, so a frame's commands act
     // on one sample even when they arrive late. The host calls it after the game's update and at
