@@ -484,9 +484,11 @@ TEST_F(MixerTest, DeviceClockRunsAheadOfTheDeviceAndRecords) {
     mixer.SetLoop(s, true);
     int64_t last = 0;
     for (int i = 0; i < 10; ++i) {
+        // Read first: a callback may run between the two calls.
+        const int64_t played = mixer.SamplesPlayed();
         const int64_t suggested = mixer.SuggestFrameSample();
         EXPECT_GE(suggested, last);
-        EXPECT_GE(suggested, mixer.SamplesPlayed() + mixer.DeviceLeadFrames());
+        EXPECT_GE(suggested, played + mixer.DeviceLeadFrames());
         last = suggested;
         mixer.BeginFrame(suggested);
         if (i == 0) mixer.Play(s);
