@@ -4,6 +4,8 @@ set(PLATFORM_NATIVE_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/render/SvgRasterLibrsvg.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/net/WebClientCurl.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderFFmpeg.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/video/FFmpegLibrary.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/device/LazyLibrary.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/SystemLinux.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessPosix.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterFFmpeg.cpp)

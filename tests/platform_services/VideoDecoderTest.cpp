@@ -49,6 +49,25 @@ struct VideoDecoderTest : testing::Test {
     }
 };
 
+// Whether FFmpeg's libraries are mapped into this process (ctest runs each case in its own).
+bool FFmpegMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libavformat") != std::string::npos) return true;
+    return false;
+}
+
+TEST(VideoDecoderOpen, FFmpegIsLoadedByTheFirstVideoOnly) {
+    EXPECT_FALSE(FFmpegMapped()) << "FFmpeg came with the program";
+    VideoDecoder video;
+    VideoOptions o;
+    o.deterministic = true;
+    std::string error;
+    ASSERT_TRUE(video.Open(TestVideo(), &error, o)) << error;
+    EXPECT_TRUE(FFmpegMapped());
+}
+
 TEST_F(VideoDecoderTest, DescribesTheFile) {
     EXPECT_EQ(video.Width(), 64);
     EXPECT_EQ(video.Height(), 64);

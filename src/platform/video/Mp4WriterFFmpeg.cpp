@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/FFmpegLibrary.h"
 
 namespace engine {
 namespace {
 
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    Ff().av_strerror(code, buf, sizeof buf);
     return buf;
 }
 
@@ -49,33 +43,33 @@ struct Mp4Writer::Impl {
 
     bool Drain(AVCodecContext* codec, AVStream* stream) {
         while (true) {
-            int rc = avcodec_receive_packet(codec, packet);
+            int rc = Ff().avcodec_receive_packet(codec, packet);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc < 0) return Fail("encoding failed: " + AvError(rc));
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            Ff().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(format, packet);
+            rc = Ff().av_interleaved_write_frame(format, packet);
             if (rc < 0) return Fail("writing " + config.path + " failed: " + AvError(rc));
         }
     }
 
     bool Send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-        int rc = avcodec_send_frame(codec, frame);
+        int rc = Ff().avcodec_send_frame(codec, frame);
         if (rc < 0) return Fail("encoding failed: " + AvError(rc));
         return Drain(codec, stream);
     }
 
     bool OpenMp4() {
-        av_log_set_level(AV_LOG_ERROR);  // x264's statistics are not for the player's console
-        int rc = avformat_alloc_output_context2(&format, nullptr, "mp4", partPath.c_str());
+        Ff().av_log_set_level(AV_LOG_ERROR);  // x264's statistics are not for the player's console
+        int rc = Ff().avformat_alloc_output_context2(&format, nullptr, "mp4", partPath.c_str());
         if (rc < 0 || !format) return Fail("no MP4 writer: " + AvError(rc));
-        const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-        if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
-        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        const AVCodec* h264 = Ff().avcodec_find_encoder_by_name("libx264");
+        if (!h264) h264 = Ff().avcodec_find_encoder(AV_CODEC_ID_H264);
+        const AVCodec* aac = Ff().avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!h264 || !aac) return Fail("FFmpeg has no H.264 or AAC encoder");
 
-        videoStream = avformat_new_stream(format, nullptr);
-        video = avcodec_alloc_context3(h264);
+        videoStream = Ff().avformat_new_stream(format, nullptr);
+        video = Ff().avcodec_alloc_context3(h264);
         video->width = config.width;
         video->height = config.height;
         video->time_base = AVRational{1, config.framesPerSecond};
@@ -83,41 +77,41 @@ struct Mp4Writer::Impl {
         video->pix_fmt = AV_PIX_FMT_YUV420P;
         video->gop_size = config.framesPerSecond * 2;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(video->priv_data, "preset", "veryfast", 0);
-        av_opt_set(video->priv_data, "crf", "23", 0);
-        if ((rc = avcodec_open2(video, h264, nullptr)) < 0) return Fail("H.264 encoder: " + AvError(rc));
-        avcodec_parameters_from_context(videoStream->codecpar, video);
+        Ff().av_opt_set(video->priv_data, "preset", "veryfast", 0);
+        Ff().av_opt_set(video->priv_data, "crf", "23", 0);
+        if ((rc = Ff().avcodec_open2(video, h264, nullptr)) < 0) return Fail("H.264 encoder: " + AvError(rc));
+        Ff().avcodec_parameters_from_context(videoStream->codecpar, video);
         videoStream->time_base = video->time_base;
 
-        audioStream = avformat_new_stream(format, nullptr);
-        audio = avcodec_alloc_context3(aac);
+        audioStream = Ff().avformat_new_stream(format, nullptr);
+        audio = Ff().avcodec_alloc_context3(aac);
         audio->sample_rate = config.sampleRate;
         audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        av_channel_layout_default(&audio->ch_layout, 2);
+        Ff().av_channel_layout_default(&audio->ch_layout, 2);
         audio->bit_rate = 192000;
         audio->time_base = AVRational{1, config.sampleRate};
         if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if ((rc = avcodec_open2(audio, aac, nullptr)) < 0) return Fail("AAC encoder: " + AvError(rc));
-        avcodec_parameters_from_context(audioStream->codecpar, audio);
+        if ((rc = Ff().avcodec_open2(audio, aac, nullptr)) < 0) return Fail("AAC encoder: " + AvError(rc));
+        Ff().avcodec_parameters_from_context(audioStream->codecpar, audio);
         audioStream->time_base = audio->time_base;
 
-        if ((rc = avio_open(&format->pb, partPath.c_str(), AVIO_FLAG_WRITE)) < 0)
+        if ((rc = Ff().avio_open(&format->pb, partPath.c_str(), AVIO_FLAG_WRITE)) < 0)
             return Fail(config.path + " cannot be written: " + AvError(rc));
-        if ((rc = avformat_write_header(format, nullptr)) < 0) return Fail("MP4 header: " + AvError(rc));
+        if ((rc = Ff().avformat_write_header(format, nullptr)) < 0) return Fail("MP4 header: " + AvError(rc));
 
-        packet = av_packet_alloc();
-        videoFrame = av_frame_alloc();
+        packet = Ff().av_packet_alloc();
+        videoFrame = Ff().av_frame_alloc();
         videoFrame->format = video->pix_fmt;
         videoFrame->width = video->width;
         videoFrame->height = video->height;
-        av_frame_get_buffer(videoFrame, 0);
-        audioFrame = av_frame_alloc();
+        Ff().av_frame_get_buffer(videoFrame, 0);
+        audioFrame = Ff().av_frame_alloc();
         audioFrame->format = audio->sample_fmt;
         audioFrame->nb_samples = audio->frame_size;
-        av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
+        Ff().av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
         audioFrame->sample_rate = audio->sample_rate;
-        av_frame_get_buffer(audioFrame, 0);
-        sws = sws_getContext(config.width, config.height, AV_PIX_FMT_RGBA, config.width, config.height, AV_PIX_FMT_YUV420P,
+        Ff().av_frame_get_buffer(audioFrame, 0);
+        sws = Ff().sws_getContext(config.width, config.height, AV_PIX_FMT_RGBA, config.width, config.height, AV_PIX_FMT_YUV420P,
                              SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return Fail("no colour converter");
         return true;
@@ -128,7 +122,7 @@ struct Mp4Writer::Impl {
         size_t at = 0;
         while (audioPending.size() - at >= static_cast<size_t>(2 * n) || (flushPartial && audioPending.size() > at)) {
             const int count = std::min<int>(n, static_cast<int>((audioPending.size() - at) / 2));
-            if (av_frame_make_writable(audioFrame) < 0) return Fail("audio frame");
+            if (Ff().av_frame_make_writable(audioFrame) < 0) return Fail("audio frame");
             auto* l = reinterpret_cast<float*>(audioFrame->data[0]);
             auto* r = reinterpret_cast<float*>(audioFrame->data[1]);
             for (int i = 0; i < n; ++i) {
@@ -147,17 +141,19 @@ struct Mp4Writer::Impl {
     }
 
     void Close() {
+        // A writer never opened has nothing to free, and must not load FFmpeg to find that out.
+        if (!format && !video && !audio && !videoFrame && !audioFrame && !packet && !sws) return;
         if (format) {
-            if (format->pb) avio_closep(&format->pb);
-            avformat_free_context(format);
+            if (format->pb) Ff().avio_closep(&format->pb);
+            Ff().avformat_free_context(format);
             format = nullptr;
         }
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        av_frame_free(&videoFrame);
-        av_frame_free(&audioFrame);
-        av_packet_free(&packet);
-        sws_freeContext(sws);
+        Ff().avcodec_free_context(&video);
+        Ff().avcodec_free_context(&audio);
+        Ff().av_frame_free(&videoFrame);
+        Ff().av_frame_free(&audioFrame);
+        Ff().av_packet_free(&packet);
+        Ff().sws_freeContext(sws);
         sws = nullptr;
     }
 };
@@ -175,6 +171,8 @@ bool Mp4Writer::Open(const MediaEncoderConfig& config, const std::string& path) 
     m.partPath = path;
     if (config.width <= 0 || config.height <= 0 || config.width % 2 || config.height % 2 || config.framesPerSecond <= 0)
         return m.Fail("video frames must have an even size");
+    std::string why;
+    if (!LoadFFmpeg(&why)) return m.Fail(why);
     return m.OpenMp4();
 }
 
@@ -188,10 +186,10 @@ bool Mp4Writer::WriteAudio(const float* interleaved, int frames) {
 bool Mp4Writer::WriteVideo(const uint8_t* rgba, int stride) {
     Impl& m = *impl_;
     if (m.failed || !m.video) return false;
-    if (av_frame_make_writable(m.videoFrame) < 0) return m.Fail("video frame");
+    if (Ff().av_frame_make_writable(m.videoFrame) < 0) return m.Fail("video frame");
     const uint8_t* src[1] = {rgba};
     const int srcStride[1] = {stride};
-    sws_scale(m.sws, src, srcStride, 0, m.config.height, m.videoFrame->data, m.videoFrame->linesize);
+    Ff().sws_scale(m.sws, src, srcStride, 0, m.config.height, m.videoFrame->data, m.videoFrame->linesize);
     m.videoFrame->pts = m.videoPts++;
     return m.Send(m.video, m.videoStream, m.videoFrame);
 }
@@ -200,7 +198,7 @@ bool Mp4Writer::Finish() {
     Impl& m = *impl_;
     if (m.failed || !m.format) return false;
     if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && m.Send(m.video, m.videoStream, nullptr)) {
-        const int rc = av_write_trailer(m.format);
+        const int rc = Ff().av_write_trailer(m.format);
         if (rc < 0) m.Fail("finishing " + m.config.path + " failed: " + AvError(rc));
     }
     return !m.failed;

@@ -4,12 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/FFmpegLibrary.h"
 
 namespace engine {
 
@@ -18,7 +13,7 @@ std::atomic<bool> g_deterministicDefault{false};
 
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
+    Ff().av_strerror(code, buf, sizeof buf);
     return buf;
 }
 }  // namespace
@@ -35,12 +30,12 @@ struct VideoDecoder::Codec {
     int64_t startPts = 0;
 
     ~Codec() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_frame_free(&rgba);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        Ff().sws_freeContext(scaler);
+        Ff().av_frame_free(&frame);
+        Ff().av_frame_free(&rgba);
+        Ff().av_packet_free(&packet);
+        Ff().avcodec_free_context(&decoder);
+        Ff().avformat_close_input(&format);
     }
 };
 
@@ -55,64 +50,65 @@ namespace {
 // Opens the container and the decoder of its best video stream; "" or the reason it cannot.
 std::string OpenStream(const std::string& path, const VideoOptions& options, AVFormatContext*& format,
                        AVCodecContext*& decoderContext, int& streamIndex) {
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = Ff().avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (rc < 0) return "cannot open: " + AvError(rc);
-    if ((rc = avformat_find_stream_info(format, nullptr)) < 0) return "no stream info: " + AvError(rc);
+    if ((rc = Ff().avformat_find_stream_info(format, nullptr)) < 0) return "no stream info: " + AvError(rc);
     const AVCodec* decoder = nullptr;
-    streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    streamIndex = Ff().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (streamIndex < 0 || !decoder) return "no video stream";
     AVCodecParameters* par = format->streams[streamIndex]->codecpar;
     if (par->width <= 0 || par->height <= 0) return "no frame size";
     if (par->width > options.maxWidth || par->height > options.maxHeight)
         return "frames of " + std::to_string(par->width) + "x" + std::to_string(par->height) + " are larger than " +
                std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight);
-    decoderContext = avcodec_alloc_context3(decoder);
+    decoderContext = Ff().avcodec_alloc_context3(decoder);
     if (!decoderContext) return "out of memory";
-    avcodec_parameters_to_context(decoderContext, par);
+    Ff().avcodec_parameters_to_context(decoderContext, par);
     decoderContext->thread_count = 1;  // the machine's cores belong to the game
-    if ((rc = avcodec_open2(decoderContext, decoder, nullptr)) < 0) return "cannot decode: " + AvError(rc);
+    if ((rc = Ff().avcodec_open2(decoderContext, decoder, nullptr)) < 0) return "cannot decode: " + AvError(rc);
     return "";
 }
 
 // The whole check on the calling thread; "" or the reason.
 std::string ProbeNow(const std::string& path, const VideoOptions& options) {
+    if (std::string why; !LoadFFmpeg(&why)) return why;
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = Ff().av_packet_alloc();
+    AVFrame* frame = Ff().av_frame_alloc();
     int stream = -1;
     std::string why = packet && frame ? OpenStream(path, options, format, decoder, stream) : "out of memory";
     if (why.empty()) {
         // The first picture must come out whole; a file that only looks like a video gives none.
         bool decoded = false, flushed = false;
         for (int packets = 0; !decoded && packets < VideoDecoder::kProbePackets;) {
-            int rc = avcodec_receive_frame(decoder, frame);
+            int rc = Ff().avcodec_receive_frame(decoder, frame);
             if (rc == 0) {
                 decoded = frame->width > 0 && frame->height > 0 && frame->width <= options.maxWidth &&
                           frame->height <= options.maxHeight;
-                av_frame_unref(frame);
+                Ff().av_frame_unref(frame);
                 if (!decoded) break;
                 continue;
             }
             if (rc != AVERROR(EAGAIN) || flushed) break;
-            rc = av_read_frame(format, packet);
+            rc = Ff().av_read_frame(format, packet);
             if (rc < 0) {
-                avcodec_send_packet(decoder, nullptr);
+                Ff().avcodec_send_packet(decoder, nullptr);
                 flushed = true;
                 continue;
             }
             if (packet->stream_index == stream) {
                 ++packets;
-                avcodec_send_packet(decoder, packet);
+                Ff().avcodec_send_packet(decoder, packet);
             }
-            av_packet_unref(packet);
+            Ff().av_packet_unref(packet);
         }
         if (!decoded) why = "no picture could be decoded";
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
+    Ff().av_frame_free(&frame);
+    Ff().av_packet_free(&packet);
+    Ff().avcodec_free_context(&decoder);
+    Ff().avformat_close_input(&format);
     return why;
 }
 
@@ -130,6 +126,7 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
         codec_.reset();
         return false;
     };
+    if (std::string why; !LoadFFmpeg(&why)) return fail(why);
     codec_ = std::make_unique<Codec>();
     Codec& k = *codec_;
     std::string why = OpenStream(path, options, k.format, k.decoder, k.stream);
@@ -137,14 +134,14 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
     int rc = 0;
     AVStream* stream = k.format->streams[k.stream];
     AVCodecParameters* par = stream->codecpar;
-    k.packet = av_packet_alloc();
-    k.frame = av_frame_alloc();
-    k.rgba = av_frame_alloc();
+    k.packet = Ff().av_packet_alloc();
+    k.frame = Ff().av_frame_alloc();
+    k.rgba = Ff().av_frame_alloc();
     if (!k.packet || !k.frame || !k.rgba) return fail("out of memory");
     k.rgba->format = AV_PIX_FMT_RGBA;
     k.rgba->width = par->width;
     k.rgba->height = par->height;
-    if ((rc = av_frame_get_buffer(k.rgba, 0)) < 0) return fail("no frame buffer: " + AvError(rc));
+    if ((rc = Ff().av_frame_get_buffer(k.rgba, 0)) < 0) return fail("no frame buffer: " + AvError(rc));
     k.timeBase = av_q2d(stream->time_base);
     k.startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
 
@@ -253,8 +250,8 @@ void VideoDecoder::Run() {
     int failures = 0;
 
     auto rewind = [&] {
-        av_seek_frame(k.format, k.stream, k.startPts, AVSEEK_FLAG_BACKWARD);
-        avcodec_flush_buffers(k.decoder);
+        Ff().av_seek_frame(k.format, k.stream, k.startPts, AVSEEK_FLAG_BACKWARD);
+        Ff().avcodec_flush_buffers(k.decoder);
         draining = false;
     };
     auto stop = [&](const std::string& why) {
@@ -283,7 +280,7 @@ void VideoDecoder::Run() {
         }
 
         // Deliver every frame the decoder holds before feeding it more.
-        int rc = avcodec_receive_frame(k.decoder, k.frame);
+        int rc = Ff().avcodec_receive_frame(k.decoder, k.frame);
         if (rc == 0) {
             int64_t pts = k.frame->best_effort_timestamp;
             if (pts == AV_NOPTS_VALUE) pts = k.frame->pts;
@@ -299,14 +296,14 @@ void VideoDecoder::Run() {
             lastTime = passTime;
             if (duration_ > 0 && passTime >= duration_) {
                 // Past the length the file states: the loop has already moved on to the next pass.
-                av_frame_unref(k.frame);
+                Ff().av_frame_unref(k.frame);
                 continue;
             }
             // A stream may change its frame size midway; refuse decoded frames beyond the cap.
             if (k.frame->width <= 0 || k.frame->height <= 0 || k.frame->width > maxWidth_ ||
                 k.frame->height > maxHeight_ || k.frame->format < 0) {
                 const std::string size = std::to_string(k.frame->width) + "x" + std::to_string(k.frame->height);
-                av_frame_unref(k.frame);
+                Ff().av_frame_unref(k.frame);
                 return stop("a frame of " + size + " midway, outside 1x1 to " + std::to_string(maxWidth_) + "x" +
                             std::to_string(maxHeight_) + " or of no pixel format");
             }
@@ -314,18 +311,18 @@ void VideoDecoder::Run() {
             out.time = passStart + passTime;
             out.passTime = passTime;
             out.generation = generation;
-            k.scaler = sws_getCachedContext(k.scaler, k.frame->width, k.frame->height,
+            k.scaler = Ff().sws_getCachedContext(k.scaler, k.frame->width, k.frame->height,
                                             static_cast<AVPixelFormat>(k.frame->format), width_, height_,
                                             AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!k.scaler) {
-                av_frame_unref(k.frame);
+                Ff().av_frame_unref(k.frame);
                 return stop("no converter for the frames' pixel format");
             }
             // swscale writes whole SIMD blocks past the last pixel of a row, so it gets a frame with
             // FFmpeg's own alignment and padding; the tight rows are copied out of it.
-            rc = sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, k.rgba->data,
+            rc = Ff().sws_scale(k.scaler, k.frame->data, k.frame->linesize, 0, k.frame->height, k.rgba->data,
                            k.rgba->linesize);
-            av_frame_unref(k.frame);
+            Ff().av_frame_unref(k.frame);
             if (rc <= 0) return stop("a frame could not be converted");
             const size_t row = static_cast<size_t>(width_) * 4;
             out.rgba.resize(row * height_);
@@ -349,14 +346,14 @@ void VideoDecoder::Run() {
         if (rc != AVERROR(EAGAIN)) return stop("cannot decode: " + AvError(rc));
         if (draining) continue;
 
-        rc = av_read_frame(k.format, k.packet);
+        rc = Ff().av_read_frame(k.format, k.packet);
         if (rc < 0) {
-            avcodec_send_packet(k.decoder, nullptr);  // flush the frames still inside the decoder
+            Ff().avcodec_send_packet(k.decoder, nullptr);  // flush the frames still inside the decoder
             draining = true;
             continue;
         }
-        if (k.packet->stream_index == k.stream) avcodec_send_packet(k.decoder, k.packet);
-        av_packet_unref(k.packet);
+        if (k.packet->stream_index == k.stream) Ff().avcodec_send_packet(k.decoder, k.packet);
+        Ff().av_packet_unref(k.packet);
     }
 }
 
