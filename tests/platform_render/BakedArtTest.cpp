@@ -241,3 +241,51 @@ TEST_F(BakedArtTest, DecodedInABatchTheTexturesHoldTheSamePixels) {
         batched.Release(b);
     }
 }
+
+namespace {
+// Whether a library whose file name contains `name` is mapped into this process (ctest runs each
+// case in a process of its own).
+bool Mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(BakedArtTest, ArtOfOneColourDrawnLargeNeedsNoRasteriser) {
+    // A dim behind a popup: one translucent colour everywhere. 400 units at bucket 4 is 1600x1600.
+    std::ofstream(Svg("dim.svg")) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\">"
+                                     "<rect width=\"400\" height=\"400\" fill=\"#336699\" fill-opacity=\"0.5\"/></svg>\n";
+    ASSERT_EQ(Bake("--buckets 0"), 0);
+    auto dimHash = BakedArt::FileHash(Svg("dim.svg"));
+    auto twoToneHash = BakedArt::FileHash(Svg("two_tone.svg"));
+    ASSERT_TRUE(dimHash && twoToneHash);
+    ASSERT_TRUE(BakedArt::RecordedUniform(*dimHash));
+    EXPECT_TRUE(BakedArt::RecordedUniform(*dimHash)->uniform);
+    EXPECT_EQ(BakedArt::RecordedUniform(*twoToneHash), std::optional(BakedArt::UniformRecord{}));
+
+    RenderDevice device;
+    RenderDeviceConfig rc;
+    rc.headless = true;
+    rc.width = rc.height = 64;
+    ASSERT_TRUE(device.Open(rc));
+    TextureCache cache(device);
+    TextureHandle dim = cache.AcquireSvg(Svg("dim.svg"), TextureCache::BucketScale(4));
+    ASSERT_TRUE(dim);
+    EXPECT_EQ(cache.Get(dim)->pixelWidth, 4);
+    EXPECT_EQ(cache.Stats().rasterised, 0u);
+    EXPECT_FALSE(Mapped("librsvg")) << "drawing baked art loaded librsvg";
+
+    // The baker's colour is the cache's own probe of the SVG.
+    Vec2 size;
+    ASSERT_TRUE(SvgIntrinsicSize(Svg("dim.svg"), size));
+    EXPECT_EQ(BakedArt::RecordedUniform(*dimHash)->argb, TextureCache::UniformSvgColour(Svg("dim.svg"), size));
+    RasterImage image;
+    EXPECT_FALSE(BakedArt::LoadUniform(Svg("two_tone.svg"), image));
+    // Edited after the bake: the record is for the old content.
+    std::ofstream(Svg("dim.svg"), std::ios::app) << "<!-- edited -->\n";
+    EXPECT_FALSE(BakedArt::LoadUniform(Svg("dim.svg"), image));
+    cache.Release(dim);
+}

@@ -6,7 +6,8 @@
 //
 // Every SVG under --resources is baked at each of --buckets (TextureCache scale buckets); --list
 // adds lines "RESOURCE_PATH BUCKET" (# comments; a path ending in '/' is every SVG under it). Files already baked for the same content are
-// kept, images no longer asked for are removed, and sizes.tsv records every SVG's own size.
+// kept, images no longer asked for are removed, sizes.tsv records every SVG's own size and
+// uniform.tsv whether it draws as one colour.
 // Layout and lookup: src/platform/render/BAKED_ART.md.
 #include <png.h>
 
@@ -174,9 +175,11 @@ int main(int argc, char** argv) {
     std::vector<Job> todo;
     std::set<std::string> keep;
     std::map<uint64_t, Vec2> sizes;
+    std::map<uint64_t, std::string> fileOf;
     int failures = 0;
     fs::create_directories(out);
     MatchFormat(out);
+    BakedArt::SetFolder(out);  // the last bake's uniform.tsv, so only new content is probed
     for (const auto& [path, set] : wanted) {
         std::string file = (fs::path(resources) / path).string();
         std::optional<uint64_t> hash = BakedArt::FileHash(file);
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
             continue;
         }
         sizes[*hash] = size;
+        fileOf.emplace(*hash, file);
         for (int b : set) {
             std::string name = BakedArt::FileName(*hash, b);
             // SVGs of the same content share their images.
@@ -194,10 +198,19 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::atomic<size_t> next{0};
+    // Whether each content draws as one colour, as the texture cache probes art drawn large.
+    std::map<uint64_t, BakedArt::UniformRecord> uniform;
+    std::vector<uint64_t> probe;
+    for (const auto& [hash, size] : sizes) {
+        if (auto known = BakedArt::RecordedUniform(hash)) uniform[hash] = *known;
+        else probe.push_back(hash);
+    }
+    std::mutex uniformMutex;
+
+    std::atomic<size_t> next{0}, nextProbe{0};
     std::atomic<int> failed{0};
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, todo.size()); ++t)
+    for (unsigned t = 0; t < std::min<size_t>(jobs, todo.size() + probe.size()); ++t)
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < todo.size();) {
                 const Job& j = todo[i];
@@ -209,6 +222,12 @@ int main(int argc, char** argv) {
                     ++failed;
                 }
             }
+            for (size_t i; (i = nextProbe++) < probe.size();) {
+                const uint64_t hash = probe[i];
+                std::optional<uint32_t> colour = TextureCache::UniformSvgColour(fileOf.at(hash), sizes.at(hash));
+                std::lock_guard<std::mutex> lock(uniformMutex);
+                uniform[hash] = {colour.has_value(), colour.value_or(0)};
+            }
         });
     for (auto& w : workers) w.join();
     failures += failed;
@@ -216,6 +235,11 @@ int main(int argc, char** argv) {
     // What is no longer asked for goes, so the folder (and the browser's download) holds only art in use.
     for (const auto& e : fs::directory_iterator(out))
         if (e.path().extension() == ".png" && !keep.count(e.path().filename().string())) fs::remove(e.path());
+    {
+        std::ofstream u(fs::path(out) / "uniform.tsv.part");
+        for (const auto& [hash, record] : uniform) u << BakedArt::UniformLine(hash, record);
+    }
+    fs::rename(fs::path(out) / "uniform.tsv.part", fs::path(out) / "uniform.tsv");
     {
         std::ofstream s(fs::path(out) / "sizes.tsv.part");
         for (const auto& [hash, size] : sizes) {

@@ -30,6 +30,8 @@ struct State {
     std::unordered_set<std::string> warned;
     bool sizesLoaded = false;
     std::unordered_map<uint64_t, Vec2> sizes;
+    bool uniformLoaded = false;
+    std::unordered_map<uint64_t, BakedArt::UniformRecord> uniform;
 };
 
 State& S() {
@@ -50,6 +52,8 @@ void BakedArt::SetFolder(std::string folder) {
     S().folder = std::move(folder);
     S().sizesLoaded = false;
     S().sizes.clear();
+    S().uniformLoaded = false;
+    S().uniform.clear();
 }
 
 const std::string& BakedArt::Folder() { return S().folder; }
@@ -149,6 +153,49 @@ std::optional<Vec2> BakedArt::RecordedSize(uint64_t hash) {
     auto it = s.sizes.find(hash);
     if (it == s.sizes.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<BakedArt::UniformRecord> BakedArt::RecordedUniform(uint64_t hash) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    State& s = S();
+    if (!s.uniformLoaded) {
+        s.uniformLoaded = true;
+        std::ifstream in(s.folder + "/uniform.tsv");
+        std::string hex, value;
+        while (in >> hex >> value) {
+            char* end = nullptr;
+            const uint64_t h = std::strtoull(hex.c_str(), &end, 16);
+            if (hex.size() != 16 || *end) continue;
+            if (value == "-") {
+                s.uniform[h] = {};
+            } else if (value.size() == 8) {
+                const auto argb = static_cast<uint32_t>(std::strtoul(value.c_str(), &end, 16));
+                if (!*end) s.uniform[h] = {true, argb};
+            }
+        }
+    }
+    auto it = s.uniform.find(hash);
+    if (it == s.uniform.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string BakedArt::UniformLine(uint64_t hash, const UniformRecord& record) {
+    char line[48];
+    if (record.uniform)
+        std::snprintf(line, sizeof line, "%016" PRIx64 "\t%08" PRIx32 "\n", hash, record.argb);
+    else
+        std::snprintf(line, sizeof line, "%016" PRIx64 "\t-\n", hash);
+    return line;
+}
+
+bool BakedArt::LoadUniform(const std::string& svgFile, RasterImage& out) {
+    if (Folder().empty()) return false;
+    std::optional<uint64_t> hash = FileHash(svgFile);
+    std::optional<UniformRecord> record = hash ? RecordedUniform(*hash) : std::nullopt;
+    if (!record || !record->uniform) return false;
+    out.width = out.height = 4;
+    out.argb.assign(16, record->argb);
+    return true;
 }
 
 }  // namespace engine

@@ -38,6 +38,21 @@ public:
 
     // The intrinsic size the baker recorded for an SVG of this content (sizes.tsv).
     static std::optional<Vec2> RecordedSize(uint64_t hash);
+
+    // For SVGs that draw as one colour everywhere (TextureCache::UniformSvgColour, recorded by the
+    // baker in uniform.tsv): 4x4 pixels of that colour, as the texture cache makes of them. False
+    // for any other SVG, or one the baker did not see.
+    static bool LoadUniform(const std::string& svgFile, RasterImage& out);
+    // The baker's record for this content (uniform or not, and the colour), nullopt when it was
+    // never probed.
+    struct UniformRecord {
+        bool uniform = false;
+        uint32_t argb = 0;
+        bool operator==(const UniformRecord&) const = default;
+    };
+    static std::optional<UniformRecord> RecordedUniform(uint64_t hash);
+    // uniform.tsv's lines: "<16 hex digits> TAB <8 hex digits of ARGB>", or "-" for not uniform.
+    static std::string UniformLine(uint64_t hash, const UniformRecord& record);
 };
 
 }  // namespace engine

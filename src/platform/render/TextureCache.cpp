@@ -159,12 +159,16 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     // A big raster of one colour (a dim behind a popup) is as good as a few pixels of it, and
     // rasterising it at full size would briefly cost several times its 4 bytes a pixel.
     const bool big = static_cast<double>(w) * h > kUniformProbePixels;
-    if (!BakedArt::LoadExact(file, bucket, w, h, image)) {
+    if (!BakedArt::LoadExact(file, bucket, w, h, image) && !(big && BakedArt::LoadUniform(file, image))) {
         // Drawing an SVG costs tens of times a baked image's decode: worth knowing when a screen
         // asks for sizes the bake does not hold.
         stats_.rasterised++;
         Log::Debug("SVG {} at bucket {} ({}x{}): not baked, rasterising", resourcePath, bucket, w, h);
-        if (!(big && RasterizeUniformSvg(file, size, image)) && !RasterizeSvg(file, s, image)) {
+        std::optional<uint32_t> uniform = big ? UniformSvgColour(file, size) : std::nullopt;
+        if (uniform) {
+            image.width = image.height = 4;
+            image.argb.assign(16, *uniform);
+        } else if (!RasterizeSvg(file, s, image)) {
             failed_.insert(key);
             return {};
         }
@@ -250,16 +254,14 @@ void TextureCache::EndDecodeBatch() {
     UploadDecoded(true);
 }
 
-bool TextureCache::RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out) {
+std::optional<uint32_t> TextureCache::UniformSvgColour(const std::string& file, Vec2 size) {
     constexpr float kProbeSide = 64;
     RasterImage probe;
-    if (!RasterizeSvg(file, kProbeSide / std::max(size.x, size.y), probe) || probe.argb.empty()) return false;
+    if (!RasterizeSvg(file, kProbeSide / std::max(size.x, size.y), probe) || probe.argb.empty()) return std::nullopt;
     const uint32_t first = probe.argb[0];
     for (uint32_t p : probe.argb)
-        if (p != first) return false;
-    out.width = out.height = 4;
-    out.argb.assign(16, first);
-    return true;
+        if (p != first) return std::nullopt;
+    return first;
 }
 
 TextureHandle TextureCache::AcquirePng(const std::string& resourcePath) {

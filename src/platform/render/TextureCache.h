@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,8 +77,11 @@ public:
     static float RasterScaleOfBucket(Vec2 size, int bucket);
     static constexpr int kMaxTextureSide = 4096;
     // SVGs to be rasterised larger than this many pixels are first drawn small; when that shows
-    // one colour everywhere, the texture is 4x4 pixels of it (it draws the same at any size).
+    // one colour everywhere, the texture is 4x4 pixels of it (it draws the same at any size). The
+    // baker records that colour (BakedArt::LoadUniform), so such art needs no rasteriser either.
     static constexpr double kUniformProbePixels = 1 << 20;
+    // The one ARGB colour an SVG of `size` units shows everywhere when drawn small, or nullopt.
+    static std::optional<uint32_t> UniformSvgColour(const std::string& file, Vec2 size);
 
     const TextureCacheStats& Stats() const { return stats_; }
     void ResetCounters() { stats_.hits = stats_.misses = stats_.rasterised = 0; }
@@ -93,7 +97,6 @@ private:
         bool keyed = false;  // dynamic textures have no key and go at their last release
         std::string key;
     };
-    static bool RasterizeUniformSvg(const std::string& file, Vec2 size, RasterImage& out);
     TextureHandle AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket, float rasterScale,
                                  int w, int h, Vec2 size, std::string key);
     // Uploads decoded pixels: every pending decode when `wait`, else those already done.
