@@ -110,17 +110,40 @@ void RenderDevice::EndFrame() {
     inFrame_ = false;
 }
 
+namespace {
+// ARGB8888 words <-> RGBA32 bytes (ABGR8888 words): the same bytes with red and blue exchanged.
+void SwapRedAndBlue(SDL_Surface& s) {
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels) + static_cast<size_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        }
+    }
+}
+}  // namespace
+
 bool RenderDevice::Screenshot(const std::string& path) {
     if (!renderer_) return false;
     if (inFrame_) draw_->Flush();
     int rc = -1;
+    // IMG_SavePNG writes RGBA32 surfaces as they are and converts any other into a copy, which for
+    // a 1080x1920 screen is 8 MB at the session's peak.
     if (surface_) {
         // Flushes SDL's queued commands into the surface.
         if (inFrame_) SDL_RenderFlush(renderer_);
-        rc = IMG_SavePNG(surface_, path.c_str());
+        // The frame's own pixels, red and blue swapped in place for the file and back after.
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(surface_->pixels, surface_->w, surface_->h, 32,
+                                                               surface_->pitch, SDL_PIXELFORMAT_RGBA32);
+        if (shot) {
+            SwapRedAndBlue(*surface_);
+            rc = IMG_SavePNG(shot, path.c_str());
+            SwapRedAndBlue(*surface_);
+            SDL_FreeSurface(shot);
+        }
     } else if (inFrame_) {
-        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0)
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+        if (shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0)
             rc = IMG_SavePNG(shot, path.c_str());
         if (shot) SDL_FreeSurface(shot);
     } else {
