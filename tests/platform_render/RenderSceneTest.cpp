@@ -1,6 +1,8 @@
 // Draws headless and checks the pixels of the saved screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RenderTestSupport.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/TextureCache.h"
@@ -174,6 +176,34 @@ TEST_F(RenderSceneTest, AnOutlineBreaksLinesWhereItsTextDoes) {
         EXPECT_GT(inkInBox, 500 * c.lines) << c.text << " in " << c.lines;
         EXPECT_EQ(stray, 0) << c.text << " in " << c.lines << ": ink above the box";
     }
+}
+
+TEST_F(RenderSceneTest, TextOfAGrowingPopupStaysWithinTheBudget) {
+    // A title drawn every frame, and a paragraph growing in a pixel size a frame, as a popup does.
+    TextStyle title, body;
+    title.pixelSize = 60;
+    body.wrap = true;
+    const std::string paragraph = "Drop a beat on a slot, then another: they play together on the loop's next turn";
+    size_t frameBytes = 0, peak = 0;
+    for (int size = 20; size <= 140; ++size) {
+        device.BeginFrame(kWhite);
+        body.pixelSize = static_cast<float>(size);
+        text->Draw("My mixes", title, {0, 800, 540, 100});
+        const size_t before = text->Stats().bytes;
+        text->Draw(paragraph, body, {0, 0, 540, 800});
+        frameBytes = text->Stats().bytes - before;  // this frame's new texture
+        text->EndFrame();
+        device.EndFrame();  // the frame's draws are sent after the text has made room: none of them go
+        peak = std::max(peak, text->Stats().bytes);
+    }
+    EXPECT_GT(frameBytes * 120, TextRenderer::kBudgetBytes) << "the sizes must overflow the budget";
+    EXPECT_LE(peak, TextRenderer::kBudgetBytes + frameBytes);
+    // The title, drawn every frame, was never let go.
+    const uint64_t misses = text->Stats().misses;
+    device.BeginFrame(kWhite);
+    text->Draw("My mixes", title, {0, 800, 540, 100});
+    device.EndFrame();
+    EXPECT_EQ(text->Stats().misses, misses);
 }
 
 TEST_F(RenderSceneTest, OverlongTextIsCutToItsFirstKilobyte) {

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -37,6 +38,7 @@ struct TextRenderer::Entry {
     SDL_Texture* outline = nullptr;
     int w = 0, h = 0, ow = 0, oh = 0, outlinePx = 0;
     uint64_t lastUsed = 0;
+    size_t Bytes() const { return 4 * (static_cast<size_t>(w) * h + static_cast<size_t>(ow) * oh); }
     uint64_t revision = NewTextureRevision();  // both textures keep their pixels for life
     ~Entry() {
         if (fill) SDL_DestroyTexture(fill);
@@ -159,6 +161,7 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
         }
     e->lastUsed = frame_;
     Entry* raw = e.get();
+    stats_.bytes += e->Bytes();
     entries_.emplace(key_, std::move(e));
     stats_.cached = static_cast<int>(entries_.size());
     return raw;
@@ -199,17 +202,31 @@ void TextRenderer::Draw(std::string_view text, const TextStyle& style, ScreenRec
 }
 
 void TextRenderer::EndFrame() {
-    frame_++;
-    if (frame_ % 60 != 0) return;
-    for (auto it = entries_.begin(); it != entries_.end();)
-        if (frame_ - it->second->lastUsed > kKeepFrames) it = entries_.erase(it);
-        else ++it;
+    const uint64_t drawn = frame_++;
+    auto erase = [&](auto it) {
+        stats_.bytes -= it->second->Bytes();
+        return entries_.erase(it);
+    };
+    if (frame_ % 60 == 0)
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = frame_ - it->second->lastUsed > kKeepFrames ? erase(it) : std::next(it);
+    if (stats_.bytes > kBudgetBytes) {
+        std::vector<decltype(entries_)::iterator> idle;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second->lastUsed != drawn) idle.push_back(it);
+        std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second->lastUsed < b->second->lastUsed; });
+        for (auto it : idle) {
+            if (stats_.bytes <= kBudgetBytes) break;
+            erase(it);
+        }
+    }
     stats_.cached = static_cast<int>(entries_.size());
 }
 
 void TextRenderer::Clear() {
     entries_.clear();
     stats_.cached = 0;
+    stats_.bytes = 0;
 }
 
 }  // namespace engine

@@ -34,7 +34,8 @@ struct TextStyle {
 
 struct TextStats {
     uint64_t hits = 0, misses = 0;
-    int cached = 0;  // rendered strings held
+    int cached = 0;     // rendered strings held
+    size_t bytes = 0;   // their textures, 4 bytes a pixel
 };
 
 class TextRenderer {
@@ -59,8 +60,11 @@ public:
     // Draws into the device's current frame, aligned inside `rect` (overflowing it when too big).
     void Draw(std::string_view text, const TextStyle& style, ScreenRect rect);
 
-    // Once a frame: strings not drawn for a few seconds are freed.
+    // Once a frame: strings not drawn for a few seconds are freed, and past kBudgetBytes the least
+    // recently drawn go first, down to what this frame drew. A popup growing in draws its text at a
+    // new size every frame, each a texture that would otherwise stay for those seconds.
     void EndFrame();
+    static constexpr size_t kBudgetBytes = size_t{4} << 20;
     void Clear();
     const TextStats& Stats() const { return stats_; }
 
