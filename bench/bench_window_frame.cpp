@@ -72,19 +72,28 @@ void BM_WindowFullStage(benchmark::State& state) {
     device->Draw().Layers().SetEnabled(state.range(0) != 0);
     for (int i = 0; i < 30; ++i) game->Step();  // settle
     double cpu = 0, wall = 0;
-    int cached = 0;
+    int cached = 0, drawn = 0, composed = 0, calls = 0, triangles = 0;
     for (auto _ : state) {
         const double c0 = ThreadCpuSeconds();
         const auto w0 = std::chrono::steady_clock::now();
         game->Step();
         cpu += ThreadCpuSeconds() - c0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-        cached += device->Draw().Stats().cachedItems;
+        const engine::DrawStats& s = device->Draw().Stats();
+        cached += s.cachedItems;
+        drawn += s.drawnItems;
+        composed += s.composed;
+        calls += s.drawCalls;
+        triangles += s.triangles;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["main_cpu_ms"] = 1e3 * cpu / n;
     state.counters["wall_ms"] = 1e3 * wall / n;
     state.counters["items_cached"] = cached / n;
+    state.counters["items_drawn"] = drawn / n;
+    state.counters["composites"] = composed / n;  // composite redrawn, a frame
+    state.counters["draw_calls"] = calls / n;
+    state.counters["triangles"] = triangles / n;
     state.counters["dancing"] = bench::DancingSlots(GameController::Instance()->CurrentLevel.Get());
     state.SetLabel(device->DriverName());
     state.counters["width"] = device->Width();

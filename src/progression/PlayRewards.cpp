@@ -28,13 +28,21 @@ void PlayRewards::Update() {
     }
     const Vec3 from = level->transform()->position();
     if (slots > 0 && placed == slots) {
-        const std::string key = std::string(CoinWallet::FullStageKey) + std::to_string(gc->CurrentLevelID);
-        if (!Prefs::Get().GetBool(key, false)) {
-            Prefs::Batch batch;
-            batch.SetBool(key, true);
-            if (CoinWallet::Earn(CoinWallet::kFullStageReward, "full_stage", std::move(batch)))
-                CoinCounter::FlyIn(CoinWallet::kFullStageReward, from);
+        if (paidFullStage_ != gc->CurrentLevelID) {
+            const std::string key = std::string(CoinWallet::FullStageKey) + std::to_string(gc->CurrentLevelID);
+            if (Prefs::Get().GetBool(key, false)) {
+                paidFullStage_ = gc->CurrentLevelID;
+            } else {
+                Prefs::Batch batch;
+                batch.SetBool(key, true);
+                if (CoinWallet::Earn(CoinWallet::kFullStageReward, "full_stage", std::move(batch))) {
+                    paidFullStage_ = gc->CurrentLevelID;
+                    CoinCounter::FlyIn(CoinWallet::kFullStageReward, from);
+                }
+            }
         }
+    } else {
+        paidFullStage_ = -1;
     }
     if (placed < CoinWallet::kMinuteBeats) return;
     playSeconds_ += Time::deltaTime;

@@ -14,4 +14,7 @@ public:
 
 private:
     float playSeconds_ = 0;  // towards the next paid minute, seconds of game time
+    // The level whose full-stage coins are known paid while its stage stays full (-1: none), so a
+    // full stage does not read the store every frame.
+    int paidFullStage_ = -1;
 };

@@ -23,7 +23,7 @@ void DragHint::Update() {
     GameObject* hand = _hand.Get();
     auto* level = GetComponent<Level>();
     if (!hand || !level) return;
-    if (Prefs::Get().GetBool(kLearntKey, false)) {
+    if (learnt_ || (learnt_ = Prefs::Get().GetBool(kLearntKey, false))) {
         if (hand->activeSelf()) hand->SetActive(false);
         return;
     }

@@ -23,4 +23,5 @@ private:
     engine::Handle<engine::GameObject> _hand;
     engine::Handle<engine::Image> _handImage;
     float _t = 0;
+    bool learnt_ = false;  // read once true: the store is not asked again every frame
 };

@@ -413,3 +413,45 @@ TEST_F(CoreTest, DamagedTemplateAndDataFilesAreErrorsNamingFileAndMember) {
     }
     Assets::ClearCache();
 }
+
+// LocalToWorld works a chain's rectangles out once from the root; it must give exactly the
+// product of each ancestor's own LocalMatrix, bit for bit, or drawn pixels would move.
+TEST_F(CoreTest, LocalToWorldOfNestedRectsIsTheProductOfLocalMatrices) {
+    auto product = [](const Transform* t) {
+        Affine2 m = t->LocalMatrix();
+        for (const Transform* p = t->parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
+        return m;
+    };
+    auto expectSame = [](const Affine2& got, const Affine2& want, int depth) {
+        EXPECT_EQ(got.a, want.a) << "depth " << depth;
+        EXPECT_EQ(got.b, want.b) << "depth " << depth;
+        EXPECT_EQ(got.c, want.c) << "depth " << depth;
+        EXPECT_EQ(got.d, want.d) << "depth " << depth;
+        EXPECT_EQ(got.tx, want.tx) << "depth " << depth;
+        EXPECT_EQ(got.ty, want.ty) << "depth " << depth;
+    };
+    // Rects under rects, a plain transform part way (the rect below it has no parent rect), and
+    // deeper than the walk keeps on its stack.
+    GameObject* root = Scene::Current().CreateObject("Root");
+    root->transform()->SetLocalScale({0.01f, 0.01f, 1});
+    root->transform()->SetLocalEulerAngles({0, 0, 7});
+    Transform* parent = root->transform();
+    for (int depth = 1; depth <= 80; ++depth) {
+        const bool plain = depth == 5;
+        GameObject* o = Scene::Current().CreateObject("N" + std::to_string(depth), parent, !plain);
+        if (RectTransform* rt = o->rectTransform()) {
+            const float f = static_cast<float>(depth % 7) / 7.0f;
+            rt->anchorMin = {0.1f * f, 0.3f};
+            rt->anchorMax = {0.9f, 0.3f + 0.5f * f};
+            rt->pivot = {f, 1 - f};
+            rt->sizeDelta = {13.5f - depth, 40.25f * f};
+            rt->anchoredPosition = {3.3f * depth, -1.7f};
+        } else {
+            o->transform()->SetLocalPosition({12.5f, -4.0f, 0});
+        }
+        o->transform()->SetLocalEulerAngles({0, 0, depth % 3 == 0 ? 15.0f : 0.0f});
+        o->transform()->SetLocalScale({1.01f, 0.99f, 1});
+        parent = o->transform();
+        expectSame(parent->LocalToWorld(), product(parent), depth);
+    }
+}

@@ -50,8 +50,36 @@ Affine2 Transform::LocalMatrix() const {
 }
 
 Affine2 Transform::LocalToWorld() const {
-    Affine2 m = LocalMatrix();
-    for (const Transform* t = parent_; t; t = t->parent_) m = t->LocalMatrix() * m;
+    // A rect transform's place needs its parent's rectangle, which needs the grandparent's: asked
+    // of each ancestor in turn that costs depth squared. Rectangles are worked out once from the
+    // root down instead, by the same arithmetic, and multiplied in the same order.
+    constexpr int kMaxDepth = 64;
+    const Transform* chain[kMaxDepth];  // this first, the root last
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (n == kMaxDepth) {
+            Affine2 m = LocalMatrix();
+            for (const Transform* u = parent_; u; u = u->parent_) m = u->LocalMatrix() * m;
+            return m;
+        }
+        chain[n++] = t;
+    }
+    Rect rects[kMaxDepth];
+    Affine2 local[kMaxDepth];
+    for (int i = n - 1; i >= 0; --i) {
+        const Transform* t = chain[i];
+        Vec3 p;
+        if (const RectTransform* rt = t->AsRect()) {
+            const Rect parentRect = i + 1 < n && chain[i + 1]->isRect_ ? rects[i + 1] : Rect{};
+            rects[i] = rt->RectIn(parentRect);
+            p = rt->LocalPositionIn(parentRect);
+        } else {
+            p = t->localPosition();
+        }
+        local[i] = Affine2::TRS({p.x, p.y}, t->localEuler_.z, {t->localScale_.x, t->localScale_.y});
+    }
+    Affine2 m = local[0];
+    for (int i = 1; i < n; ++i) m = local[i] * m;
     return m;
 }
 
@@ -185,32 +213,38 @@ void RectTransform::VisitFields(FieldVisitor& v) {
 }
 
 Rect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    if (const Transform* t = parent(); const RectTransform* p = t ? t->AsRect() : nullptr) return p->rect();
     return {};
 }
 
-Vec2 RectTransform::size() const {
-    Rect pr = ParentRect();
+Vec2 RectTransform::SizeIn(const Rect& pr) const {
     return {pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x,
             pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
-Rect RectTransform::rect() const {
-    Vec2 s = size();
+Vec2 RectTransform::size() const { return SizeIn(ParentRect()); }
+
+Rect RectTransform::RectIn(const Rect& parentRect) const {
+    Vec2 s = SizeIn(parentRect);
     return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::AnchorReference() const {
-    Rect pr = ParentRect();
+Rect RectTransform::rect() const { return RectIn(ParentRect()); }
+
+Vec2 RectTransform::AnchorIn(const Rect& pr) const {
     float ax = Lerp(anchorMin.x, anchorMax.x, pivot.x);
     float ay = Lerp(anchorMin.y, anchorMax.y, pivot.y);
     return {pr.x + pr.width * ax, pr.y + pr.height * ay};
 }
 
-Vec3 RectTransform::localPosition() const {
-    Vec2 a = AnchorReference();
+Vec2 RectTransform::AnchorReference() const { return AnchorIn(ParentRect()); }
+
+Vec3 RectTransform::LocalPositionIn(const Rect& parentRect) const {
+    Vec2 a = AnchorIn(parentRect);
     return {a.x + anchoredPosition.x, a.y + anchoredPosition.y, localPosition_.z};
 }
+
+Vec3 RectTransform::localPosition() const { return LocalPositionIn(ParentRect()); }
 
 void RectTransform::SetLocalPosition(Vec3 p) {
     Vec2 a = AnchorReference();

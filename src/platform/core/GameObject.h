@@ -15,6 +15,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class RectTransform;
 class FieldVisitor;
 class Scene;
 class Collider2D;
@@ -109,7 +110,13 @@ public:
     Transform* root() const;
     bool IsChildOf(const Transform* t) const;
 
+    // This transform as a rect transform, or null: layout asks it of every parent each frame,
+    // which a dynamic_cast made costly.
+    RectTransform* AsRect();
+    const RectTransform* AsRect() const;
+
 protected:
+    bool isRect_ = false;
     Vec3 localPosition_{0, 0, 0};
     Vec3 localEuler_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
@@ -124,6 +131,7 @@ private:
 // A transform laid out inside its parent's rectangle (interface elements).
 class RectTransform : public Transform {
 public:
+    RectTransform() { isRect_ = true; }
     static constexpr const char* kTypeName = "RectTransform";
     const char* TypeName() const override { return kTypeName; }
     void VisitFields(FieldVisitor& v) override;
@@ -140,7 +148,19 @@ public:
     Rect ParentRect() const;               // parent's rect, or an empty rect at the origin
     Vec2 AnchorReference() const;          // where anchoredPosition is measured from
     void SetSizeWithCurrentAnchors(bool horizontal, float size);
+    // rect() and localPosition() inside a given parent rectangle (ParentRect() for the real one).
+    Rect RectIn(const Rect& parentRect) const;
+    Vec3 LocalPositionIn(const Rect& parentRect) const;
+
+private:
+    Vec2 SizeIn(const Rect& parentRect) const;
+    Vec2 AnchorIn(const Rect& parentRect) const;
 };
+
+inline RectTransform* Transform::AsRect() { return isRect_ ? static_cast<RectTransform*>(this) : nullptr; }
+inline const RectTransform* Transform::AsRect() const {
+    return isRect_ ? static_cast<const RectTransform*>(this) : nullptr;
+}
 
 class GameObject : public Object {
 public:
@@ -156,7 +176,7 @@ public:
     void SetLayer(int l) { layer_ = l; }
 
     Transform* transform() const { return transform_; }
-    RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(transform_); }
+    RectTransform* rectTransform() const { return transform_ ? transform_->AsRect() : nullptr; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

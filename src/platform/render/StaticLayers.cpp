@@ -161,16 +161,21 @@ void StaticLayers::Describe(const FrameRecording& frame, int width, int height) 
 }
 
 bool StaticLayers::OverlapsLeftOut(const ItemInfo& info) const {
-    for (const PixelRect& o : leftOut_) {
-        if (!Overlap(o, info.bounds)) continue;
-        for (int k = 0; k < info.rectCount; ++k)
-            if (Overlap(o, rects_[info.firstRect + k])) return true;
+    // Item bounds first: most pairs of items lie apart.
+    for (const LeftOut& l : leftOut_) {
+        if (!Overlap(l.bounds, info.bounds)) continue;
+        for (int j = 0; j < l.rectCount; ++j) {
+            const PixelRect& o = rects_[l.firstRect + j];
+            if (!Overlap(o, info.bounds)) continue;
+            for (int k = 0; k < info.rectCount; ++k)
+                if (Overlap(o, rects_[info.firstRect + k])) return true;
+        }
     }
     return false;
 }
 
 void StaticLayers::LeaveOut(const ItemInfo& info) {
-    leftOut_.insert(leftOut_.end(), rects_.begin() + info.firstRect, rects_.begin() + info.firstRect + info.rectCount);
+    if (info.rectCount > 0) leftOut_.push_back({info.bounds, info.firstRect, info.rectCount});
 }
 
 void StaticLayers::Partition(const std::vector<char>& candidate, std::vector<char>& composed) {

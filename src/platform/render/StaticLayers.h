@@ -103,7 +103,11 @@ private:
     std::vector<uint8_t> composedBytes_;
     std::vector<char> candidate_, composed_, settled_;
     std::vector<PixelRect> rects_;    // this frame's batch bounds
-    std::vector<PixelRect> leftOut_;  // batch bounds of items left out so far
+    struct LeftOut {  // an item left out so far
+        PixelRect bounds;
+        int firstRect, rectCount;  // its batch bounds, in rects_
+    };
+    std::vector<LeftOut> leftOut_;
     std::vector<PixelRect> dirty_;    // where the last frame drew over the composite
 };
 

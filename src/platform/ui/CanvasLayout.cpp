@@ -7,6 +7,7 @@
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/ComponentKinds.h"
 
 namespace engine {
 
@@ -48,8 +49,15 @@ void CanvasLayout::LayoutRootCanvas(Canvas* canvas, const OrthoCamera& view) {
 }
 
 namespace {
+// GetComponent<Canvas>() by the class table: these passes visit every object each frame.
+Canvas* CanvasOf(const GameObject* go) {
+    for (auto& comp : go->components())
+        if (KindsOf(comp.get()) & kind::Canvas) return static_cast<Canvas*>(comp.get());
+    return nullptr;
+}
+
 void LayoutUnder(Transform* t, const OrthoCamera& view) {
-    if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
+    if (auto* c = CanvasOf(t->gameObject())) {
         CanvasLayout::LayoutRootCanvas(c, view);
         return;  // canvases below are nested, laid out by their rect transforms
     }
@@ -131,13 +139,13 @@ void DrawList::VisitWorld(Transform* t) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
     int seq = sequence_++;
-    if (auto* c = go->GetComponent<Canvas>()) {
+    if (auto* c = CanvasOf(go)) {
         if (c->enabled()) batches_.push_back({c, Context{}, c->sortingOrder, seq});
         return;
     }
     if (includeWorld_) {
         for (auto& comp : go->components()) {
-            auto* r = dynamic_cast<Renderer*>(comp.get());
+            auto* r = AsKind<Renderer>(comp.get(), KindsOf(comp.get()), kind::Renderer);
             if (!r || !r->enabled()) continue;
             world_.push_back({r, SortingLayers::IndexOf(r->sortingLayerName), r->sortingOrder, seq});
         }
@@ -160,7 +168,7 @@ void DrawList::VisitUi(Transform* t, Context ctx, bool batchRoot, int order) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy()) return;
     if (!batchRoot) {
-        if (auto* c = go->GetComponent<Canvas>()) {
+        if (auto* c = CanvasOf(go)) {
             if (!c->enabled()) return;
             // At its parent's order a nested canvas draws in its place in the hierarchy, so what comes
             // after it (a popup over a list of such cards) still draws above it.
@@ -175,7 +183,8 @@ void DrawList::VisitUi(Transform* t, Context ctx, bool batchRoot, int order) {
     const Transform* viewport = nullptr;
     for (auto& comp : go->components()) {
         Component* c = comp.get();
-        if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled()) {
+        const uint32_t k = KindsOf(c);
+        if (auto* g = AsKind<CanvasGroup>(c, k, kind::CanvasGroup); g && g->enabled()) {
             if (g->ignoreParentGroups) {
                 ctx.alpha = g->alpha;
                 ctx.blocks = g->blocksRaycasts;
@@ -183,19 +192,20 @@ void DrawList::VisitUi(Transform* t, Context ctx, bool batchRoot, int order) {
                 ctx.alpha *= g->alpha;
                 ctx.blocks = ctx.blocks && g->blocksRaycasts;
             }
-        } else if (auto* m = dynamic_cast<RectMask2D*>(c); m && m->enabled()) {
+        } else if (auto* m = AsKind<RectMask2D>(c, k, kind::RectMask2D); m && m->enabled()) {
             clipSelf = true;
-        } else if (auto* mk = dynamic_cast<Mask*>(c); mk && mk->enabled()) {
+        } else if (auto* mk = AsKind<Mask>(c, k, kind::Mask); mk && mk->enabled()) {
             clipSelf = true;
             hideSelf = !mk->showMaskGraphic;
-        } else if (auto* s = dynamic_cast<ScrollRect*>(c); s && s->enabled()) {
+        } else if (auto* s = AsKind<ScrollRect>(c, k, kind::ScrollRect); s && s->enabled()) {
             viewport = s->viewRect();
         }
     }
     for (auto& comp : go->components()) {
         Component* c = comp.get();
-        Graphic* g = dynamic_cast<Graphic*>(c);
-        ParticleSystem* ps = g ? nullptr : dynamic_cast<ParticleSystem*>(c);
+        const uint32_t k = KindsOf(c);
+        Graphic* g = AsKind<Graphic>(c, k, kind::Graphic);
+        ParticleSystem* ps = g ? nullptr : AsKind<ParticleSystem>(c, k, kind::ParticleSystem);
         if (!g && !ps) continue;
         if (!static_cast<Behaviour*>(c)->enabled()) continue;
         UiDrawItem item;

@@ -10,6 +10,7 @@
 #include "platform/scene/Physics2D.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/ComponentKinds.h"
 
 namespace engine {
 namespace {
@@ -105,6 +106,7 @@ void SceneRenderer::ReleaseTextures() {
         for (TextureHandle h : a.buckets) textures_.Release(h);
     }
     art_.clear();
+    artByAddress_.clear();
     for (auto& [id, p] : pixels_) textures_.Release(p.handle);
     pixels_.clear();
 }
@@ -115,8 +117,14 @@ Color SceneRenderer::ClearColor() {
 }
 
 const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& unitToScreen) {
-    auto it = art_.find(file);
-    if (it == art_.end()) {
+    // Names whose objects are gone leave entries behind; a long session starts the index over.
+    if (artByAddress_.size() > 4096) artByAddress_.clear();
+    auto*& known = artByAddress_[file.data()];
+    if (!known || known->first != file) {
+        auto found = art_.find(file);
+        known = found == art_.end() ? nullptr : &*found;
+    }
+    if (!known) {
         Art a;
         std::string f(file);
         a.png = IsPng(file);
@@ -126,9 +134,9 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
         } else {
             a.ok = textures_.SvgSize(f, a.size) && a.size.x > 0 && a.size.y > 0;
         }
-        it = art_.emplace(std::move(f), a).first;
+        known = &*art_.emplace(std::move(f), a).first;
     }
-    Art& a = it->second;
+    Art& a = known->second;
     a.lastDrawn = Time::unscaledTime;
     a.lastDrawnPass = drawPass_;
     if (!a.ok) return nullptr;
@@ -145,7 +153,7 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
         // end of the frame, is not kept alongside.
         draw_->Layers().Drop();
         if (HeldBytes() + incoming > budget_) EnforceBudget(incoming);
-        a.buckets[b] = textures_.AcquireSvg(it->first, s);
+        a.buckets[b] = textures_.AcquireSvg(known->first, s);
     }
     return textures_.Get(a.buckets[b]);
 }
@@ -167,14 +175,15 @@ void SceneRenderer::Draw(RenderDevice& device) {
     for (const WorldDrawItem& w : list_.World()) {
         Renderer* r = w.renderer;
         draw_->BeginItem(ItemKey(r));
-        if (auto* s = dynamic_cast<SpriteRenderer*>(r)) {
+        const uint32_t k = KindsOf(r);
+        if (auto* s = AsKind<SpriteRenderer>(r, k, kind::SpriteRenderer)) {
             DrawSprite(s);
-        } else if (auto* sa = dynamic_cast<SkeletonAnimation*>(r)) {
+        } else if (auto* sa = AsKind<SkeletonAnimation>(r, k, kind::SkeletonAnimation)) {
             if (!sa->skeleton()) continue;
             float scale = sa->skeletonDataAsset() ? sa->skeletonDataAsset()->scale : 1.0f;
             DrawSkeleton(sa->skeleton(), worldToScreen_ * sa->transform()->LocalToWorld() * Scale(scale),
                          Color::White());
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(r)) {
+        } else if (auto* p = AsKind<ParticleSystem>(r, k, kind::ParticleSystem)) {
             DrawParticles(p, worldToScreen_ * p->transform()->LocalToWorld(), 1);
         }
     }
@@ -291,7 +300,8 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
 
     Transform* t = item.component->transform();
     Affine2 toScreen = worldToScreen_ * t->LocalToWorld();
-    if (auto* p = dynamic_cast<ParticleSystem*>(item.component)) {
+    const uint32_t k = KindsOf(item.component);
+    if (auto* p = AsKind<ParticleSystem>(item.component, k, kind::ParticleSystem)) {
         DrawParticles(p, toScreen, item.alpha);
         return;
     }
@@ -301,7 +311,7 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
     color.a *= item.alpha;
     if (color.a <= 0) return;
 
-    if (auto* img = dynamic_cast<Image*>(g)) {
+    if (auto* img = AsKind<Image>(g, k, kind::Image)) {
         if (!rt) return;
         Rect r = rt->rect();
         Affine2 m = toScreen * ImageQuad(*img, r);
@@ -321,7 +331,7 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
                 [[fallthrough]];
             default: draw_->DrawQuad(tex, m, ScreenRect::Unit(), color);
         }
-    } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
+    } else if (auto* raw = AsKind<RawImage>(g, k, kind::RawImage)) {
         if (!rt) return;
         Rect r = rt->rect();
         Affine2 m = toScreen * Affine2{r.width, 0, 0, r.height, r.x, r.y};
@@ -343,7 +353,7 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
             if (!tex || p.version == ~0ull) return;  // nothing uploaded yet
         }
         draw_->DrawQuad(tex, m, ScreenRect::Unit(), color);
-    } else if (auto* text = dynamic_cast<Text*>(g)) {
+    } else if (auto* text = AsKind<Text>(g, k, kind::Text)) {
         if (!rt || text->text.empty()) return;
         float pixelsPerUnit = AxisLength(toScreen.c, toScreen.d);
         TextStyle style;
@@ -360,7 +370,7 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
         }
         if (style.pixelSize < 1) return;
         text_.Draw(text->text, style, DrawList::ScreenBounds(rt, worldToScreen_));
-    } else if (auto* sg = dynamic_cast<SkeletonGraphic*>(g)) {
+    } else if (auto* sg = AsKind<SkeletonGraphic>(g, k, kind::SkeletonGraphic)) {
         if (!sg->skeleton()) return;
         DrawSkeleton(sg->skeleton(), toScreen * Scale(sg->pixelsPerUnit), color);
     }

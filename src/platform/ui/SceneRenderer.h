@@ -105,6 +105,10 @@ private:
     ScreenRect activeClip_;
     DrawList list_;
     std::map<std::string, Art, std::less<>> art_;
+    // art_ entries by where the asking name's characters lie: the names drawn each frame (skeleton
+    // parts, sprites) stay put, and a tree walk compared their long shared path prefixes. A hit is
+    // checked against the entry's name, so a name moved or changed is only looked up again.
+    std::unordered_map<const char*, std::pair<const std::string, Art>*> artByAddress_;
     std::unordered_map<uint64_t, PixelTexture> pixels_;
     std::vector<SkeletonDraw> parts_;
     double lastSweep_ = 0;
