@@ -8,7 +8,8 @@ set(PLATFORM_NATIVE_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/device/LazyLibrary.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/SystemLinux.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessPosix.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterFFmpeg.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterFFmpeg.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksNative.cpp)
 set(PLATFORM_BROWSER_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/render/SvgRasterBaked.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/net/WebClientFetch.cpp
@@ -16,4 +17,5 @@ set(PLATFORM_BROWSER_BACKENDS
   ${CMAKE_SOURCE_DIR}/src/platform/device/SystemBrowser.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessBrowser.cpp
   ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksBrowser.cpp)

@@ -44,7 +44,7 @@ target_link_libraries(lr_game PUBLIC lr_platform)
 set(DIST ${CMAKE_BINARY_DIR}/dist)
 add_executable(looproom src/app/MainBrowser.cpp src/app/HostOptions.cpp src/app/RenderCommand.cpp)
 set_target_properties(looproom PROPERTIES OUTPUT_NAME looproom SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DIST})
-# What the page's file system holds: every resource and the rendered audio. The baked art comes in
+# What the page's file system holds at start: the resources and the rendered audio but the levels'. The baked art comes in
 # packages of its own, one a screen size (scripts/web.sh), of which the page loads one.
 # (each option whole: CMake would fold the repeated --preload-file words into one)
 set(PACKED
@@ -52,7 +52,13 @@ set(PACKED
   "SHELL:--preload-file ${LOOPROOM_NATIVE_GENERATED_DIR}/Audio@/generated/Audio"
   # The fonts at the paths the text renderer looks in, as on Debian.
   "SHELL:--preload-file /usr/share/fonts/truetype/quicksand@/usr/share/fonts/truetype/quicksand"
-  "SHELL:--exclude-file *.part")
+  "SHELL:--exclude-file *.part"
+  # Each level's sound and art come in a pack of their own, fetched when wanted (scripts/web_packs.py).
+  "SHELL:--exclude-file */Audio/Level[0-9]*"
+  "SHELL:--exclude-file */Art/Cards/Portraits/L[0-9]_*"
+  "SHELL:--exclude-file */Art/Level/L[0-9]_Stage*"
+  "SHELL:--exclude-file */Art/Level/L[0-9]_Tray*"
+  "SHELL:--exclude-file */Art/Level/L[2-9]_Spot*")
 target_link_options(looproom PRIVATE
   -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=24 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
   -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=1 -sFULL_ES2=1 -lidbfs.js -sFORCE_FILESYSTEM=1
@@ -62,8 +68,10 @@ target_link_options(looproom PRIVATE
   --js-library ${CMAKE_SOURCE_DIR}/cmake/web-sdl-deps.js -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=lr_sdl_page_deps
   # The page's halves of browser back-ends (whole: CMake drops a repeated --js-library word).
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksBrowser.js"
   ${PACKED})
-set_property(TARGET looproom APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js)
+set_property(TARGET looproom APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js
+  ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksBrowser.js)
 # Components register themselves from static initialisers: keep every object file.
 target_link_libraries(looproom PRIVATE -Wl,--whole-archive lr_game lr_platform -Wl,--no-whole-archive)
 

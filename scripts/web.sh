@@ -167,9 +167,17 @@ build_web() {
   for set in small:-2 large:0; do
     "$ROOT/build/tools/artbake" --resources "$ROOT/resources" --out "$ROOT/build-web/art-${set%%:*}" \
       --buckets "${set#*:}" --list "$ROOT/tools/artbake/buckets.txt" --jobs "$JOBS" >/dev/null
-    python3 /usr/share/emscripten/tools/file_packager.py "$dist/art-${set%%:*}.data" \
-      --preload "$ROOT/build-web/art-${set%%:*}@/generated/BakedArt" --exclude '*.part' \
-      --js-output="$dist/art-${set%%:*}.js" >/dev/null
+  done
+  # Each level's sound and art in packs fetched when wanted; their baked images stay out of the
+  # art packages.
+  local in_packs; in_packs=$(python3 "$ROOT/scripts/web_packs.py" "$ROOT/resources" "$ROOT/build/generated" "$dist" \
+    small="$ROOT/build-web/art-small" large="$ROOT/build-web/art-large")
+  local excludes=(--exclude '*.part') name
+  for name in $in_packs; do excludes+=(--exclude "*/$name"); done
+  for set in small large; do
+    python3 /usr/share/emscripten/tools/file_packager.py "$dist/art-$set.data" \
+      --preload "$ROOT/build-web/art-$set@/generated/BakedArt" "${excludes[@]}" \
+      --js-output="$dist/art-$set.js" >/dev/null
   done
   for side in 192 512; do
     "$ROOT/build/tools/artbake" --image "$ROOT/web/icon.svg" "$side" "$dist/icon-$side.png"

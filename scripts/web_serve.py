@@ -21,7 +21,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
         self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
-        self.send_header('Cache-Control', 'no-cache')
+        # Content packs carry a hash of their content in their names: a later visit needs not ask.
+        immutable = self.path.startswith('/packs/')
+        self.send_header('Cache-Control', 'public, max-age=31536000, immutable' if immutable else 'no-cache')
         super().end_headers()
 
     def send_head(self):

@@ -6,7 +6,11 @@
   const fill = document.getElementById('fill');
   const bar = document.getElementById('bar');
   const status = document.getElementById('status');
-  const looproom = window.looproom = { ready: false, errors: [], timings: {} };
+  const looproom = window.looproom = { ready: false, errors: [], timings: {}, packs: {} };
+  const pack = document.getElementById('pack');
+  const packText = document.getElementById('pack-text');
+  const packRetry = document.getElementById('pack-retry');
+  const packBack = document.getElementById('pack-back');
 
   function fail(message) {
     looproom.errors.push(message);
@@ -61,6 +65,19 @@
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) { fail('Looproom stopped: ' + what); },
     lrFirstFrame: function () { cover.classList.add('gone'); },
+    // A level whose content is still on its way (ContentPacksBrowser.js): a note while it comes,
+    // and on a failure the reason with a retry, or back to where the player was.
+    lrPackState: function (name, state, why, retry, giveUp) {
+      looproom.packs[name] = state;
+      pack.className = state === 'done' ? '' : state === 'failed' ? 'shown failed' : 'shown';
+      packText.textContent = state === 'failed'
+        ? (navigator.onLine ? 'This level could not be downloaded (' + why + ').' : 'This level needs the internet to download.') +
+          ' Please check the connection.'
+        : 'Loading the level…';
+      packRetry.onclick = retry || null;
+      if (state === 'failed' && retry && !navigator.onLine) window.addEventListener('online', retry, { once: true });
+      packBack.onclick = giveUp || null;
+    },
     lrFailed: function (message) { fail('Looproom could not start: ' + message); },
     // Services settings laid over the game's own, as a native run's --services file: only a script
     // that runs before this one can set them (the browser test points remote configuration at
@@ -73,6 +90,7 @@
   const h = window.innerHeight, w = Math.min(window.innerWidth, h * 9 / 16), dpr = window.devicePixelRatio || 1;
   const art = Math.max(w * dpr / 1080, h * dpr / 1920) > 0.595 ? 'art-large.js' : 'art-small.js';
   looproom.art = art;
+  window.Module.lrArtSize = art === 'art-large.js' ? 'large' : 'small';
   for (const src of [art, 'looproom.js']) {
     const script = document.createElement('script');
     script.src = src;

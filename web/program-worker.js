@@ -19,6 +19,32 @@ self.onmessage = function (e) {
       }
       // The folders the run is to write into, as on the page.
       for (const p of job.outputs) Module.FS.mkdirTree(folderOf(p));
+      // A run counts its frames and cannot wait for a level's content: every level's pack is put
+      // in place before it starts (the page has fetched them already, so the cache answers).
+      Module.addRunDependency('level packs');
+      const get = function (url, as) {
+        return fetch(url).then(function (r) {
+          if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
+          return r[as]();
+        });
+      };
+      get('packs.json', 'json').then(function (all) {
+        return Promise.all(Object.keys(all).map(function (name) {
+          const pack = all[name].small || all[name][Object.keys(all[name])[0]];
+          return get(pack.url, 'arrayBuffer').then(function (data) {
+            for (const f of pack.files) {
+              Module.FS.mkdirTree(folderOf(f[0]));
+              Module.FS.writeFile(f[0], new Uint8Array(data, f[1], f[2] - f[1]));
+            }
+          });
+        }));
+      }).then(function () {
+        Module.lrPacksInPlace = true;
+        Module.removeRunDependency('level packs');
+      }, function (e) {
+        postMessage({ type: 'err', line: 'looproom: the levels could not be downloaded: ' + e.message });
+        postMessage({ type: 'exit', code: -1, files: [] });
+      });
     }],
     lrProgramExit: function (code) {
       const files = [];

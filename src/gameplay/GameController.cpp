@@ -5,6 +5,7 @@
 #include "gameplay/Level.h"
 #include "layout/AspectMatch.h"
 #include "platform/device/Device.h"
+#include "platform/content/ContentPacks.h"
 #include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
@@ -27,6 +28,7 @@ void GameController::VisitFields(FieldVisitor& v) {
     v.Runtime("CurrentLevelObject", CurrentLevelObject);
     v.Runtime("CurrentLevel", CurrentLevel);
     v.Runtime("CurrentLevelID", CurrentLevelID);
+    v.Runtime("LevelWaiting", LevelWaiting());
 }
 
 void GameController::Awake() {
@@ -63,10 +65,32 @@ float GameController::CurrentScreenAspect() {
     return Round(aspect, 2);
 }
 
+std::string GameController::LevelPack(int id) { return "level" + std::to_string(id); }
+
+void GameController::PrefetchLevels() {
+    for (int n = 1; n <= SectionSettings::TotalLevel; ++n) ContentPacks::Prefetch(LevelPack(n));
+}
+
 void GameController::LoadLevel(int id) {
     int n = id;
     if (n > SectionSettings::TotalLevel) n = SectionSettings::TotalLevel;
     if (n < 2) n = 1;
+    // The level's sound and art may still be on their way (in a browser); the latest choice wins.
+    const int ticket = ++_levelTicket;
+    Handle<GameController> self(this);
+    ContentPacks::Request(LevelPack(n), [self, n, ticket](bool ok, const std::string& error) {
+        GameController* gc = self.Get();
+        if (!gc || ticket != gc->_levelTicket) return;
+        gc->_levelTicket = 0;
+        if (!ok) {
+            Log::Error("GameController: level " + std::to_string(n) + " cannot start: " + error);
+            return;
+        }
+        gc->InstantiateLevel(n);
+    });
+}
+
+void GameController::InstantiateLevel(int n) {
     const std::string path = std::string(LevelPath) + std::to_string(n);
     DestroyLevel();
     InstantiateResult r = Templates::Instantiate(path, _parent.Get());
@@ -82,6 +106,7 @@ void GameController::LoadLevel(int id) {
 }
 
 void GameController::DestroyLevel() {
+    _levelTicket = 0;  // a level still on its way no longer opens
     const bool had = static_cast<bool>(CurrentLevelObject);
     if (GameObject* o = CurrentLevelObject.Get()) GameObject::Destroy(o);
     CurrentLevelObject = nullptr;

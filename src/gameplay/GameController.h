@@ -33,14 +33,22 @@ public:
     void ChangeState(GameState gameState) { _gameState = gameState; }
     bool IsState(GameState gameState) const { return _gameState == gameState; }
     GameState State() const { return _gameState; }
-    // Loads level `id` clamped to 1..4, replacing the live one.
+    // Loads level `id` clamped to 1..TotalLevel, replacing the live one, once its content pack is
+    // in place (at once natively; a browser may fetch it first).
     void LoadLevel(int id);
+    // A LoadLevel waits for its content pack.
+    bool LevelWaiting() const { return _levelTicket != 0; }
+    // The content pack a level's sound and art come in.
+    static std::string LevelPack(int id);
+    // Every level's pack fetched in the background, ahead of need.
+    static void PrefetchLevels();
     void DestroyLevel();
     void ReloadLevel() { LoadLevel(CurrentLevelID); }
     float CurrentScreenAspect();
 
 private:
     void InitLevel();
+    void InstantiateLevel(int n);
     float Round(float value, int digits);
     engine::Routine UnloadWhenDestroyed();
 
@@ -48,4 +56,5 @@ private:
     engine::Handle<engine::Transform> _parent;
     engine::Handle<engine::CanvasScaler> _canvasScaler;
     bool _unlockAllLevel = false;
+    int _levelTicket = 0;  // the LoadLevel waiting for its pack, 0 none
 };

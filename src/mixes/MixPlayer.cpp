@@ -174,7 +174,12 @@ void MixPlayer::Update() {
             if (auto* m = _message.Get()) m->SetActive(false);
     }
     if (phase_ == Phase::Loading) {
-        // The level's own start steps run in the frame after it is made.
+        // The level's own start steps run in the frame after it is made; in a browser its content
+        // may arrive first.
+        if (GameController::Instance()->LevelWaiting()) {
+            framesWaited_ = 0;
+            return;
+        }
         if (++framesWaited_ < 2) return;
         Level* level = LiveLevel();
         std::string error;

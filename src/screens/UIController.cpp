@@ -65,6 +65,8 @@ void UIController::OnStartGame() {
     if (auto* room = RoomPopup.Get()) room->OnOpen(false);
 #endif
     StartNetworkWatch();
+    // With the room screen up, the levels' content comes ahead of need (in a browser).
+    GameController::PrefetchLevels();
 }
 
 void UIController::StartAtLevel(int level) {

@@ -54,15 +54,17 @@ async function run(browser, base, profile) {
   if (figures) {
     // Each file once, as the server sends it (a .gz beside it, if not older) and as it is.
     const names = [...new Set(responses.map((r) => new URL(r.url()).pathname.replace(/^\//, '') || 'index.html'))];
-    let served = 0, whole = 0;
+    let served = 0, whole = 0, packs = 0;
     for (const n of names) {
       const f = path.join(dist, n);
       if (!fs.existsSync(f)) continue;
       whole += fs.statSync(f).size;
+      if (n.startsWith('packs/')) packs += fs.statSync(f).size;
       const gz = fs.existsSync(f + '.gz') && fs.statSync(f + '.gz', { bigint: true }).mtimeNs >= fs.statSync(f, { bigint: true }).mtimeNs;
       served += fs.statSync(gz ? f + '.gz' : f).size;
     }
     console.log(`     first visit: ${names.length} files, ${(served / 1048576).toFixed(1)} MB compressed as served, ${(whole / 1048576).toFixed(1)} MB uncompressed (${names.join(' ')})`);
+    console.log(`     of which the levels' packs, fetched once the room shows: ${(packs / 1048576).toFixed(1)} MB`);
   }
   check(true, `${profile.name}: the room screen opened (first frame ${Math.round(firstFrame)} ms, room screen ${Math.round(roomAt)} ms after navigation, checked every 150 ms)`);
   const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight, devicePixelRatio]; });
