@@ -7,6 +7,7 @@ Prints "serving http://127.0.0.1:PORT/" once listening. Cross-origin isolation (
 page use threads; a file with a .gz beside it goes out compressed to browsers that accept gzip, as
 long as the .gz is at least as new as the file (a build that remade only the file leaves a stale one).
 """
+import email.utils
 import http.server
 import os
 import sys
@@ -32,11 +33,25 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if (os.path.isfile(path) and os.path.isfile(gz)
                 and os.stat(gz).st_mtime_ns >= os.stat(path).st_mtime_ns
                 and 'gzip' in self.headers.get('Accept-Encoding', '')):
+            # A browser that has this copy asks whether it changed: a later visit downloads nothing.
+            changed = int(os.stat(gz).st_mtime)
+            since = self.headers.get('If-Modified-Since')
+            if since:
+                try:
+                    if email.utils.parsedate_to_datetime(since).timestamp() >= changed:
+                        self.send_response(304)
+                        self.send_header('Vary', 'Accept-Encoding')
+                        self.end_headers()
+                        return None
+                except (TypeError, ValueError, IndexError, OverflowError):
+                    pass  # an unreadable date: the whole file, as for no date
             f = open(gz, 'rb')
             self.send_response(200)
             self.send_header('Content-Type', self.guess_type(path))
             self.send_header('Content-Encoding', 'gzip')
             self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+            self.send_header('Last-Modified', self.date_time_string(changed))
+            self.send_header('Vary', 'Accept-Encoding')
             self.end_headers()
             return f
         return super().send_head()

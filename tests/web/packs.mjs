@@ -74,6 +74,8 @@ async function secondVisit(browser, base) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   const packs = [];
+  let bytes = 0;  // on the wire
+  cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
   cdp.on('Network.responseReceived', (e) => {
     if (/\/packs\//.test(e.response.url)) packs.push({ url: e.response.url, cached: !!(e.response.fromDiskCache || e.response.fromMemoryCache) });
   });
@@ -82,11 +84,14 @@ async function secondVisit(browser, base) {
   // Every level's pack comes ahead of need once the room shows.
   await page.waitForTimeout(4000);
   const fetched = packs.filter((p) => !p.cached).length;
+  const firstBytes = bytes;
   packs.length = 0;
+  bytes = 0;
   d = await openRoom(page, base);
   const second = await playLevel1(page, d);
   await page.waitForTimeout(2000);
   console.log(`     tap on Play to level 1 drawn: first visit ${first} ms, second ${second} ms; packs fetched on the first visit ${fetched}, second ${packs.filter((p) => !p.cached).length} of ${packs.length}`);
+  console.log(`     on the wire: first visit ${(firstBytes / 1048576).toFixed(2)} MB, second ${(bytes / 1048576).toFixed(2)} MB`);
   check(fetched >= 1 && packs.length >= 1 && packs.every((p) => p.cached), 'a second visit takes every pack from the browser\'s cache');
   check(errors.length === 0 && failedRequests.length === 0, `no uncaught error or failed request${errors.length + failedRequests.length ? ': ' + [...errors, ...failedRequests].join(' | ') : ''}`);
   await context.close();

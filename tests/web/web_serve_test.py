@@ -31,11 +31,14 @@ class CompressedCopies(unittest.TestCase):
         self.addCleanup(self.server.server_close)
         self.addCleanup(self.server.shutdown)
 
-    def get(self, name, accept):
+    def request(self, name, headers):
         conn = http.client.HTTPConnection("127.0.0.1", self.server.server_address[1], timeout=10)
         self.addCleanup(conn.close)
-        conn.request("GET", "/" + name, headers={"Accept-Encoding": accept} if accept else {})
-        r = conn.getresponse()
+        conn.request("GET", "/" + name, headers=headers)
+        return conn.getresponse()
+
+    def get(self, name, accept):
+        r = self.request(name, {"Accept-Encoding": accept} if accept else {})
         body = r.read()
         self.assertEqual(r.status, 200)
         self.assertEqual(int(r.getheader("Content-Length")), len(body))
@@ -67,6 +70,27 @@ class CompressedCopies(unittest.TestCase):
                 got_encoding, body = self.get(name, accept)
                 self.assertEqual(got_encoding, encoding)
                 self.assertEqual(gzip.decompress(body) if got_encoding else body, new)
+
+    def test_a_browser_holding_the_copy_downloads_nothing(self):
+        path = os.path.join(self.dir.name, "game.data")
+        with open(path, "wb") as f:
+            f.write(b"x" * 1000)
+        with gzip.open(path + ".gz", "wb") as f:
+            f.write(b"x" * 1000)
+        os.utime(path, ns=(NOW, NOW))
+        os.utime(path + ".gz", ns=(NOW, NOW))
+        first = self.request("game.data", {"Accept-Encoding": "gzip"})
+        first.read()
+        stamp = first.getheader("Last-Modified")
+        self.assertIsNotNone(stamp)
+        # If-Modified-Since, what arrives
+        cases = [(stamp, 304), ("Sat, 01 Jan 2000 00:00:00 GMT", 200), ("not a date", 200)]
+        for since, status in cases:
+            with self.subTest(since):
+                r = self.request("game.data", {"Accept-Encoding": "gzip", "If-Modified-Since": since})
+                body = r.read()
+                self.assertEqual(r.status, status)
+                self.assertEqual(len(body), 0 if status == 304 else int(r.getheader("Content-Length")))
 
 
 if __name__ == "__main__":
