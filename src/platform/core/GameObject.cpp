@@ -53,6 +53,7 @@ Affine2 Transform::LocalToWorld() const {
     // A rect transform's place needs its parent's rectangle, which needs the grandparent's: asked
     // of each ancestor in turn that costs depth squared. Rectangles are worked out once from the
     // root down instead, by the same arithmetic, and multiplied in the same order.
+    if (!parent_) return LocalMatrix();
     constexpr int kMaxDepth = 64;
     const Transform* chain[kMaxDepth];  // this first, the root last
     int n = 0;
@@ -64,22 +65,29 @@ Affine2 Transform::LocalToWorld() const {
         }
         chain[n++] = t;
     }
-    Rect rects[kMaxDepth];
-    Affine2 local[kMaxDepth];
+    // Left unset but where written: filling a whole array each call cost more than it saved.
+    union ParentRect {
+        Rect r;
+        ParentRect() {}
+    } parentRects[kMaxDepth];
+    Rect above;  // the rectangle of the transform above the one being visited, as ParentRect() gives it
     for (int i = n - 1; i >= 0; --i) {
-        const Transform* t = chain[i];
-        Vec3 p;
-        if (const RectTransform* rt = t->AsRect()) {
-            const Rect parentRect = i + 1 < n && chain[i + 1]->isRect_ ? rects[i + 1] : Rect{};
-            rects[i] = rt->RectIn(parentRect);
-            p = rt->LocalPositionIn(parentRect);
-        } else {
-            p = t->localPosition();
+        const RectTransform* rt = chain[i]->AsRect();
+        if (!rt) {
+            above = Rect{};
+            continue;
         }
-        local[i] = Affine2::TRS({p.x, p.y}, t->localEuler_.z, {t->localScale_.x, t->localScale_.y});
+        parentRects[i].r = above;
+        above = rt->RectIn(above);
     }
-    Affine2 m = local[0];
-    for (int i = 1; i < n; ++i) m = local[i] * m;
+    auto local = [&](int i) {
+        const Transform* t = chain[i];
+        const RectTransform* rt = t->AsRect();
+        const Vec3 p = rt ? rt->LocalPositionIn(parentRects[i].r) : t->localPosition();
+        return Affine2::TRS({p.x, p.y}, t->localEuler_.z, {t->localScale_.x, t->localScale_.y});
+    };
+    Affine2 m = local(0);
+    for (int i = 1; i < n; ++i) m = local(i) * m;
     return m;
 }
 
