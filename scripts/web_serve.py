@@ -14,6 +14,10 @@ import sys
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # A browser sends its request at once; a client silent this long is stalled and lets go its thread.
+    timeout = 5
+    # Errors on a line too broken to carry a version still go out with a status line.
+    default_request_version = 'HTTP/1.0'
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       '.wasm': 'application/wasm', '.js': 'text/javascript', '.data': 'application/octet-stream',
                       '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml'}
@@ -23,12 +27,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
         # Content packs carry a hash of their content in their names: a later visit needs not ask.
-        immutable = self.path.startswith('/packs/')
+        # A request refused before its line was read has no path.
+        immutable = getattr(self, 'path', '').startswith('/packs/')
         self.send_header('Cache-Control', 'public, max-age=31536000, immutable' if immutable else 'no-cache')
         super().end_headers()
 
     def send_head(self):
         path = self.translate_path(self.path)
+        if '\0' in path:
+            self.send_error(400, 'Bad path')
+            return None
         gz = path + '.gz'
         if (os.path.isfile(path) and os.path.isfile(gz)
                 and os.stat(gz).st_mtime_ns >= os.stat(path).st_mtime_ns

@@ -8,6 +8,7 @@ import gzip
 import http.client
 import importlib.util
 import os
+import socket
 import tempfile
 import threading
 import unittest
@@ -91,6 +92,59 @@ class CompressedCopies(unittest.TestCase):
                 body = r.read()
                 self.assertEqual(r.status, status)
                 self.assertEqual(len(body), 0 if status == 304 else int(r.getheader("Content-Length")))
+
+
+class HostileClients(unittest.TestCase):
+    """Requests no browser sends: each gets its status and the server keeps serving."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        with open(os.path.join(self.dir.name, "index.html"), "wb") as f:
+            f.write(b"<p>hi</p>")
+        os.environ["LOOPROOM_SERVE_QUIET"] = "1"
+        self.server = web_serve.http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), lambda *a, **k: web_serve.Handler(*a, directory=self.dir.name, **k))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.addCleanup(self.server.server_close)
+        self.addCleanup(self.server.shutdown)
+
+    def raw(self, data, wait=5):
+        s = socket.create_connection(("127.0.0.1", self.server.server_address[1]), timeout=wait)
+        self.addCleanup(s.close)
+        s.sendall(data)
+        reply = b""
+        try:
+            while chunk := s.recv(65536):
+                reply += chunk
+        except ConnectionResetError:
+            pass  # the server answered and closed before reading all of an oversized request
+        return reply
+
+    def status(self, data):
+        head = self.raw(data).split(b"\r\n", 1)[0]
+        return int(head.split()[1]) if head.startswith(b"HTTP/") else None
+
+    def test_each_answered_with_its_status(self):
+        # request bytes, status
+        cases = [
+            (b"GARBAGE\r\n\r\n", 400),
+            (b"GET / HTTP/9.9\r\n\r\n", 505),
+            (b"GET / HTTPS/1.1\r\n\r\n", 400),
+            (b"GET /" + b"a" * 70_000 + b" HTTP/1.1\r\n\r\n", 414),
+            (b"GET /a%00b HTTP/1.1\r\n\r\n", 400),
+            (b"GET /a\x00b HTTP/1.1\r\n\r\n", 400),
+            (b"GET /index.html HTTP/1.1\r\n\r\n", 200),
+        ]
+        for data, status in cases:
+            with self.subTest(data[:40]):
+                self.assertEqual(self.status(data), status)
+        self.assertEqual(self.status(b"GET /index.html HTTP/1.0\r\n\r\n"), 200)
+
+    def test_an_idle_half_sent_request_is_dropped(self):
+        # Half a request line, then nothing: the server hangs up instead of holding the socket.
+        self.assertEqual(self.raw(b"GET /index", wait=web_serve.Handler.timeout + 10), b"")
+        self.assertEqual(self.status(b"GET /index.html HTTP/1.0\r\n\r\n"), 200)
 
 
 if __name__ == "__main__":
