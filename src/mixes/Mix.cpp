@@ -5,6 +5,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/JsonDepth.h"
+
 using engine::Json;
 
 namespace {
@@ -251,6 +253,10 @@ std::optional<Mix> Mix::Parse(const std::string& text, std::string* error) {
     }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         Fail(error, "the file is empty");
+        return std::nullopt;
+    }
+    if (!engine::JsonDepthWithin(text)) {
+        Fail(error, "the file is damaged (nested deeper than " + std::to_string(engine::kMaxJsonDepth) + " levels)");
         return std::nullopt;
     }
     Json j = Json::parse(text, nullptr, false);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonDepth.h"
+
 namespace TORVALE {
 
 std::string CrossAdsInfo::ToJson() const {
@@ -14,6 +16,7 @@ std::string CrossAdsInfo::ToJson() const {
 }
 
 std::optional<CrossAdsInfo> CrossAdsInfo::FromJson(const std::string& text) {
+    if (!engine::JsonDepthWithin(text)) return std::nullopt;
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     try {

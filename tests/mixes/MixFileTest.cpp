@@ -96,6 +96,8 @@ TEST(MixFile, DamagedTruncatedHostileAndEmptyFilesAreRefusedWithAReason) {
         {"17 loops", withLoops(R"({"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"},{"slots":"1"})"),
          "17 loops, at most 16"},
         {"deep nesting", deep, "damaged"},
+        {"deep nesting that closes", withLoops(R"({"slots":"1"})", R"("extra":)" + std::string(100000, '[') + std::string(100000, ']') + ","),
+         "nested deeper than 256 levels"},
         {"beat 999", withLoops(R"({"slots":"999 -"})"), "is not a stage"},
         {"beat 0", withLoops(R"({"slots":"0 -"})"), "is not a stage"},
         {"beat word", withLoops(R"({"slots":"kick -"})"), "is not a stage"},

@@ -16,6 +16,8 @@ HttpResponse Config(const HttpRequest& req) {
         return {200, R"({"ad_timeout": "20", "backup_network": 1, "ad_inhouse": "", "zz_extra": "x"})", "application/json"};
     if (req.path == "/array.json") return {200, "[1,2]", "application/json"};
     if (req.path == "/broken.json") return {200, "{\"ad_timeout\": ", "application/json"};
+    if (req.path == "/deep.json")  // 200 KB, well under the size limit
+        return {200, "{\"ad_inhouse\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "application/json"};
     return {404, "", "text/plain"};
 }
 
@@ -89,6 +91,7 @@ TEST_F(RemoteConfigTest, FailedFetchesFaultAndChangeNothing) {
         {"refused", "http://127.0.0.1:" + std::to_string(LocalHttpServer::FreePort()) + "/c.json", false},
         {"not JSON", server.Url("/broken.json"), false},
         {"not an object", server.Url("/array.json"), false},
+        {"nested 100 000 deep", server.Url("/deep.json"), false},
         {"offline", server.Url("/config.json"), true},
     };
     for (const Case& c : cases) {

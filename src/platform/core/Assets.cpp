@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Fields.h"
+#include "platform/core/JsonDepth.h"
 #include "platform/device/Log.h"
 #include "platform/core/Registry.h"
 
@@ -78,8 +79,14 @@ static bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::stri
         if (error) *error = "cannot open " + file;
         return false;
     }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!JsonDepthWithin(text.view())) {
+        if (error) *error = file + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     try {
-        out = nlohmann::json::parse(in);
+        out = nlohmann::json::parse(text.view());
     } catch (const std::exception& e) {
         if (error) *error = file + ": " + e.what();
         return false;

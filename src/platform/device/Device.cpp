@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/device/Log.h"
 #include "platform/device/System.h"
 
@@ -333,7 +334,8 @@ std::string Device::ApplicationIdentifier() {
         Log::Error("Cannot read application settings {}", path);
         return {};
     }
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    auto json = JsonDepthWithin(*text) ? nlohmann::json::parse(*text, nullptr, false)
+                                       : nlohmann::json(nlohmann::json::value_t::discarded);
     if (json.is_discarded() || !json.is_object() || !json.contains("applicationIdentifier") ||
         !json["applicationIdentifier"].is_string()) {
         Log::Error("Application settings {} have no applicationIdentifier", path);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/net/WebClient.h"
 #include "platform/services/ServiceScheduler.h"
 
@@ -89,8 +90,9 @@ void RemoteConfig::FetchAsync(double cacheExpirySeconds, TaskCallback done) {
                                                     (r.status ? " " + std::to_string(r.status) : ""));
         } else {
             std::map<std::string, std::string> values;
-            if (!ParseValues(r.Text(), values)) {
-                result = TaskResult::Fault("Error", "the configuration is not a JSON object");
+            std::string why;
+            if (!ParseValues(r.Text(), values, &why)) {
+                result = TaskResult::Fault("Error", "the configuration " + why);
             } else {
                 fetched_ = std::move(values);
                 fetchedIsNew_ = true;
@@ -110,9 +112,17 @@ void RemoteConfig::FetchAsync(double cacheExpirySeconds, TaskCallback done) {
     }, options);
 }
 
-bool RemoteConfig::ParseValues(std::string_view body, std::map<std::string, std::string>& values) {
+bool RemoteConfig::ParseValues(std::string_view body, std::map<std::string, std::string>& values,
+                               std::string* why) {
+    if (!JsonDepthWithin(body)) {
+        if (why) *why = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     auto parsed = nlohmann::json::parse(body, nullptr, false);  // also refuses numbers past a double
-    if (parsed.is_discarded() || !parsed.is_object()) return false;
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        if (why) *why = "is not a JSON object";
+        return false;
+    }
     values.clear();
     for (auto it = parsed.begin(); it != parsed.end(); ++it)
         values[it.key()] = it->is_string() ? it->get<std::string>() : it->is_null() ? "" : it->dump();

@@ -53,8 +53,10 @@ public:
     ConfigInfo Info() const { return info_; }
 
     // A fetched body as key/value text: strings as they are, other values as their JSON text.
-    // False (and `values` untouched) when the body is not a JSON object.
-    static bool ParseValues(std::string_view body, std::map<std::string, std::string>& values);
+    // False (and `values` untouched, `why` saying why) when the body is not a JSON object or nests
+    // too deeply to be handled.
+    static bool ParseValues(std::string_view body, std::map<std::string, std::string>& values,
+                            std::string* why = nullptr);
 
 private:
     void Complete(TaskCallback done, TaskResult result);

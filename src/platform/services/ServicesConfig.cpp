@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/JsonDepth.h"
+
 namespace engine {
 
 namespace {
@@ -109,6 +111,10 @@ bool ReadJsonFile(const std::string& path, json& out, std::string* error) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    if (!JsonDepthWithin(text.view())) {
+        if (error) *error = path + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     try {
         out = json::parse(text.str());
     } catch (const json::exception& e) {  // parse errors and numbers out of range (1e400)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/core/WorkerPool.h"
 #include "platform/device/Log.h"
 
@@ -626,6 +627,10 @@ void SkeletonData::Preload(const std::filesystem::path& file) {
 std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view text, const std::string& sourceName,
                                                   std::string& error, const std::filesystem::path& baseDir) {
     json root;
+    if (!JsonDepthWithin(text)) {
+        error = sourceName + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {

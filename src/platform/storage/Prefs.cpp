@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "platform/core/JsonDepth.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/storage/DamagedFiles.h"
@@ -631,6 +632,7 @@ std::optional<nlohmann::json> ReadJsonArray(Prefs::Impl& impl, const std::string
     impl.Read(key, kind, [&](sqlite3_stmt* s) {
         if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return false;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        if (!JsonDepthWithin({text, static_cast<size_t>(sqlite3_column_bytes(s, 1))})) return false;
         auto json = nlohmann::json::parse(text, text + sqlite3_column_bytes(s, 1), nullptr, false);
         if (json.is_discarded() || !json.is_array()) return false;
         result = std::move(json);
