@@ -150,6 +150,24 @@ TEST(EventSink, RefusedConnectionsKeepRecordsToo) {
     EXPECT_EQ(run.sink.Waiting(), 1);
 }
 
+// A collector that has moved answers a redirect; followed, a POST would turn into a GET whose
+// 200 answer would count as delivery. The records wait in the outbox instead.
+TEST(EventSink, ARedirectingCollectorKeepsTheRecords) {
+    for (int status : {301, 302, 303, 307}) {
+        std::string dir = FreshTestDir("sink_redirect_" + std::to_string(status));
+        LocalHttpServer server([&](const HttpRequest& req) {
+            if (req.path == "/collect") return HttpResponse{status, "", "text/plain", 0, true, {{"Location", "/moved"}}};
+            return HttpResponse{200, "ok", "text/plain"};
+        });
+        GameRun run(dir, server.Url("/collect"));
+        Analytics(run.sink).LogEvent("kept");
+        run.Frames(120);
+        EXPECT_EQ(run.sink.Waiting(), 1) << status;
+        EXPECT_EQ(run.sink.Delivered(), 0) << status;
+        for (const HttpRequest& req : server.Requests()) EXPECT_EQ(req.path, "/collect") << status;
+    }
+}
+
 TEST(EventSink, ADamagedOutboxIsKeptAsideWithItsLogAndIdsAreNeverReused) {
     std::string dir = FreshTestDir("sink_damaged");
     Collector collector;

@@ -48,7 +48,8 @@ using WebCallback = std::function<void(const WebResult&)>;
 
 class WebClient {
 public:
-    // Redirects are followed (http and https only) up to this many; one more fails the request.
+    // A GET follows redirects (http and https only) up to this many; one more fails the request.
+    // A POST follows none: its 3xx is a ProtocolError, so a moved collector keeps what it was sent.
     static constexpr int kMaxRedirects = 5;
 
     WebClient();

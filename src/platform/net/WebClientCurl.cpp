@@ -122,7 +122,9 @@ void WebClient::Run() {
             curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
             curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+            // A redirected POST is not followed: curl would send 301/302/303 on as a GET, and its
+            // answer would pass for the POST's. The 3xx comes back as a protocol error instead.
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.post ? 0L : 1L);
             curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");

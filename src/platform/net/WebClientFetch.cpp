@@ -39,7 +39,7 @@ EM_JS(void, lr_web_fetch_start,
           const state = {controller : controller, why : 0};
           (Module.lrFetches = Module.lrFetches || {})[token] = state;
           const init = {method : post ? 'POST' : 'GET', headers : JSON.parse(UTF8ToString(headersJson)),
-                        signal : controller.signal, redirect : 'follow', cache : 'no-store'};
+                        signal : controller.signal, redirect : post ? 'error' : 'follow', cache : 'no-store'};
           if (post) init.body = HEAPU8.slice(body, body + bodyLength);
           const timer = setTimeout(function() { state.why = 3; controller.abort(); }, timeoutMs);
           const finish = function(kind, status, bytes, error) {
