@@ -2,10 +2,16 @@
 // finished export lands in the music or videos folder, a cancelled one leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "../support/SmallDisk.h"
 #include "MixTestSupport.h"
 #include "mixes/MixExport.h"
 #include "platform/device/Device.h"
@@ -67,6 +73,60 @@ TEST_F(Export, CancellingAVideoExportMidwayLeavesNoFile) {
     e.Cancel();
     EXPECT_FALSE(fs::exists(e.OutPath()));
     EXPECT_TRUE(fs::is_empty(dir / "Videos")) << "nothing is left behind";
+}
+
+// Exports that do not fit: a full disk, and a file size limit one byte short of the file. The OGG
+// encoder writes its last page only as the file is closed, so there the close is what fails.
+TEST_F(Export, AnExportThatDoesNotFitFailsAndLeavesNothing) {
+    for (MixExport::Format format : {MixExport::Format::Wav, MixExport::Format::Ogg}) {
+        const std::string ext = MixExport::Extension(format);
+        std::string error;
+        MixExport sized;
+        ASSERT_TRUE(sized.Start((dir / "groove.mix.json").string(), "sized", format, &error)) << error;
+        ASSERT_TRUE(WaitFor([&] { return sized.Finished(); }));
+        ASSERT_TRUE(sized.Succeeded()) << sized.Error();
+        const uintmax_t size = fs::file_size(sized.OutPath());
+
+        SmallDisk disk((dir / ("Full" + ext)).string(), 4 * 1024 * 1024);
+        if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
+        setenv("XDG_MUSIC_DIR", disk.Path().c_str(), 1);
+        auto expectFailure = [&](const char* how, auto limit) {
+            MixExport e;
+            limit(true);
+            const bool started = e.Start((dir / "groove.mix.json").string(), "First groove", format, &error);
+            limit(false);
+            ASSERT_TRUE(started) << error;
+            ASSERT_TRUE(WaitFor([&] { return e.Finished(); }));
+            EXPECT_FALSE(e.Succeeded()) << ext << ", " << how;
+            EXPECT_FALSE(e.Error().empty()) << ext << ", " << how;
+            for (auto& entry : fs::directory_iterator(disk.Path()))
+                EXPECT_EQ(entry.path().filename(), ".filler") << ext << ", " << how << ": left behind";
+        };
+
+        // Room for the whole pages of the file but its last.
+        struct statvfs st {};
+        ASSERT_EQ(statvfs(disk.Path().c_str(), &st), 0);
+        const uintmax_t page = st.f_bsize, room = (size - 1) / page * page;
+        std::ofstream(disk.Path() + "/.filler", std::ios::binary) << std::string(st.f_bavail * page - room, '\0');
+        expectFailure("disk full", [](bool) {});
+        fs::remove(disk.Path() + "/.filler");
+
+        // Every byte but the last (the limit passes on to the exporting process).
+        expectFailure("one byte short", [&](bool on) {
+            static rlimit saved;
+            if (on) {
+                getrlimit(RLIMIT_FSIZE, &saved);
+                rlimit shorter = saved;
+                shorter.rlim_cur = size - 1;
+                signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+                setrlimit(RLIMIT_FSIZE, &shorter);
+            } else {
+                setrlimit(RLIMIT_FSIZE, &saved);
+                signal(SIGXFSZ, SIG_DFL);
+            }
+        });
+        setenv("XDG_MUSIC_DIR", (dir / "Music").c_str(), 1);
+    }
 }
 
 TEST_F(Export, ABrokenMixFailsWithTheRenderersMessage) {

@@ -1,10 +1,15 @@
 #include "platform/video/MediaEncoder.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -14,6 +19,44 @@ namespace engine {
 namespace {
 
 inline int16_t ToPcm16(float x) { return static_cast<int16_t>(std::lrintf(std::clamp(x, -1.0f, 1.0f) * 32767.0f)); }
+
+// The WAV/OGG file under libsndfile, written through our own calls: sf_close ignores a write that
+// fails while it closes, and that is where the OGG encoder writes its last pages.
+struct SoundFile {
+    int fd = -1;
+    int writeErrno = 0;  // the first write that failed, 0 while all went through
+
+    static sf_count_t Length(void* self) {
+        struct stat st {};
+        return fstat(static_cast<SoundFile*>(self)->fd, &st) == 0 ? st.st_size : -1;
+    }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+        return lseek(static_cast<SoundFile*>(self)->fd, offset, whence);
+    }
+    static sf_count_t Read(void* data, sf_count_t count, void* self) {
+        const ssize_t n = ::read(static_cast<SoundFile*>(self)->fd, data, static_cast<size_t>(count));
+        return n < 0 ? 0 : n;
+    }
+    static sf_count_t Write(const void* data, sf_count_t count, void* self) {
+        auto& f = *static_cast<SoundFile*>(self);
+        sf_count_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(f.fd, static_cast<const char*>(data) + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (!f.writeErrno) f.writeErrno = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += n;
+        }
+        return done;
+    }
+    static sf_count_t Tell(void* self) { return lseek(static_cast<SoundFile*>(self)->fd, 0, SEEK_CUR); }
+    static SF_VIRTUAL_IO* Io() {
+        static SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+        return &io;
+    }
+};
 
 }  // namespace
 
@@ -26,6 +69,7 @@ struct MediaEncoder::Impl {
 
     // WAV / OGG
     SNDFILE* snd = nullptr;
+    SoundFile sndFile;
     std::vector<int16_t> pcm;
     // MP4
     std::unique_ptr<Mp4Writer> mp4;
@@ -36,9 +80,27 @@ struct MediaEncoder::Impl {
         return false;
     }
 
-    void Close() {
-        if (snd) sf_close(snd);
+    bool FailWriting() {
+        const int why = sndFile.writeErrno;
+        return Fail(std::string("writing failed") + (why ? std::string(": ") + std::strerror(why) : " (disk full?)"));
+    }
+
+    // Closes the WAV/OGG file, false when any write to it failed or the file system refused it.
+    bool CloseSound() {
+        bool ok = true;
+        if (snd) ok = sf_close(snd) == 0;
         snd = nullptr;
+        if (sndFile.fd >= 0) {
+            // Written out before it is renamed into place, so a saved export is on the disk.
+            ok = fsync(sndFile.fd) == 0 && ok;
+            ok = ::close(sndFile.fd) == 0 && ok;
+            sndFile.fd = -1;
+        }
+        return ok && sndFile.writeErrno == 0;
+    }
+
+    void Close() {
+        CloseSound();
         if (mp4) mp4->Close();
         mp4.reset();
         open = false;
@@ -78,9 +140,11 @@ bool MediaEncoder::Open(const MediaEncoderConfig& config, std::string* error) {
         info.samplerate = config.sampleRate;
         info.channels = 2;
         info.format = config.kind == MediaKind::Wav ? (SF_FORMAT_WAV | SF_FORMAT_PCM_16) : (SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-        m.snd = sf_open(m.partPath.c_str(), SFM_WRITE, &info);
+        m.sndFile.fd = ::open(m.partPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m.snd = m.sndFile.fd < 0 ? nullptr : sf_open_virtual(SoundFile::Io(), SFM_WRITE, &info, &m.sndFile);
         if (!m.snd) {
-            m.Fail(config.path + " cannot be written: " + sf_strerror(nullptr));
+            m.Fail(config.path + " cannot be written: " +
+                   (m.sndFile.fd < 0 ? std::strerror(errno) : sf_strerror(nullptr)));
         } else {
             if (config.kind == MediaKind::Ogg) {
                 double quality = 0.6;
@@ -105,9 +169,9 @@ bool MediaEncoder::WriteAudio(const float* interleaved, int frames) {
         if (m.config.kind == MediaKind::Wav) {
             m.pcm.resize(2 * static_cast<size_t>(frames));
             for (size_t i = 0; i < m.pcm.size(); ++i) m.pcm[i] = ToPcm16(interleaved[i]);
-            if (sf_writef_short(m.snd, m.pcm.data(), frames) != frames) return m.Fail("writing failed (disk full?)");
-        } else if (sf_writef_float(m.snd, interleaved, frames) != frames) {
-            return m.Fail("writing failed (disk full?)");
+            if (sf_writef_short(m.snd, m.pcm.data(), frames) != frames) return m.FailWriting();
+        } else if (sf_writef_float(m.snd, interleaved, frames) != frames || m.sndFile.writeErrno) {
+            return m.FailWriting();
         }
         return true;
     }
@@ -127,8 +191,10 @@ bool MediaEncoder::Finish(std::string* error) {
         return false;
     }
     if (m.mp4 && !m.failed && !m.mp4->Finish()) m.Fail(m.mp4->Error());
-    if (m.snd && sf_close(m.snd) != 0) m.Fail("finishing " + m.config.path + " failed");
-    m.snd = nullptr;
+    if (m.snd && !m.CloseSound()) {
+        const int why = m.sndFile.writeErrno;
+        m.Fail("finishing " + m.config.path + " failed" + (why ? std::string(" (") + std::strerror(why) + ")" : ""));
+    }
     const bool failed = m.failed;
     const std::string message = m.error;
     m.Close();
