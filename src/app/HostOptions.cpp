@@ -36,8 +36,11 @@ const char* HostOptions::Usage() {
            "  --services FILE            JSON overrides for the SDK stand-ins\n"
            "  --level N                  open the gameplay screen on level N\n"
            "  --open-mix LINK            replay a shared mix link (or a .mix.json file)\n"
-           "  --render-mix FILE --out OUT  render a .mix.json to OUT (.wav, .ogg or .mp4) without a\n"
-           "                             window, then exit (non-zero with a message on a bad file)\n"
+           "  --render-mix FILE --out OUT  render a .mix.json to OUT (.wav, .ogg, .mp3, .m4a or .mp4)\n"
+           "                             without a window, then exit (non-zero with a message on a\n"
+           "                             bad file)\n"
+           "  --video-shape portrait|square  a video's shape, 1080x1920 or 1080x1080 (with\n"
+           "                             --open-mix: the replay shown as that video shows it)\n"
            "  --safe-area L,T,R,B        notch and corner insets in pixels, as a phone reports them\n"
            "  --trace-latency FILE       timestamps from each press and release to the sound it\n"
            "                             changes (for bench/audio_latency.py)\n"
@@ -103,7 +106,13 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         {"--services", {nonEmpty(c.servicesPath), "a file"}},
         {"--open-mix", {nonEmpty(o.openMix), "a mix link"}},
         {"--render-mix", {nonEmpty(o.renderMix), "a .mix.json file"}},
-        {"--out", {nonEmpty(o.renderOut), "a .wav, .ogg or .mp4 file"}},
+        {"--out", {nonEmpty(o.renderOut), "a .wav, .ogg, .mp3, .m4a or .mp4 file"}},
+        {"--video-shape",
+         {[&](const std::string& v) {
+              o.videoShape = v;
+              return v == "portrait" || v == "square";
+          },
+          "portrait or square"}},
         {"--level",
          {[&](const std::string& v) { return ParseInt(v, c.startLevel) && c.startLevel >= 1; },
           "a level number >= 1"}},
@@ -149,7 +158,9 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         if (!it->second.parse(*value))
             return fail(name + ": expected " + it->second.expected + ", got \"" + *value + "\"");
     }
-    if (!o.renderMix.empty() && o.renderOut.empty()) return fail("--render-mix needs --out FILE.wav, .ogg or .mp4");
+    if (!o.renderMix.empty() && o.renderOut.empty()) return fail("--render-mix needs --out FILE.wav, .ogg, .mp3, .m4a or .mp4");
+    if (!o.videoShape.empty() && o.renderMix.empty() && o.openMix.empty())
+        return fail("--video-shape goes with --render-mix or --open-mix");
     if (o.renderMix.empty() && !o.renderOut.empty()) return fail("--out goes with --render-mix");
     if (!o.renderMix.empty() && !o.openMix.empty()) return fail("--render-mix and --open-mix cannot go together");
     return o;

@@ -12,7 +12,8 @@ struct HostOptions {
     bool help = false;
     std::string openMix;      // --open-mix LINK
     std::string renderMix;    // --render-mix FILE.mix.json
-    std::string renderOut;    // --out FILE.{wav,ogg,mp4}
+    std::string renderOut;    // --out FILE.{wav,ogg,mp3,m4a,mp4}
+    std::string videoShape;   // --video-shape portrait|square; empty: not given
     bool sizeGiven = false;
 
     // nullopt with `error` set on an unknown option, a missing or bad value.

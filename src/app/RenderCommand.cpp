@@ -5,17 +5,35 @@
 #include <unistd.h>
 
 #include "mixes/MixLibrary.h"
+#include "mixes/MixRender.h"
 #include "platform/host/LaunchOptions.h"
 #include "platform/video/MediaEncoder.h"
 
 std::optional<int> RenderCommand::Prepare(HostOptions& options) {
+    engine::HostConfig& c = options.config;
+    VideoShape shape = VideoShape::Portrait;
+    if (!options.videoShape.empty()) {
+        MixRender::ParseShape(options.videoShape, shape);
+        engine::LaunchOptions::videoShape = options.videoShape;
+    }
     if (options.renderMix.empty()) {
         if (!options.openMix.empty()) engine::LaunchOptions::openMix = options.openMix;
+        if (!options.videoShape.empty() && !options.sizeGiven) MixRender::ShapeSize(shape, c.width, c.height);
         return std::nullopt;
     }
     engine::MediaKind kind;
     if (!engine::MediaEncoder::KindFor(options.renderOut, kind)) {
-        std::fprintf(stderr, "looproom: --out %s: the file name must end in .wav, .ogg or .mp4\n", options.renderOut.c_str());
+        std::fprintf(stderr, "looproom: --out %s: the file name must end in .wav, .ogg, .mp3, .m4a or .mp4\n",
+                     options.renderOut.c_str());
+        return 2;
+    }
+    if (!options.videoShape.empty() && kind != engine::MediaKind::Mp4) {
+        std::fprintf(stderr, "looproom: --video-shape goes with a .mp4 file\n");
+        return 2;
+    }
+    std::string why;
+    if (!engine::MediaEncoder::CanEncode(kind, &why)) {
+        std::fprintf(stderr, "looproom: %s\n", why.c_str());
         return 2;
     }
     std::string error;
@@ -24,11 +42,11 @@ std::optional<int> RenderCommand::Prepare(HostOptions& options) {
         std::fprintf(stderr, "looproom: %s: %s\n", options.renderMix.c_str(), error.c_str());
         return 2;
     }
-    engine::HostConfig& c = options.config;
     c.headless = true;
-    // The software renderer draws every video frame: at 540x960 a video renders faster than it
-    // plays; a larger --size takes longer.
-    if (!options.sizeGiven && kind == engine::MediaKind::Mp4) c.width = 540, c.height = 960;
+    if (kind == engine::MediaKind::Mp4) {
+        MixRender::ShapeSize(shape, c.width, c.height);
+        engine::LaunchOptions::videoShape = shape == VideoShape::Square ? "square" : "portrait";
+    }
     c.seconds = mix->Seconds() + 4 + 30;  // the count-in loop, the title card, loading
     if (c.dataDir.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "looproom-render-XXXXXX").string();

@@ -1,6 +1,7 @@
 #include "mixes/MixExport.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/device/Device.h"
 #include "platform/video/MediaEncoder.h"
@@ -25,14 +26,25 @@ std::string MixExport::FolderFor(Format f) {
     return folder;
 }
 
-bool MixExport::Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error) {
-    const engine::MediaKind kind = format == Format::Wav   ? engine::MediaKind::Wav
-                                   : format == Format::Ogg ? engine::MediaKind::Ogg
-                                                           : engine::MediaKind::Mp4;
-    if (!engine::MediaEncoder::CanEncode(kind, error)) return false;
+const char* MixExport::Label(Format f) {
+    switch (f) {
+        case Format::Wav: return "WAV";
+        case Format::Ogg: return "OGG";
+        case Format::Mp3: return "MP3";
+        case Format::M4a: return "M4A";
+        case Format::Mp4: return "MP4";
+    }
+    return "";
+}
+
+bool MixExport::Start(const std::string& mixPath, const std::string& stem, Format format, VideoShape shape,
+                      std::string* error) {
+    if (!engine::MediaEncoder::CanEncode(format, error)) return false;
+    const bool video = format == Format::Mp4;
+    const std::string base = stem + (video && shape == VideoShape::Square ? " (square)" : "");
     const fs::path folder = FolderFor(format);
     for (int n = 1; n < 1000; ++n) {
-        const fs::path p = folder / (stem + (n == 1 ? "" : " " + std::to_string(n)) + Extension(format));
+        const fs::path p = folder / (base + (n == 1 ? "" : " " + std::to_string(n)) + engine::MediaEncoder::Extension(format));
         if (!fs::exists(p) && !fs::exists(p.string() + ".part")) {
             out_ = p.string();
             break;
@@ -44,7 +56,9 @@ bool MixExport::Start(const std::string& mixPath, const std::string& stem, Forma
     }
     child_ = std::make_unique<engine::ChildProcess>();
     const std::string program = binary.empty() ? engine::ChildProcess::SelfPath() : binary;
-    return child_->Start({program, "--render-mix", mixPath, "--out", out_},
+    std::vector<std::string> args = {program, "--render-mix", mixPath, "--out", out_};
+    if (video) args.insert(args.end(), {"--video-shape", shape == VideoShape::Square ? "square" : "portrait"});
+    return child_->Start(args,
                          [this](const std::string& line) {
                              if (line.rfind("progress ", 0) == 0) progress_ = std::atof(line.c_str() + 9);
                          },

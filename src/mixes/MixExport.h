@@ -8,24 +8,27 @@
 #include <memory>
 #include <string>
 
+#include "mixes/MixRender.h"
 #include "platform/device/ChildProcess.h"
+#include "platform/video/MediaEncoder.h"
 
 class MixExport {
 public:
     ~MixExport() {
         if (Running()) Cancel();
     }
-    enum class Format { Wav, Ogg, Mp4 };
-    static const char* Extension(Format f) { return f == Format::Wav ? ".wav" : f == Format::Ogg ? ".ogg" : ".mp4"; }
+    using Format = engine::MediaKind;
     // $XDG_MUSIC_DIR for sound, $XDG_VIDEOS_DIR for video, else <data dir>/exports (created);
     // where files are downloads (Device::HasDownloads), a temporary folder.
     static std::string FolderFor(Format f);
+    // "WAV", "MP3", ...: the word on the buttons and the progress bar.
+    static const char* Label(Format f);
     // The renderer to run; the game's own binary unless a test sets another.
     static inline std::string binary;
 
-    // A new file named after the mix in FolderFor(format). False with `error` when it cannot start
-    // (also when this build cannot write the format at all).
-    bool Start(const std::string& mixPath, const std::string& stem, Format format, std::string* error);
+    // A new file named after the mix in FolderFor(format) (a square video's name says so). False
+    // with `error` when it cannot start (also when this build cannot write the format at all).
+    bool Start(const std::string& mixPath, const std::string& stem, Format format, VideoShape shape, std::string* error);
     bool Running() const { return child_ && !child_->Finished(); }
     bool Finished() const { return child_ && child_->Finished(); }
     bool Succeeded() const;

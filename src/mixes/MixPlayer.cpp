@@ -11,6 +11,7 @@
 #include "mixes/MixRender.h"
 #include "mixes/MixStage.h"
 #include "mixes/MyMixes.h"
+#include "mixes/ShareView.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Time.h"
 #include "platform/device/Log.h"
@@ -39,6 +40,7 @@ void MixPlayer::VisitFields(FieldVisitor& v) {
     v("_stopButton", _stopButton);
     v("_card", _card);
     v("_cardName", _cardName);
+    v("_cardTagline", _cardTagline);
     v("_message", _message);
     v("_messageText", _messageText);
     v.Runtime("replaying", IsReplaying());
@@ -75,7 +77,11 @@ void MixPlayer::Launch(const std::string& linkOrPath) {
     if (Rendering()) {
         render_ = std::make_unique<MixRender>();
         const int w = static_cast<int>(Camera::screenPixels.x), h = static_cast<int>(Camera::screenPixels.y);
-        if (!render_->Open(LaunchOptions::renderMixOut, w, h, &error)) {
+        MediaTags tags;
+        tags.title = mix->name;
+        tags.artist = tags.album = MixRender::kArtist;
+        tags.comment = "Level " + std::to_string(mix->level);
+        if (!render_->Open(LaunchOptions::renderMixOut, w, h, tags, &error)) {
             render_.reset();
             Refuse(error);
             return;
@@ -112,6 +118,7 @@ void MixPlayer::StopQuietly() {
     }
     if (Level* level = LiveLevel()) level->inputLocked = false;
     phase_ = Phase::Idle;
+    share_.End();
     onEnded_ = {};
     if (auto* r = _replay.Get()) r->SetActive(false);
 }
@@ -205,6 +212,7 @@ void MixPlayer::Update() {
         }
         if (auto* c = _card.Get()) c->SetActive(true);
         if (auto* t = _cardName.Get()) t->text = mix_->name;
+        if (auto* t = _cardTagline.Get()) t->text = "Level " + std::to_string(mix_->level) + " \xC2\xB7 a mix made in Looproom";
         render_->WriteCardSilence();
         phase_ = Phase::Card;
         cardFrames_ = 0;
@@ -247,6 +255,11 @@ void MixPlayer::Update() {
         t->text = mix_->name + "   " + std::to_string(loop + 1) + " / " + std::to_string(mix_->loops.size());
 }
 
+void MixPlayer::LateUpdate() {
+    if (phase_ == Phase::Idle || phase_ == Phase::Loading || !ShareView::Wanted()) return;
+    if (Level* level = LiveLevel()) share_.Hold(*level, transform());
+}
+
 void MixPlayer::StartOnStage(Level& level) {
     level.inputLocked = true;
     GamePlay* gp = Screen();
@@ -266,6 +279,7 @@ void MixPlayer::StartOnStage(Level& level) {
         }
     }
     MixStage::Apply(level, opening);
+    if (ShareView::Wanted()) share_.Begin(level, transform());
     gp->RunReload();
     start_ = gp->LoopStartSample() + (mix_->countIn.empty() ? 0 : Mix::kLoopSamples);
     changeLoop_ = -1;
@@ -299,6 +313,7 @@ void MixPlayer::EndReplay(bool completed) {
         return;
     }
     phase_ = Phase::Idle;
+    share_.End();
     if (auto* r = _replay.Get()) r->SetActive(false);
     ShowRecordButton(true);
     Log::Info(completed ? "Mixes: replay finished" : "Mixes: replay stopped");

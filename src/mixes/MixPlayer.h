@@ -14,6 +14,7 @@
 #include "foundation/Callback.h"
 #include "foundation/Singleton.h"
 #include "mixes/Mix.h"
+#include "mixes/ShareView.h"
 #include "platform/ui/Ui.h"
 
 class Level;
@@ -29,6 +30,7 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     // From My mixes: fades to the stage and replays; `onEnded` after the replay (or a refusal).
@@ -64,6 +66,7 @@ private:
     engine::Handle<engine::GameObject> _stopButton;
     engine::Handle<engine::GameObject> _card;
     engine::Handle<engine::Text> _cardName;
+    engine::Handle<engine::Text> _cardTagline;
     engine::Handle<engine::GameObject> _message;
     engine::Handle<engine::Text> _messageText;
 
@@ -78,4 +81,5 @@ private:
     int cardFrames_ = 0;
     float messageLeft_ = 0;
     std::unique_ptr<MixRender> render_;
+    ShareView share_;
 };

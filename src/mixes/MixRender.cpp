@@ -9,9 +9,21 @@
 
 using namespace engine;
 
-bool MixRender::Open(const std::string& out, int width, int height, std::string* error) {
+bool MixRender::ParseShape(const std::string& word, VideoShape& shape) {
+    if (word == "portrait") shape = VideoShape::Portrait;
+    else if (word == "square") shape = VideoShape::Square;
+    else return false;
+    return true;
+}
+
+void MixRender::ShapeSize(VideoShape shape, int& width, int& height) {
+    width = 1080;
+    height = shape == VideoShape::Square ? 1080 : 1920;
+}
+
+bool MixRender::Open(const std::string& out, int width, int height, const MediaTags& tags, std::string* error) {
     if (!MediaEncoder::KindFor(out, kind_)) {
-        if (error) *error = out + ": the file name must end in .wav, .ogg or .mp4";
+        if (error) *error = out + ": the file name must end in .wav, .ogg, .mp3, .m4a or .mp4";
         return false;
     }
     out_ = out;
@@ -21,6 +33,7 @@ bool MixRender::Open(const std::string& out, int width, int height, std::string*
     c.width = width & ~1;
     c.height = height & ~1;
     c.framesPerSecond = 30;
+    c.tags = tags;
     return encoder_.Open(c, error);
 }
 

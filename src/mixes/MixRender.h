@@ -1,7 +1,8 @@
 // Renders a replay into a file (--render-mix FILE --out OUT): the master output of exactly the
 // mix's loops (the mixer sample range [start, start + loops x 4 s), taken from the output that
-// lags it by the limiter's delay) and, for a video, every other 1/60 s frame of the stage and
-// then 2 s of the title card with silence. Prints "progress P" lines (0..1) on stdout for a
+// lags it by the limiter's delay) and, for a video, every other 1/60 s frame of the stage alone
+// (ShareView) and then 2 s of the title card with silence. Every file is tagged with the mix's
+// name, its level and the game. Prints "progress P" lines (0..1) on stdout for a
 // parent process that shows a bar.
 #pragma once
 #include <cstdint>
@@ -10,12 +11,21 @@
 
 #include "platform/video/MediaEncoder.h"
 
+// The two videos made for sharing: 1080x1920 for stories and reels, 1080x1080 for feeds.
+enum class VideoShape { Portrait, Square };
+
 class MixRender {
 public:
     static constexpr double kCardSeconds = 2.0;
+    static constexpr const char* kArtist = "Looproom";
+
+    // "portrait" / "square"; false for any other word.
+    static bool ParseShape(const std::string& word, VideoShape& shape);
+    // The video's frame size in pixels.
+    static void ShapeSize(VideoShape shape, int& width, int& height);
 
     // False with `error` when the file cannot be opened.
-    bool Open(const std::string& out, int width, int height, std::string* error);
+    bool Open(const std::string& out, int width, int height, const engine::MediaTags& tags, std::string* error);
     bool IsVideo() const { return kind_ == engine::MediaKind::Mp4; }
     // The mix's first mixer sample and its length in samples; the audio tap starts now.
     void Begin(int64_t startSample, int64_t lengthSamples);

@@ -179,17 +179,17 @@ void MyMixes::OnConfirmDeleteClick() {
 
 void MyMixes::OnCancelDeleteClick() { Show("Confirm", false); }
 
-void MyMixes::StartExport(MixExport::Format format) {
+void MyMixes::StartExport(MixExport::Format format, VideoShape shape) {
     const MixEntry* e = Selected();
     if (!e || !e->mix || export_) return;
     export_ = std::make_unique<MixExport>();
     std::string error;
-    if (!export_->Start(e->path, MixLibrary::FileStem(e->mix->name), format, &error)) {
+    if (!export_->Start(e->path, MixLibrary::FileStem(e->mix->name), format, shape, &error)) {
         export_.reset();
         MixPlayer::Instance()->ShowMessage("The export could not start: " + error);
         return;
     }
-    exportKind_ = format == MixExport::Format::Wav ? "WAV" : format == MixExport::Format::Ogg ? "OGG" : "MP4";
+    exportKind_ = MixExport::Label(format);
     Log::Info("Mixes: exporting to " + export_->OutPath());
     Show("Actions/Progress", true);
 }
@@ -271,7 +271,10 @@ LR_REGISTER_COMPONENT(MyMixes, Behaviour, [](OpBinder<MyMixes>& o) {
     o("OnCancelRenameClick", &MyMixes::OnCancelRenameClick);
     o("OnExportWavClick", &MyMixes::OnExportWavClick);
     o("OnExportOggClick", &MyMixes::OnExportOggClick);
+    o("OnExportMp3Click", &MyMixes::OnExportMp3Click);
+    o("OnExportM4aClick", &MyMixes::OnExportM4aClick);
     o("OnExportMp4Click", &MyMixes::OnExportMp4Click);
+    o("OnExportSquareClick", &MyMixes::OnExportSquareClick);
     o("OnCancelExportClick", &MyMixes::OnCancelExportClick);
     o("OnCopyLinkClick", &MyMixes::OnCopyLinkClick);
     o("OnShareClick", &MyMixes::OnShareClick);

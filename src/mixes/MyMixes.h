@@ -1,7 +1,7 @@
 // "My mixes", opened from the level list: the saved mixes, newest first, six to a page, each with
 // its level, length and date. The selected mix can be played on the stage, renamed (typed on
 // the keyboard, Return keeps it, Escape drops it), deleted after a confirmation, exported to
-// WAV, OGG or MP4 with a progress bar and a cancel button, shared as a link on the clipboard,
+// WAV, OGG, MP3, M4A or a portrait or square MP4 with a progress bar and a cancel button, shared as a link on the clipboard,
 // and its exports shown in their folder.
 #pragma once
 #include <memory>
@@ -47,7 +47,10 @@ public:
     void OnCancelRenameClick() { EndRename(false); }
     void OnExportWavClick() { StartExport(MixExport::Format::Wav); }
     void OnExportOggClick() { StartExport(MixExport::Format::Ogg); }
+    void OnExportMp3Click() { StartExport(MixExport::Format::Mp3); }
+    void OnExportM4aClick() { StartExport(MixExport::Format::M4a); }
     void OnExportMp4Click() { StartExport(MixExport::Format::Mp4); }
+    void OnExportSquareClick() { StartExport(MixExport::Format::Mp4, VideoShape::Square); }
     void OnCancelExportClick();
     void OnCopyLinkClick();
     void OnShareClick();
@@ -60,7 +63,7 @@ private:
     void SetText(const std::string& path, const std::string& text) const;
     void Show(const std::string& path, bool shown) const;
     const MixEntry* Selected() const;
-    void StartExport(MixExport::Format format);
+    void StartExport(MixExport::Format format, VideoShape shape = VideoShape::Portrait);
     void EndRename(bool keep);
 
     std::vector<MixEntry> entries_;

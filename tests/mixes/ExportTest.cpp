@@ -49,7 +49,7 @@ protected:
 TEST_F(Export, AFinishedExportLandsInTheMusicFolderWithItsProgressShown) {
     MixExport e;
     std::string error;
-    ASSERT_TRUE(e.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Wav, &error)) << error;
+    ASSERT_TRUE(e.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Wav, VideoShape::Portrait, &error)) << error;
     EXPECT_EQ(e.OutPath(), (dir / "Music" / "First groove.wav").string());
     ASSERT_TRUE(WaitFor([&] { return e.Finished(); }));
     EXPECT_TRUE(e.Succeeded()) << e.Error();
@@ -57,7 +57,7 @@ TEST_F(Export, AFinishedExportLandsInTheMusicFolderWithItsProgressShown) {
     EXPECT_EQ(ReadWav(e.OutPath()).size(), 4u * 176400 * 2);
     // A second export of the same mix does not overwrite the first.
     MixExport again;
-    ASSERT_TRUE(again.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Wav, &error));
+    ASSERT_TRUE(again.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Wav, VideoShape::Portrait, &error));
     EXPECT_EQ(again.OutPath(), (dir / "Music" / "First groove 2.wav").string());
     again.Cancel();
 }
@@ -65,7 +65,7 @@ TEST_F(Export, AFinishedExportLandsInTheMusicFolderWithItsProgressShown) {
 TEST_F(Export, CancellingAVideoExportMidwayLeavesNoFile) {
     MixExport e;
     std::string error;
-    ASSERT_TRUE(e.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Mp4, &error)) << error;
+    ASSERT_TRUE(e.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Mp4, VideoShape::Portrait, &error)) << error;
     EXPECT_EQ(fs::path(e.OutPath()).parent_path(), dir / "Videos");
     ASSERT_TRUE(WaitFor([&] { return e.Progress() >= 0.2 || e.Finished(); }));
     ASSERT_FALSE(e.Finished()) << "the export ended before it could be cancelled";
@@ -133,7 +133,7 @@ TEST_F(Export, ABrokenMixFailsWithTheRenderersMessage) {
     Write(dir / "broken.mix.json", "{\"format\":\"looproom-mix\",\"version\":9}");
     MixExport e;
     std::string error;
-    ASSERT_TRUE(e.Start((dir / "broken.mix.json").string(), "broken", MixExport::Format::Ogg, &error)) << error;
+    ASSERT_TRUE(e.Start((dir / "broken.mix.json").string(), "broken", MixExport::Format::Ogg, VideoShape::Portrait, &error)) << error;
     ASSERT_TRUE(WaitFor([&] { return e.Finished(); }));
     EXPECT_FALSE(e.Succeeded());
     EXPECT_NE(e.Error().find("version 9 is not supported"), std::string::npos) << e.Error();

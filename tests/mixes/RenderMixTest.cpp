@@ -1,7 +1,8 @@
-// looproom --render-mix: a mix file rendered without a window into WAV, OGG or MP4; bad files
-// stop with a message and a non-zero exit, and nothing half-written is left.
+// looproom --render-mix: a mix file rendered without a window into WAV, OGG, MP3, M4A or MP4; bad
+// files stop with a message and a non-zero exit, and nothing half-written is left.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,10 +32,15 @@ TEST_F(RenderMix, WavHoldsExactlyTheLoopsAndAVideoDecodesToTheSameSound) {
 
     r = Run(dir, "--render-mix groove.mix.json --out groove.mp4");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,width,height,duration -of compact '" +
-                                    (dir / "groove.mp4").string() + "'");
-    EXPECT_NE(probe.find("codec_name=h264|width=540|height=960"), std::string::npos) << probe;
+    const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,width,height,pix_fmt,r_frame_rate,duration "
+                                    "-of compact '" + (dir / "groove.mp4").string() + "'");
+    // Portrait unless told, in the 4:2:0 pixels every phone decodes.
+    EXPECT_NE(probe.find("codec_name=h264|width=1080|height=1920|pix_fmt=yuv420p|r_frame_rate=30/1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
+    // The index comes before the media, so a phone plays it while it downloads.
+    const std::string boxes = Shell("ffprobe -v trace '" + (dir / "groove.mp4").string() + "' 2>&1 | grep -o \"type:'m[od][oa][vt]'\"");
+    EXPECT_EQ(Lines(boxes).size(), 2u) << boxes;
+    EXPECT_EQ(boxes.find("type:'moov'"), 0u) << boxes;
     // 16 s of mix and 2 s of title card.
     for (const std::string& line : Lines(probe)) {
         const auto at = line.find("duration=");
@@ -67,6 +73,91 @@ TEST_F(RenderMix, WavHoldsExactlyTheLoopsAndAVideoDecodesToTheSameSound) {
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".part") << e.path();
 }
 
+// EBU R128 of a file as a player decodes it: integrated loudness (LUFS) and true peak (dBTP).
+struct Loudness {
+    double integrated = 0, truePeak = 0;
+};
+Loudness Measure(const fs::path& file) {
+    const std::string out = Shell("ffmpeg -nostats -i '" + file.string() + "' -af ebur128=peak=true -f null - 2>&1");
+    Loudness l;
+    const auto summary = out.rfind("Summary:");
+    if (summary == std::string::npos) return {99, 99};
+    std::istringstream in(out.substr(summary));
+    for (std::string word, unit; in >> word;) {
+        if (word == "I:") in >> l.integrated >> unit;
+        if (word == "Peak:") in >> l.truePeak >> unit;
+    }
+    return l;
+}
+
+TEST_F(RenderMix, EveryAudioFormatDecodesAtTheMasteredLoudnessUnderOneDecibelTruePeakAndIsTagged) {
+    // Three loops of a full stage, the loudest the master makes: -14 LUFS, peaks near -1 dBTP.
+    Write(dir / "full.mix.json", R"({"format":"looproom-mix","version":1,"name":"Full house","level":1,
+        "loops":[{"slots":"1 2 3 4 5 6"},{"slots":"7 8 9 10 11 12"},{"slots":"1 8 3 10 5 12"}]})");
+    ASSERT_EQ(Run(dir, "--render-mix full.mix.json --out full.wav").exitCode, 0);
+    const Loudness master = Measure(dir / "full.wav");
+    EXPECT_NEAR(master.integrated, -14.0, 1.5);
+    EXPECT_LE(master.truePeak, -1.0);
+    struct Case {
+        const char* file;
+        const char* codec;
+    } cases[] = {{"full.ogg", "vorbis"}, {"full.mp3", "mp3"}, {"full.m4a", "aac"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = Run(dir, std::string("--render-mix full.mix.json --out ") + c.file);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Loudness l = Measure(dir / c.file);
+        EXPECT_NEAR(l.integrated, master.integrated, 0.5);
+        EXPECT_LE(l.truePeak, -1.0) << "the codec's rebuilt peaks stay under the ceiling";
+        const std::string probe = Shell("ffprobe -v error -show_entries stream=codec_name,channels,sample_rate:format=duration:"
+                                        "format_tags=title,artist:stream_tags=title,artist -of compact '" +
+                                        (dir / c.file).string() + "'");
+        EXPECT_NE(probe.find(std::string("codec_name=") + c.codec), std::string::npos) << probe;
+        EXPECT_NE(probe.find("sample_rate=44100|channels=2"), std::string::npos) << probe;
+        std::string tags = probe;  // Vorbis comments are upper case
+        for (char& ch : tags) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_NE(tags.find("title=full house"), std::string::npos) << probe;
+        EXPECT_NE(tags.find("artist=looproom"), std::string::npos) << probe;
+        const auto at = probe.find("duration=");
+        ASSERT_NE(at, std::string::npos) << probe;
+        EXPECT_NEAR(std::stod(probe.substr(at + 9)), 12.0, 0.06) << probe;  // MP3 adds its encoder's delay
+    }
+}
+
+// Peak signal to noise of one video frame against a picture, in dB.
+double FramePsnr(const fs::path& video, int frame, const fs::path& picture) {
+    const std::string out = Shell("ffmpeg -nostats -i '" + video.string() + "' -i '" + picture.string() +
+                                  "' -filter_complex \"[0:v]select=eq(n\\," + std::to_string(frame) +
+                                  ")[a];[a][1:v]psnr\" -f null - 2>&1");
+    const auto at = out.rfind("average:");
+    return at == std::string::npos ? 0 : std::atof(out.c_str() + at + 8);
+}
+
+TEST_F(RenderMix, ASquareVideoHoldsTheStageAloneAsAHeadlessReplayShowsIt) {
+    Write(dir / "groove.mix.json", kFourLoops);
+    RunResult r = Run(dir, "--render-mix groove.mix.json --out square.mp4 --video-shape square");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string probe = Shell("ffprobe -v error -show_entries stream=width,height,r_frame_rate,duration -of compact '" +
+                                    (dir / "square.mp4").string() + "'");
+    EXPECT_NE(probe.find("width=1080|height=1080|r_frame_rate=30/1|duration=17.9"), std::string::npos) << probe;
+
+    // The same replay opened as the video shows it, and as the game shows it, at 10 s of game time.
+    Write(dir / "shot.txt", "at 10 screenshot shared.png\nat 10.1 quit\n");
+    ASSERT_EQ(Run(dir, "--headless --data-dir shared --open-mix groove.mix.json --video-shape square --script shot.txt").exitCode, 0);
+    Write(dir / "shot.txt", "at 10 screenshot game.png\nat 10.1 quit\n");
+    ASSERT_EQ(Run(dir, "--headless --data-dir game --size 1080x1080 --open-mix groove.mix.json --script shot.txt").exitCode, 0);
+    // Video frames are every other 1/60 s step from the mix's start: about frame 300. The dancers
+    // move slowly, so the best of the nearby frames is taken.
+    int best = 0;
+    double bestPsnr = 0;
+    for (int k = 292; k <= 306; k += 2) {
+        const double p = FramePsnr(dir / "square.mp4", k, dir / "shared.png");
+        if (p > bestPsnr) bestPsnr = p, best = k;
+    }
+    EXPECT_GT(bestPsnr, 33.0) << "frame " << best << " is the headless picture within H.264's loss";
+    EXPECT_LT(FramePsnr(dir / "square.mp4", best, dir / "game.png"), 25.0) << "the interface is not in the video";
+}
+
 TEST_F(RenderMix, BadFilesStopWithAMessageAndLeaveNoFile) {
     Write(dir / "damaged.mix.json", std::string(kFourLoops).substr(0, 100));
     Write(dir / "empty.mix.json", "");
@@ -86,7 +177,9 @@ TEST_F(RenderMix, BadFilesStopWithAMessageAndLeaveNoFile) {
         {"--render-mix slots.mix.json --out a.wav", "2 stage slots, level 1 has 6"},
         {"--render-mix level.mix.json --out a.wav", "level 42 does not exist"},
         {"--render-mix version.mix.json --out a.wav", "version 2 is not supported"},
-        {"--render-mix good.mix.json --out a.flac", "must end in .wav, .ogg or .mp4"},
+        {"--render-mix good.mix.json --out a.flac", "must end in .wav, .ogg, .mp3, .m4a or .mp4"},
+        {"--render-mix good.mix.json --out a.mp4 --video-shape round", "portrait or square"},
+        {"--render-mix good.mix.json --out a.wav --video-shape square", "--video-shape goes with a .mp4 file"},
         {"--render-mix good.mix.json", "--render-mix needs --out"},
         {"--render-mix good.mix.json --out no/such/dir/a.wav", "cannot be written"},
     };

@@ -7,12 +7,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
 #define LOOPROOM_FFMPEG_FUNCTIONS(X)                                                                     \
-    X(av_channel_layout_copy) X(av_channel_layout_default) X(av_find_best_stream) X(av_frame_alloc)     \
+    X(av_channel_layout_copy) X(av_dict_free) X(av_dict_set) X(av_channel_layout_default) X(av_find_best_stream) X(av_frame_alloc)     \
     X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_frame_unref)                 \
     X(av_interleaved_write_frame) X(av_log_set_level) X(av_opt_set) X(av_packet_alloc) X(av_packet_free) \
     X(av_packet_rescale_ts) X(av_packet_unref) X(av_read_frame) X(av_seek_frame) X(av_strerror)          \
@@ -22,7 +23,7 @@ extern "C" {
     X(avcodec_send_frame) X(avcodec_send_packet) X(avformat_alloc_output_context2) X(avformat_close_input) \
     X(avformat_find_stream_info) X(avformat_free_context) X(avformat_new_stream) X(avformat_open_input)  \
     X(avformat_write_header) X(avio_closep) X(avio_open) X(sws_freeContext) X(sws_getCachedContext)      \
-    X(sws_getContext) X(sws_scale)
+    X(sws_getCoefficients) X(sws_getContext) X(sws_scale) X(sws_setColorspaceDetails)
 
 namespace engine {
 

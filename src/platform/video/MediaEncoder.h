@@ -1,6 +1,7 @@
 // Writes rendered sound, and for video the rendered frames, into a media file: WAV (16-bit PCM,
-// the same rounding as the mixer's recording, so the samples match it bit for bit), OGG Vorbis
-// (libsndfile) or MP4 (H.264 + AAC through FFmpeg's libraries, Mp4Writer; none in the browser).
+// the same rounding as the mixer's recording, so the samples match it bit for bit), OGG Vorbis or
+// MP3 (libsndfile; MP3 where its build has LAME), M4A (AAC) or MP4 (H.264 + AAC) through FFmpeg's
+// libraries (Mp4Writer; none in the browser). Every kind carries the tags it is given.
 //
 // Everything goes to "<path>.part"; Finish renames it to `path`, Abort (or the destructor without
 // Finish) deletes it, so a cancelled or failed export leaves no partial file behind.
@@ -12,7 +13,12 @@
 
 namespace engine {
 
-enum class MediaKind { Wav, Ogg, Mp4 };
+enum class MediaKind { Wav, Ogg, Mp3, M4a, Mp4 };
+
+// What a player's library shows for the file; empty members are left out.
+struct MediaTags {
+    std::string title, artist, album, comment;
+};
 
 struct MediaEncoderConfig {
     std::string path;
@@ -21,14 +27,16 @@ struct MediaEncoderConfig {
     // Mp4 only: frame size (even numbers) and rate.
     int width = 720, height = 1280;
     int framesPerSecond = 30;
+    MediaTags tags;
 };
 
 class MediaEncoder {
 public:
-    // The kind for a file name's extension (.wav, .ogg, .mp4); false for any other.
+    // The kind for a file name's extension (.wav, .ogg, .mp3, .m4a, .mp4); false for any other.
     static bool KindFor(const std::string& path, MediaKind& kind);
-    // Whether this build can write `kind` at all (the browser build makes no videos); when not,
-    // `why` is a sentence for the player.
+    static const char* Extension(MediaKind kind);
+    // Whether this build can write `kind` at all (the browser build makes no M4A or video); when
+    // not, `why` is a sentence for the player.
     static bool CanEncode(MediaKind kind, std::string* why = nullptr);
 
     MediaEncoder();

@@ -1,5 +1,5 @@
-// The browser build compiles no video encoder: MP4 exports are refused with the reason (sound files
-// are made as on the desktop, MediaEncoder.cpp).
+// The browser build compiles no FFmpeg, so no AAC or H.264 encoder: M4A and MP4 exports are refused
+// with the reason (WAV, OGG and MP3 are made as on the desktop, MediaEncoder.cpp).
 #include "platform/video/Mp4Writer.h"
 
 namespace engine {
@@ -9,7 +9,7 @@ struct Mp4Writer::Impl {
 };
 
 namespace {
-constexpr const char* kNoVideos = "videos cannot be made in the browser; WAV and OGG can";
+constexpr const char* kNoVideos = "M4A files and videos cannot be made in the browser: it has no AAC or H.264 encoder";
 }  // namespace
 
 bool Mp4Writer::Available(std::string* why) {

@@ -1,6 +1,7 @@
 #include "platform/video/Mp4Writer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/video/FFmpegLibrary.h"
@@ -59,29 +60,62 @@ struct Mp4Writer::Impl {
         return Drain(codec, stream);
     }
 
-    bool OpenMp4() {
-        Ff().av_log_set_level(AV_LOG_ERROR);  // x264's statistics are not for the player's console
-        int rc = Ff().avformat_alloc_output_context2(&format, nullptr, "mp4", partPath.c_str());
-        if (rc < 0 || !format) return Fail("no MP4 writer: " + AvError(rc));
+    bool OpenVideo() {
         const AVCodec* h264 = Ff().avcodec_find_encoder_by_name("libx264");
         if (!h264) h264 = Ff().avcodec_find_encoder(AV_CODEC_ID_H264);
-        const AVCodec* aac = Ff().avcodec_find_encoder(AV_CODEC_ID_AAC);
-        if (!h264 || !aac) return Fail("FFmpeg has no H.264 or AAC encoder");
-
+        if (!h264) return Fail("FFmpeg has no H.264 encoder");
         videoStream = Ff().avformat_new_stream(format, nullptr);
         video = Ff().avcodec_alloc_context3(h264);
         video->width = config.width;
         video->height = config.height;
         video->time_base = AVRational{1, config.framesPerSecond};
         video->framerate = AVRational{config.framesPerSecond, 1};
+        // 4:2:0 in the limited range with BT.709 marked: what phones and sharing sites decode.
         video->pix_fmt = AV_PIX_FMT_YUV420P;
+        video->color_range = AVCOL_RANGE_MPEG;
+        video->colorspace = AVCOL_SPC_BT709;
+        video->color_primaries = AVCOL_PRI_BT709;
+        video->color_trc = AVCOL_TRC_BT709;
         video->gop_size = config.framesPerSecond * 2;
         if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         Ff().av_opt_set(video->priv_data, "preset", "veryfast", 0);
-        Ff().av_opt_set(video->priv_data, "crf", "23", 0);
-        if ((rc = Ff().avcodec_open2(video, h264, nullptr)) < 0) return Fail("H.264 encoder: " + AvError(rc));
+        Ff().av_opt_set(video->priv_data, "crf", "21", 0);
+        Ff().av_opt_set(video->priv_data, "profile", "high", 0);
+        int rc = Ff().avcodec_open2(video, h264, nullptr);
+        if (rc < 0) return Fail("H.264 encoder: " + AvError(rc));
         Ff().avcodec_parameters_from_context(videoStream->codecpar, video);
         videoStream->time_base = video->time_base;
+        videoFrame = Ff().av_frame_alloc();
+        videoFrame->format = video->pix_fmt;
+        videoFrame->width = video->width;
+        videoFrame->height = video->height;
+        Ff().av_frame_get_buffer(videoFrame, 0);
+        sws = Ff().sws_getContext(config.width, config.height, AV_PIX_FMT_RGBA, config.width, config.height, AV_PIX_FMT_YUV420P,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!sws) return Fail("no colour converter");
+        const int* coefficients = Ff().sws_getCoefficients(SWS_CS_ITU709);
+        Ff().sws_setColorspaceDetails(sws, coefficients, 1, coefficients, 0, 1 << 16, 1 << 16, 1 << 16);
+        return true;
+    }
+
+    void SetTags() {
+        const std::pair<const char*, const std::string*> tags[] = {{"title", &config.tags.title},
+                                                                   {"artist", &config.tags.artist},
+                                                                   {"album", &config.tags.album},
+                                                                   {"comment", &config.tags.comment}};
+        for (const auto& [key, value] : tags)
+            if (!value->empty()) Ff().av_dict_set(&format->metadata, key, value->c_str(), 0);
+    }
+
+    bool OpenMp4() {
+        Ff().av_log_set_level(AV_LOG_ERROR);  // x264's statistics are not for the player's console
+        const bool withVideo = config.kind == MediaKind::Mp4;
+        // "ipod" is FFmpeg's name for the .m4a flavour of MP4.
+        int rc = Ff().avformat_alloc_output_context2(&format, nullptr, withVideo ? "mp4" : "ipod", partPath.c_str());
+        if (rc < 0 || !format) return Fail("no MP4 writer: " + AvError(rc));
+        const AVCodec* aac = Ff().avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!aac) return Fail("FFmpeg has no AAC encoder");
+        if (withVideo && !OpenVideo()) return false;
 
         audioStream = Ff().avformat_new_stream(format, nullptr);
         audio = Ff().avcodec_alloc_context3(aac);
@@ -94,26 +128,24 @@ struct Mp4Writer::Impl {
         if ((rc = Ff().avcodec_open2(audio, aac, nullptr)) < 0) return Fail("AAC encoder: " + AvError(rc));
         Ff().avcodec_parameters_from_context(audioStream->codecpar, audio);
         audioStream->time_base = audio->time_base;
+        SetTags();
 
         if ((rc = Ff().avio_open(&format->pb, partPath.c_str(), AVIO_FLAG_WRITE)) < 0)
             return Fail(config.path + " cannot be written: " + AvError(rc));
-        if ((rc = Ff().avformat_write_header(format, nullptr)) < 0) return Fail("MP4 header: " + AvError(rc));
+        // The index goes in front when the file is finished, so a player starts before it has all.
+        AVDictionary* options = nullptr;
+        Ff().av_dict_set(&options, "movflags", "+faststart", 0);
+        rc = Ff().avformat_write_header(format, &options);
+        Ff().av_dict_free(&options);
+        if (rc < 0) return Fail("MP4 header: " + AvError(rc));
 
         packet = Ff().av_packet_alloc();
-        videoFrame = Ff().av_frame_alloc();
-        videoFrame->format = video->pix_fmt;
-        videoFrame->width = video->width;
-        videoFrame->height = video->height;
-        Ff().av_frame_get_buffer(videoFrame, 0);
         audioFrame = Ff().av_frame_alloc();
         audioFrame->format = audio->sample_fmt;
         audioFrame->nb_samples = audio->frame_size;
         Ff().av_channel_layout_copy(&audioFrame->ch_layout, &audio->ch_layout);
         audioFrame->sample_rate = audio->sample_rate;
         Ff().av_frame_get_buffer(audioFrame, 0);
-        sws = Ff().sws_getContext(config.width, config.height, AV_PIX_FMT_RGBA, config.width, config.height, AV_PIX_FMT_YUV420P,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return Fail("no colour converter");
         return true;
     }
 
@@ -197,7 +229,7 @@ bool Mp4Writer::WriteVideo(const uint8_t* rgba, int stride) {
 bool Mp4Writer::Finish() {
     Impl& m = *impl_;
     if (m.failed || !m.format) return false;
-    if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && m.Send(m.video, m.videoStream, nullptr)) {
+    if (m.SendAudioFrames(true) && m.Send(m.audio, m.audioStream, nullptr) && (!m.video || m.Send(m.video, m.videoStream, nullptr))) {
         const int rc = Ff().av_write_trailer(m.format);
         if (rc < 0) m.Fail("finishing " + m.config.path + " failed: " + AvError(rc));
     }
