@@ -76,13 +76,14 @@ TEST_F(Export, CancellingAVideoExportMidwayLeavesNoFile) {
 }
 
 // Exports that do not fit: a full disk, and a file size limit one byte short of the file. The OGG
-// encoder writes its last page only as the file is closed, so there the close is what fails.
+// encoder writes its last page only as the file is closed, so there the close is what fails; MP3
+// and M4A write their headers again at the end.
 TEST_F(Export, AnExportThatDoesNotFitFailsAndLeavesNothing) {
-    for (MixExport::Format format : {MixExport::Format::Wav, MixExport::Format::Ogg}) {
-        const std::string ext = MixExport::Extension(format);
+    for (MixExport::Format format : {MixExport::Format::Wav, MixExport::Format::Ogg, MixExport::Format::Mp3, MixExport::Format::M4a}) {
+        const std::string ext = engine::MediaEncoder::Extension(format);
         std::string error;
         MixExport sized;
-        ASSERT_TRUE(sized.Start((dir / "groove.mix.json").string(), "sized", format, &error)) << error;
+        ASSERT_TRUE(sized.Start((dir / "groove.mix.json").string(), "sized", format, VideoShape::Portrait, &error)) << error;
         ASSERT_TRUE(WaitFor([&] { return sized.Finished(); }));
         ASSERT_TRUE(sized.Succeeded()) << sized.Error();
         const uintmax_t size = fs::file_size(sized.OutPath());
@@ -93,7 +94,7 @@ TEST_F(Export, AnExportThatDoesNotFitFailsAndLeavesNothing) {
         auto expectFailure = [&](const char* how, auto limit) {
             MixExport e;
             limit(true);
-            const bool started = e.Start((dir / "groove.mix.json").string(), "First groove", format, &error);
+            const bool started = e.Start((dir / "groove.mix.json").string(), "First groove", format, VideoShape::Portrait, &error);
             limit(false);
             ASSERT_TRUE(started) << error;
             ASSERT_TRUE(WaitFor([&] { return e.Finished(); }));
