@@ -79,14 +79,16 @@ static bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::stri
         if (error) *error = "cannot open " + file;
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!JsonDepthWithin(text.view())) {
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    // str(), not view(): the browser build's C++ library has no stringstream::view.
+    const std::string text = buffer.str();
+    if (!JsonDepthWithin(text)) {
         if (error) *error = file + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
     try {
-        out = nlohmann::json::parse(text.view());
+        out = nlohmann::json::parse(text);
     } catch (const std::exception& e) {
         if (error) *error = file + ": " + e.what();
         return false;

@@ -109,14 +109,15 @@ bool ReadJsonFile(const std::string& path, json& out, std::string* error) {
         if (error) *error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!JsonDepthWithin(text.view())) {
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();  // the browser build's C++ library has no view()
+    if (!JsonDepthWithin(text)) {
         if (error) *error = path + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
     try {
-        out = json::parse(text.str());
+        out = json::parse(text);
     } catch (const json::exception& e) {  // parse errors and numbers out of range (1e400)
         if (error) *error = path + ": not valid JSON: " + e.what();
         return false;
