@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +258,39 @@ TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {
     }
     ASSERT_TRUE(got);
     EXPECT_LE(video.CurrentFrameTime(), 0.5 + 1e-9);
+}
+
+// Times a server can make up: a 1.9 KB file with a 1e-9 time base, frames 1 us apart, no frame
+// durations and no stated length. Looked up frame by frame as the game does, each lookup comes back
+// (a watchdog ends a hung run) and pictures come.
+TEST(VideoDecoderOpen, FramesMicrosecondsApartDoNotStallTheLookup) {
+    const std::string path = std::string(LOOPROOM_TESTS_DIR) + "/platform_services/data/microsecond_frames.mp4";
+    for (bool deterministic : {true, false}) {
+        VideoDecoder video;
+        VideoOptions o;
+        o.deterministic = deterministic;
+        std::string error;
+        ASSERT_TRUE(video.Open(path, &error, o)) << error;
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done) {
+                ADD_FAILURE() << "the frame lookup hangs (deterministic " << deterministic << ")";
+                std::_Exit(1);
+            }
+        });
+        int pictures = 0;
+        for (int frame = 0; frame < 180; ++frame) {
+            const uint8_t* rgba = nullptr;
+            int w = 0, h = 0;
+            pictures += video.FrameAt(frame / 60.0, rgba, w, h);
+            if (!deterministic) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done = true;
+        watchdog.join();
+        EXPECT_GT(pictures, 90) << "deterministic " << deterministic;
+        EXPECT_EQ(video.Error(), "");
+    }
 }
 
 // Frame sizes that are not multiples of the scaler's SIMD block, down to 2x2, each a solid colour

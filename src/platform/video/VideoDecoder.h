@@ -45,6 +45,10 @@ public:
     static void Probe(const std::string& path, ProbeDone done, const VideoOptions& options = {});
     static constexpr int kProbePackets = 64;
     static constexpr double kProbeTimeoutSeconds = 15;  // the browser's wait for a first picture
+    // A frame shown for less than this is never seen: one that follows sooner is dropped and a
+    // shorter duration counts as this long, so made-up times (1 us frames) cannot make the
+    // decoder run through thousands of passes a second.
+    static constexpr double kMinFrameSeconds = 0.001;
     bool IsOpen() const { return open_; }
     // Why no more frames will come, once decoding has failed for good after Open ("" until then).
     std::string Error() const;
@@ -96,6 +100,8 @@ private:
     uint64_t generation_ = 0;     // bumped by each restart; older frames are dropped
     std::optional<long long> restartPass_;
     double decodeStart_ = 0;      // playback time at which the decoder's current run began
+    double passLength_ = 0;       // a pass's length once one has been decoded, when the file states none
+    double PassLength() const { return duration_ > 0 ? duration_ : passLength_; }  // caller holds mutex_
 
     std::optional<Frame> current_;
     double currentTime_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/video/VideoDecoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,7 @@ bool VideoDecoder::Open(const std::string& path, std::string* error, const Video
     generation_ = 0;
     restartPass_.reset();
     decodeStart_ = 0;
+    passLength_ = 0;
     queue_.clear();
     current_.reset();
     currentTime_ = 0;
@@ -199,9 +201,10 @@ void VideoDecoder::Restart(long long pass) {
     // Caller holds mutex_.
     ++generation_;
     restartPass_ = pass;
-    decodeStart_ = pass * duration_;
+    decodeStart_ = pass * PassLength();
     queue_.clear();
-    current_.reset();
+    // Free-running, the last picture stays up until the new pass's first arrives.
+    if (deterministic_) current_.reset();
     cv_.notify_all();
 }
 
@@ -210,14 +213,9 @@ bool VideoDecoder::FrameAt(double seconds, const uint8_t*& rgba, int& width, int
     if (seconds < 0 || !std::isfinite(seconds)) seconds = 0;
     {
         std::unique_lock lock(mutex_);
-        if (duration_ > 0) {
-            // Back in time, or a whole pass or more ahead of the decoder: decode from the pass
-            // that holds `seconds` instead of running through the passes in between.
-            double at = current_ ? current_->time : decodeStart_;
-            if (seconds < at - 1e-9 || seconds >= at + duration_)
-                Restart(static_cast<long long>(std::floor(seconds / duration_)));
-        }
-        for (;;) {
+        // Frames already due are taken before the jump is judged: decoded since the last restart,
+        // they are what there is to show when passes are shorter than a game frame.
+        auto takeDue = [&] {
             while (!queue_.empty() && queue_.front().generation != generation_) queue_.pop_front();
             bool popped = false;
             while (!queue_.empty() && queue_.front().time <= seconds + 1e-9) {
@@ -226,6 +224,18 @@ bool VideoDecoder::FrameAt(double seconds, const uint8_t*& rgba, int& width, int
                 popped = true;
             }
             if (popped) cv_.notify_all();  // room in the queue again
+        };
+        takeDue();
+        if (const double length = PassLength(); length > 0) {
+            // Back in time, or a whole pass or more ahead of the decoder: decode from the pass
+            // that holds `seconds` instead of running through the passes in between.
+            // (A picture kept up from before a restart says nothing of where the decoder is.)
+            double at = current_ && current_->generation == generation_ ? current_->time : decodeStart_;
+            if (seconds < at - 1e-9 || seconds >= at + length)
+                Restart(static_cast<long long>(std::floor(seconds / length)));
+        }
+        for (;;) {
+            takeDue();
             // A queued frame later than `seconds` proves the current one is right.
             if (!queue_.empty() || !deterministic_ || ended_) break;
             cv_.wait(lock, [&] { return !queue_.empty() || ended_ || stopping_; });
@@ -245,6 +255,7 @@ void VideoDecoder::Run() {
     long long pass = 0;
     double passStart = 0;  // playback time at which the current pass began
     double lastTime = 0, lastFrameDuration = 0;
+    double lastKept = -1;  // pass time of the last frame queued in this pass, -1 before the first
     uint64_t generation = 0;
     bool draining = false;
     int failures = 0;
@@ -253,6 +264,7 @@ void VideoDecoder::Run() {
         Ff().av_seek_frame(k.format, k.stream, k.startPts, AVSEEK_FLAG_BACKWARD);
         Ff().avcodec_flush_buffers(k.decoder);
         draining = false;
+        lastKept = -1;
     };
     auto stop = [&](const std::string& why) {
         std::lock_guard lock(mutex_);
@@ -272,7 +284,7 @@ void VideoDecoder::Run() {
                 pass = *restartPass_;
                 restartPass_.reset();
                 generation = generation_;
-                passStart = pass * duration_;
+                passStart = pass * PassLength();
                 lock.unlock();
                 rewind();
                 continue;
@@ -293,9 +305,11 @@ void VideoDecoder::Run() {
 #endif
             lastFrameDuration = frameDuration > 0 ? frameDuration * k.timeBase
                                                       : (frameRate_ > 0 ? 1.0 / frameRate_ : 0.04);
+            lastFrameDuration = std::max(lastFrameDuration, kMinFrameSeconds);
             lastTime = passTime;
-            if (duration_ > 0 && passTime >= duration_) {
-                // Past the length the file states: the loop has already moved on to the next pass.
+            if ((duration_ > 0 && passTime >= duration_) || (lastKept >= 0 && passTime < lastKept + kMinFrameSeconds)) {
+                // Past the length the file states (the loop has already moved on to the next
+                // pass), or too soon after the frame before to be seen.
                 Ff().av_frame_unref(k.frame);
                 continue;
             }
@@ -329,6 +343,7 @@ void VideoDecoder::Run() {
             for (int y = 0; y < height_; ++y)
                 std::memcpy(out.rgba.data() + row * y, k.rgba->data[0] + static_cast<ptrdiff_t>(k.rgba->linesize[0]) * y, row);
             failures = 0;
+            lastKept = passTime;
             std::lock_guard lock(mutex_);
             if (generation == generation_) queue_.push_back(std::move(out));
             cv_.notify_all();
@@ -336,7 +351,12 @@ void VideoDecoder::Run() {
         }
         if (rc == AVERROR_EOF) {
             // One pass done: the next begins where this one's duration ends.
-            double length = duration_ > 0 ? duration_ : lastTime + lastFrameDuration;
+            double length;
+            {
+                std::lock_guard lock(mutex_);
+                if (duration_ <= 0 && passLength_ <= 0) passLength_ = lastTime + lastFrameDuration;
+                length = PassLength();
+            }
             if (length <= 0 || ++failures > 3) return stop("no picture decodes");
             passStart += length;
             ++pass;
