@@ -81,7 +81,18 @@ void CrossAdsManager::Start() {
     HideCrossAds();
 }
 
-void CrossAdsManager::Update() { ExecuteOnMainThread.RunAll(); }
+void CrossAdsManager::Update() {
+    ExecuteOnMainThread.RunAll();
+    std::vector<int> checked;
+    for (Download& d : running_)
+        if (d.probe && d.probe->Answered()) checked.push_back(d.info.id);
+    for (int id : checked) {
+        auto it = std::find_if(running_.begin(), running_.end(), [id](const Download& d) { return d.info.id == id; });
+        if (it == running_.end()) continue;
+        const std::shared_ptr<engine::VideoProbe> probe = it->probe;
+        VideoChecked(id, probe->Playable(), probe->Error());
+    }
+}
 
 void CrossAdsManager::InitCrossAds(const std::string& value) {
     engine::Log::Debug("Init Cross Ads");
@@ -214,11 +225,9 @@ void CrossAdsManager::DownloadFinished(int id, const engine::WebResult& r) {
         StartWaitingDownloads();
         return;
     }
-    // The download keeps its place (and its room in the cache) until the video is known to play.
-    engine::Handle<CrossAdsManager> self(this);
-    engine::VideoDecoder::Probe(part, [self, id](bool playable, const std::string& why) {
-        if (auto* m = self.Get()) m->VideoChecked(id, playable, why);
-    });
+    // The download keeps its place (and its room in the cache) until the video is known to play,
+    // checked off the main thread (Update takes the answer).
+    it->probe = std::make_shared<engine::VideoProbe>(part);
 }
 
 void CrossAdsManager::VideoChecked(int id, bool playable, const std::string& why) {

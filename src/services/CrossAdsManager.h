@@ -5,6 +5,7 @@
 // whole app; each show moves it. Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 namespace engine {
 struct WebResult;
+class VideoProbe;
 }
 
 namespace TORVALE {
@@ -71,6 +73,7 @@ private:
         CrossAdsInfo info;
         int index = 0;
         std::uint64_t reserved = 0;  // cache bytes held for it while it runs
+        std::shared_ptr<engine::VideoProbe> probe;  // the check of the downloaded file, once it is in
     };
     void ParseAndDownload(const std::string& value);
     // Up to kMaxDownloads run at once; each stores its record only once its video is in place.

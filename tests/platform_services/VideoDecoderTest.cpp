@@ -222,6 +222,59 @@ TEST(VideoDecoderProbe, AcceptsOnlyFilesWithADecodablePicture) {
     EXPECT_FALSE(ProbeNow(TestVideo(), &error, small));
 }
 
+// A PNG whose header states 16000x16000 and whose one row is all there is: decoded whole, it
+// would take a gigabyte.
+std::string HugePngHeader() {
+    auto crc = [](const std::string& bytes) {
+        uint32_t c = 0xffffffffu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    const std::string ihdr = be32(16000) + be32(16000) + std::string{8, 6, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+           chunk("IDAT", std::string("\x78\x01\x01\x01\x00\xfe\xff\x00\x00\x01\x00\x01", 12)) + chunk("IEND", "");
+}
+
+// What a server can pass off as a promotion video: only the containers and codecs such a video
+// comes in are read, and a playlist never leads to other files.
+TEST(VideoDecoderProbe, RefusesWhatIsNotAPromotionVideo) {
+    const std::string dir = FreshTestDir("video_not_promotion");
+    auto make = [&](const std::string& name, const std::string& args) {
+        const std::string out = dir + "/" + name;
+        EXPECT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi " + args + " '" + out + "'").c_str()), 0) << name;
+        return ReadBytes(out);
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a PNG", make("still.png", "-i testsrc=size=64x64 -frames:v 1")},
+        {"a GIF", make("moving.gif", "-i testsrc=size=64x64:rate=10:duration=0.5")},
+        {"a 16000x16000 PNG", HugePngHeader()},
+        {"a playlist naming a local video", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" +
+                                                TestVideo() + "\n#EXT-X-ENDLIST\n"},
+        {"a motion JPEG video", make("mjpeg.mkv", "-i testsrc=size=64x64:rate=10:duration=0.5 -c:v mjpeg")},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteTextFile(dir + "/body.mp4", c.bytes);
+        std::string error;
+        EXPECT_FALSE(ProbeNow(path, &error)) << c.name;
+        EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
+        VideoDecoder video;
+        EXPECT_FALSE(video.Open(path, &error)) << c.name;
+    }
+}
+
 // A file may open and still give no picture: the reason is there for the player to log.
 TEST(VideoDecoderOpen, FileWhosePicturesDoNotDecodeSaysWhy) {
     const std::string dir = FreshTestDir("video_wrecked");

@@ -25,6 +25,27 @@ struct VideoOptions {
     std::optional<bool> deterministic;  // unset: VideoDecoder::DeterministicDefault()
 };
 
+// VideoDecoder::Probe away from the main thread, for a file just downloaded: on the desktop a
+// background worker reads it; in the browser the page does, as for Probe. Main thread only.
+class VideoProbe {
+public:
+    explicit VideoProbe(const std::string& path, const VideoOptions& options = {});
+    ~VideoProbe();  // a check not begun is dropped; one under way finishes on its own
+    VideoProbe(const VideoProbe&) = delete;
+    VideoProbe& operator=(const VideoProbe&) = delete;
+
+    // Whether the answer is in. In deterministic mode (headless) the desktop waits for it here,
+    // so it comes on the first frame that asks, whatever the machine's speed.
+    bool Answered();
+    bool Playable() const;
+    std::string Error() const;  // the refusal, naming the file
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 class VideoDecoder {
 public:
     VideoDecoder();

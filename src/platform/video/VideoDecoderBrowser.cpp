@@ -71,6 +71,25 @@ bool VideoDecoder::DeterministicDefault() { return g_deterministic; }
 VideoDecoder::VideoDecoder() = default;
 VideoDecoder::~VideoDecoder() { Close(); }
 
+// The page answers from its event loop, between two frames: nothing here waits.
+struct VideoProbe::State {
+    bool answered = false, playable = false;
+    std::string error;
+};
+
+VideoProbe::VideoProbe(const std::string& path, const VideoOptions& options) : state_(std::make_shared<State>()) {
+    VideoDecoder::Probe(path, [state = state_](bool playable, const std::string& error) {
+        state->answered = true;
+        state->playable = playable;
+        state->error = error;
+    }, options);
+}
+
+VideoProbe::~VideoProbe() = default;
+bool VideoProbe::Answered() { return state_->answered; }
+bool VideoProbe::Playable() const { return state_->playable; }
+std::string VideoProbe::Error() const { return state_->error; }
+
 void VideoDecoder::Probe(const std::string& path, ProbeDone done, const VideoOptions& options) {
     const int token = g_nextToken++;
     Probes()[token] = {path, std::move(done)};

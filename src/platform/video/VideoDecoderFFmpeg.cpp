@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/WorkerPool.h"
 #include "platform/video/FFmpegLibrary.h"
 
 namespace engine {
@@ -48,24 +49,57 @@ VideoDecoder::~VideoDecoder() { Close(); }
 
 namespace {
 
+// What a promotion video comes in: an MP4 or WebM file of H.264, HEVC, VP8, VP9, AV1 or MPEG-4
+// video. Anything else a server sends (a PNG, a GIF, an HLS playlist naming other files) is refused
+// before a byte of it is decoded.
+constexpr const char* kVideoContainers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
+bool IsVideoCodec(AVCodecID id) {
+    return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_VP8 || id == AV_CODEC_ID_VP9 ||
+           id == AV_CODEC_ID_AV1 || id == AV_CODEC_ID_MPEG4;
+}
+
+std::string SizeRefusal(int width, int height, const VideoOptions& options) {
+    return "frames of " + std::to_string(width) + "x" + std::to_string(height) + " are larger than " +
+           std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight);
+}
+
 // Opens the container and the decoder of its best video stream; "" or the reason it cannot.
 std::string OpenStream(const std::string& path, const VideoOptions& options, AVFormatContext*& format,
                        AVCodecContext*& decoderContext, int& streamIndex) {
-    int rc = Ff().avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-    if (rc < 0) return "cannot open: " + AvError(rc);
+    AVDictionary* open = nullptr;
+    Ff().av_dict_set(&open, "format_whitelist", kVideoContainers, 0);
+    Ff().av_dict_set(&open, "protocol_whitelist", "file", 0);  // a container naming other files or URLs
+    int rc = Ff().avformat_open_input(&format, path.c_str(), nullptr, &open);
+    Ff().av_dict_free(&open);
+    if (rc < 0) return "cannot open as a video file: " + AvError(rc);
+    // The sizes the header states, before anything is decoded to learn more; other streams are
+    // not read at all.
+    bool any = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* s = format->streams[i];
+        const AVCodecParameters* p = s->codecpar;
+        if (p->codec_type != AVMEDIA_TYPE_VIDEO || !IsVideoCodec(p->codec_id)) {
+            s->discard = AVDISCARD_ALL;
+            continue;
+        }
+        if (p->width > options.maxWidth || p->height > options.maxHeight) return SizeRefusal(p->width, p->height, options);
+        any = true;
+    }
+    if (!any) return "no video stream of a codec a promotion video uses";
     if ((rc = Ff().avformat_find_stream_info(format, nullptr)) < 0) return "no stream info: " + AvError(rc);
     const AVCodec* decoder = nullptr;
     streamIndex = Ff().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (streamIndex < 0 || !decoder) return "no video stream";
     AVCodecParameters* par = format->streams[streamIndex]->codecpar;
+    if (!IsVideoCodec(par->codec_id)) return "no video stream of a codec a promotion video uses";
     if (par->width <= 0 || par->height <= 0) return "no frame size";
-    if (par->width > options.maxWidth || par->height > options.maxHeight)
-        return "frames of " + std::to_string(par->width) + "x" + std::to_string(par->height) + " are larger than " +
-               std::to_string(options.maxWidth) + "x" + std::to_string(options.maxHeight);
+    if (par->width > options.maxWidth || par->height > options.maxHeight) return SizeRefusal(par->width, par->height, options);
     decoderContext = Ff().avcodec_alloc_context3(decoder);
     if (!decoderContext) return "out of memory";
     Ff().avcodec_parameters_to_context(decoderContext, par);
     decoderContext->thread_count = 1;  // the machine's cores belong to the game
+    // A stream may state a small size and code a huge one: the decoder refuses past the cap.
+    decoderContext->max_pixels = static_cast<int64_t>(options.maxWidth) * options.maxHeight;
     if ((rc = Ff().avcodec_open2(decoderContext, decoder, nullptr)) < 0) return "cannot decode: " + AvError(rc);
     return "";
 }
@@ -114,6 +148,41 @@ std::string ProbeNow(const std::string& path, const VideoOptions& options) {
 }
 
 }  // namespace
+
+struct VideoProbe::State {
+    std::mutex mutex;
+    bool answered = false, playable = false;
+    std::string error;
+    WorkerPool::JobRef job;
+};
+
+VideoProbe::VideoProbe(const std::string& path, const VideoOptions& options) : state_(std::make_shared<State>()) {
+    state_->job = WorkerPool::Background().Submit([state = state_, path, options] {
+        const std::string why = ProbeNow(path, options);
+        std::lock_guard lock(state->mutex);
+        state->playable = why.empty();
+        state->error = why.empty() ? std::string() : path + ": " + why;
+        state->answered = true;
+    });
+}
+
+VideoProbe::~VideoProbe() { state_->job->Cancel(); }
+
+bool VideoProbe::Answered() {
+    if (VideoDecoder::DeterministicDefault()) state_->job->Wait();
+    std::lock_guard lock(state_->mutex);
+    return state_->answered;
+}
+
+bool VideoProbe::Playable() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->playable;
+}
+
+std::string VideoProbe::Error() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->error;
+}
 
 void VideoDecoder::Probe(const std::string& path, ProbeDone done, const VideoOptions& options) {
     const std::string why = ProbeNow(path, options);
