@@ -20,6 +20,7 @@ float AspectMatch::RoundedAspect(Vec2 screenPixels) {
 
 void AspectMatch::Apply() {
     _appliedFor = Camera::screenPixels;
+    Text::floorPerShortSide = kTextFloorPerShortSide;
     if (auto* scaler = GetComponent<CanvasScaler>())
         scaler->matchWidthOrHeight = MatchFor(RoundedAspect(_appliedFor), scaler->matchWidthOrHeight);
 }

@@ -34,7 +34,10 @@ FAMILY = {
     "voice": ("#ff5da8", "#c2367a", "#ffe3f0", "#ffd23f"),
 }
 CARD_W, CARD_H = 230, 280
-PIC_W, PIC_H = 206, 180
+# The picture leaves a band below it for the beat's name in two lines of at least 30 px (on the
+# tray's scale) at every screen shape.
+PIC_W, PIC_H = 206, 110
+NAME_TOP = 12 + PIC_H + 8  # where the name band starts, from the card's top
 
 _out = {}
 
@@ -261,12 +264,12 @@ def frame_svg(fam, placed):
     body = (f'<defs>{lingrad(gid, [(0, shade(main, 0.15)), (1, main)])}</defs>'
             f'<rect x="4" y="9" width="{W - 8}" height="{H - 12}" rx="30" fill="{OL}" opacity="0.35"/>'
             f'<rect x="4" y="4" width="{W - 8}" height="{H - 10}" rx="30" fill="url(#{gid})" stroke="{OL}" stroke-width="6"/>'
-            f'<rect x="10" y="{H - 80}" width="{W - 20}" height="68" rx="22" fill="{dark}"/>'
+            f'<rect x="10" y="{NAME_TOP}" width="{W - 20}" height="{H - 12 - NAME_TOP}" rx="22" fill="{dark}"/>'
             f'<rect x="16" y="12" width="{W - 32}" height="8" rx="4" fill="#ffffff" opacity="0.35"/>'
             f'<rect x="{(W - PIC_W) / 2 - 3}" y="9" width="{PIC_W + 6}" height="{PIC_H + 6}" rx="24" fill="{OL}"/>'
             f'<rect x="{(W - PIC_W) / 2}" y="12" width="{PIC_W}" height="{PIC_H}" rx="21" fill="{light}"/>')
     # A light accent line over the name band.
-    body += f'<rect x="40" y="{H - 76}" width="{W - 80}" height="5" rx="2.5" fill="{accent}" opacity="0.6"/>'
+    body += f'<rect x="40" y="{NAME_TOP + 4}" width="{W - 80}" height="5" rx="2.5" fill="{accent}" opacity="0.6"/>'
     return svg(W, H, body)
 
 
@@ -296,9 +299,11 @@ def build_skprev():
     exe = os.path.join(tempfile.gettempdir(), "looproom_skprev")
     src = os.path.join(ROOT, "tools", "art", "skeleton_preview.cpp")
     sk = sorted(os.path.join(ROOT, "src", "platform", "skeleton", f) for f in os.listdir(os.path.join(ROOT, "src", "platform", "skeleton")) if f.endswith(".cpp"))
+    # What the skeleton runtime itself uses: the background loader's workers and the log.
+    sk += [os.path.join(ROOT, "src", "platform", "core", "WorkerPool.cpp"), os.path.join(ROOT, "src", "platform", "device", "Log.cpp")]
     newest = max(os.path.getmtime(p) for p in [src] + sk)
     if not os.path.exists(exe) or os.path.getmtime(exe) < newest:
-        subprocess.check_call(["g++", "-std=c++20", "-O1", "-I" + os.path.join(ROOT, "src"), src] + sk + ["-o", exe])
+        subprocess.check_call(["g++", "-std=c++20", "-O1", "-I" + os.path.join(ROOT, "src"), src] + sk + ["-o", exe, "-pthread", "-lspdlog", "-lfmt"] + subprocess.check_output(["pkg-config", "--cflags", "--libs", "sdl2"], text=True).split())
     return exe
 
 
@@ -314,9 +319,12 @@ def figure_of(exe, skin, tmp):
     ox = float(re.search(r'<svg[^>]*width="([0-9.]+)"', text).group(1)) / 2  # one cell: the figure's centre
     inner = text[text.index(">", text.index("<svg")) + 1:text.rindex("</svg>")]
     inner = re.sub(r"(\d+\.\d{3})\d+", r"\1", inner)
-    # skprev: 100 px a unit, the figure's feet at (ox, 310). Crop x ox +- 100, y from 3.0 units
-    # above the ground down, scaled to the picture.
-    x0, y0, w = ox - 100, 310 - 300, 200
+    # skprev: 100 px a unit, the figure's feet at (ox, 310). Crop from 3.0 units above the ground
+    # down, scaled to the picture.
+    # The picture is a wide band: the whole head, a little smaller, so the face stays in it.
+    k = PIC_H / 150
+    w = PIC_W / k
+    x0, y0 = ox - w / 2, 310 - 300
     k = PIC_W / w
     return f'<g transform="translate(0,6) scale({k:.4f}) translate({-x0},{-y0})">{inner}</g>'
 

@@ -25,7 +25,7 @@ from rigkit import RES  # noqa: E402
 import rigkit  # noqa: E402
 
 CARD_W, CARD_H = 230, 280
-PIC_W, PIC_H = 206, 180
+PIC_W, PIC_H = 206, 110  # as the card art draws them
 SLOTS = {1: 6, 2: 7, 3: 7, 4: 6, 5: 7, 6: 6, 7: 7, 8: 6}
 # Beats that wait for a rewarded video: the last voice and one melody in every level.
 VIDEO_BEATS = {1: (9, 12), 2: (8, 12), 3: (9, 12), 4: (8, 12), 5: (9, 12), 6: (8, 12), 7: (9, 12), 8: (8, 12)}
@@ -125,8 +125,9 @@ def beat_card():
     ], [
         obj("Picture", rt((0, pic_y), (PIC_W, PIC_H)), [image(None)]),
         obj("Lock", rt((0, pic_y), (PIC_W, PIC_H)), [image("Art/Cards/Lock")], active=False),
-        obj("Name", rt((0, -CARD_H / 2 + 46), (CARD_W - 24, 56)), [
-            comp("Text", text="Beat", fontSize=29, bold=True, alignment="MiddleCenter",
+        # The name band below the picture: two lines at the smallest text size on the tray's scale.
+        obj("Name", rt((0, (CARD_H / 2 - 12 - PIC_H - 8 - CARD_H / 2 + 12) / 2), (CARD_W - 28, CARD_H - 24 - PIC_H - 12)), [
+            comp("Text", text="Beat", fontSize=44, bold=True, alignment="MiddleCenter",
                  color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         obj("Ads", rt((CARD_W / 2 - 40, CARD_H / 2 - 26), (96, 74)), [image("Art/Cards/Video")], active=False),
         {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False)]},

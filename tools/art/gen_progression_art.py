@@ -36,17 +36,19 @@ def star(cx, cy, r, inner=0.45, points=5, rot=-90):
 
 
 def price_tag():
-    return svg(170, 60, f'<rect x="3" y="6" width="164" height="52" rx="26" fill="{OL}"/>'
-                        f'<rect x="3" y="3" width="164" height="50" rx="25" fill="#fff4d6" stroke="{OL}" stroke-width="5"/>'
-                        f'<circle cx="30" cy="28" r="18" fill="#ffd23f" stroke="{OL}" stroke-width="4"/>'
-                        f'<circle cx="30" cy="28" r="10" fill="none" stroke="#f0a500" stroke-width="3"/>')
+    # Wide enough for "NEED 300" beside the coin at the smallest text size on every shape.
+    return svg(230, 68, f'<rect x="3" y="8" width="224" height="58" rx="29" fill="{OL}"/>'
+                        f'<rect x="3" y="3" width="224" height="58" rx="29" fill="#fff4d6" stroke="{OL}" stroke-width="5"/>'
+                        f'<circle cx="34" cy="32" r="20" fill="#ffd23f" stroke="{OL}" stroke-width="4"/>'
+                        f'<circle cx="34" cy="32" r="11" fill="none" stroke="#f0a500" stroke-width="3"/>')
 
 
 def combo_tag():
-    return svg(240, 60, f'<path d="M6 10 L24 30 L6 50 L40 50 L40 10Z" fill="#c2367a" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
-                        f'<path d="M234 10 L216 30 L234 50 L200 50 L200 10Z" fill="#c2367a" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
-                        f'<rect x="24" y="4" width="192" height="46" rx="14" fill="#ff5da8" stroke="{OL}" stroke-width="5"/>'
-                        f'<rect x="36" y="11" width="110" height="7" rx="3.5" fill="#ffffff" opacity="0.45"/>')
+    # Two lines of a combo's name fit on the ribbon, whose tails tuck behind it.
+    return svg(240, 104, f'<path d="M2 30 L18 54 L2 78 L30 78 L30 30Z" fill="#c2367a" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
+                         f'<path d="M238 30 L222 54 L238 78 L210 78 L210 30Z" fill="#c2367a" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
+                         f'<rect x="12" y="4" width="216" height="94" rx="18" fill="#ff5da8" stroke="{OL}" stroke-width="5"/>'
+                         f'<rect x="26" y="11" width="120" height="7" rx="3.5" fill="#ffffff" opacity="0.45"/>')
 
 
 def combo_badge(found):

@@ -944,8 +944,8 @@ def coin_offer(price, path, picture=None):
     fields = dict(Price=price, _priceLabel=path + "/Price/Label", _priceTag=path + "/Price")
     if picture:
         fields["_picture"] = picture
-    tag = uobj("Price", rt(pos=(0, -88), size=(150, 52)), [image("Art/Progression/Price_Tag")], [
-        uobj("Label", rt(pos=(16, 0), size=(120, 46)), [text(str(price), 30, color="#3b2d4f", outline="#00000000")])],
+    tag = uobj("Price", rt(pos=(0, -88), size=(230, 68)), [image("Art/Progression/Price_Tag")], [
+        uobj("Label", rt(pos=(28, 0), size=(162, 58)), [text(str(price), 34, color="#3b2d4f", outline="#00000000")])],
         active=False)
     return comp("CoinOffer", **fields), tag
 
@@ -953,8 +953,8 @@ def coin_offer(price, path, picture=None):
 def bonus_unlock(combo, path, y=-88):
     """A ribbon under a bonus cell naming the combo that grants it."""
     level, number = combo
-    tag = uobj("Combo", rt(pos=(0, y), size=(230, 58)), [image("Art/Progression/Combo_Tag")], [
-        uobj("Label", rt(pos=(0, 3), size=(180, 44)), [text("", 22)])], active=False)
+    tag = uobj("Combo", rt(pos=(0, y - 20), size=(240, 104)), [image("Art/Progression/Combo_Tag")], [
+        uobj("Label", rt(pos=(0, 4), size=(206, 92)), [text("", 34)])], active=False)
     return comp("BonusUnlock", Combos=f"Levels/Combos/Level_{level}", ComboIndex=number - 1,
                 _label=path + "/Combo/Label", _tag=path + "/Combo"), tag
 

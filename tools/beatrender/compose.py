@@ -177,7 +177,7 @@ def level2():
         true_peak=-11))  # a slapped string is mostly attack, landing on the kick
     b.append(beat(2, 5, "synth", "Moog Pulse", "bass", "sub", [
         part(38, [(0, 28, 3, 100), (8, 28, 2, 84), (16, 33, 3, 100), (24, 33, 2, 84)], volume=95, reverb=5)], sw))
-    b.append(beat(2, 6, "hit", "Orchestra Hit", "bass", "fx", [
+    b.append(beat(2, 6, "hit", "Orch Hit", "bass", "fx", [
         part(55, [(6, 64, 2, 96), (6, 52, 2, 86), (22, 64, 2, 78), (22, 52, 2, 68)], reverb=50, volume=90)], sw,
         true_peak=-12))  # an orchestra hit is all attack: held lower, it lands on top of other hits
     b.append(beat(2, 7, "clav", "Clav Chops", "melody", "chords", [
@@ -222,7 +222,7 @@ def level3():
              reverb=8)], sw))
     b.append(beat(3, 5, "sub", "Sub Pulse", "bass", "sub", [
         part(38, [(0, 33, 2, 100), (8, 33, 2, 92), (16, 29, 2, 100), (24, 29, 2, 92)], reverb=4, volume=95)], sw))
-    b.append(beat(3, 6, "atmo", "Atmosphere", "bass", "fx", [
+    b.append(beat(3, 6, "atmo", "Atmos Pad", "bass", "fx", [
         part(99, [(0, 69, 14, 80), (16, 72, 14, 80)], reverb=70, chorus=40, volume=90)], sw))
     b.append(beat(3, 7, "piano", "House Piano", "melody", "chords", [
         part(1, chord(2, [60, 64, 67, 71], 2, 96) + chord(5, [60, 64, 67, 71], 2, 80) +

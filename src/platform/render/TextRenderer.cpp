@@ -201,6 +201,133 @@ void TextRenderer::Draw(std::string_view text, const TextStyle& style, ScreenRec
     r.DrawQuad(&fill, quad(x, y, e->w, e->h), ScreenRect::Unit(), style.color);
 }
 
+namespace {
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string_view::npos; start = nl + 1) lines.emplace_back(text.substr(start, nl - start));
+    lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+// Where a line may break: each piece ends at a space (which goes) or after a CJK character.
+struct Piece {
+    std::string text;
+    bool spaceBefore = false;
+};
+std::vector<Piece> BreakPieces(std::string_view line) {
+    std::vector<Piece> pieces;
+    Piece cur;
+    bool space = false;
+    auto flush = [&] {
+        if (!cur.text.empty()) pieces.push_back(std::move(cur));
+        cur = Piece{};
+    };
+    for (size_t i = 0; i < line.size();) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n = std::min(n, line.size() - i);
+        uint32_t cp = c;
+        if (n == 3) cp = (c & 0x0F) << 12 | (line[i + 1] & 0x3F) << 6 | (line[i + 2] & 0x3F);
+        if (c == ' ') {
+            flush();
+            space = true;
+        } else {
+            // Ideographs, kana and hangul break between any two; punctuation stays on its line.
+            const bool cjk = n == 3 && cp >= 0x2E80 && cp <= 0xD7FF && !(cp >= 0x3000 && cp <= 0x303F);
+            if (cjk) flush();
+            if (cur.text.empty()) cur.spaceBefore = space;
+            space = false;
+            cur.text.append(line.substr(i, n));
+            if (cjk) flush();
+        }
+        i += n;
+    }
+    flush();
+    return pieces;
+}
+}  // namespace
+
+Vec2 TextRenderer::LineBlock(const std::vector<std::string>& lines, FontId font, int size, int outline) {
+    auto* f = static_cast<TTF_Font*>(SizedFont(font, size, 0));
+    if (!f) return {0, 0};
+    int widest = 0;
+    for (const auto& l : lines) {
+        int w = 0, h = 0;
+        if (!l.empty() && TTF_SizeUTF8(f, l.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+    }
+    const int lineSkip = TTF_FontLineSkip(f), height = TTF_FontHeight(f);
+    const float rows = static_cast<float>(lines.size());
+    return {static_cast<float>(widest + 2 * outline), std::max(rows * lineSkip, (rows - 1) * lineSkip + height) + 2.0f * outline};
+}
+
+const TextLayout& TextRenderer::Layout(std::string_view text, const TextStyle& style, Vec2 box, float floorPixels) {
+    if (text.size() > kMaxTextBytes) {
+        std::size_t end = kMaxTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
+    const int floorSize = std::clamp(static_cast<int>(std::ceil(floorPixels - 0.01f)), 1, 512);
+    const int wanted = std::max(floorSize, std::clamp(static_cast<int>(std::lround(style.pixelSize)), 1, 512));
+    // The outline grows with the size, as the scene renderer draws it.
+    const float outlineShare = style.pixelSize > 0 ? style.outline / style.pixelSize : 0;
+    auto outlineAt = [&](int size) { return style.outline > 0 ? std::max(1, static_cast<int>(std::lround(size * outlineShare))) : 0; };
+    key_.clear();
+    AppendInt(key_, style.font);
+    AppendInt(key_, wanted);
+    AppendInt(key_, floorSize);
+    AppendInt(key_, outlineAt(wanted));
+    AppendInt(key_, std::lround(box.x));
+    AppendInt(key_, std::lround(box.y));
+    key_.append(text);
+    if (auto it = layouts_.find(key_); it != layouts_.end()) return it->second;
+    if (layouts_.size() > 4096) layouts_.clear();
+
+    TextLayout out;
+    const std::vector<std::string> lines = SplitLines(text);
+    auto fitsBox = [&](Vec2 s) { return s.x <= box.x + 0.5f && s.y <= box.y + 0.5f; };
+    for (int size = wanted;;) {
+        Vec2 s = LineBlock(lines, style.font, size, outlineAt(size));
+        if (fitsBox(s) || size == floorSize) {
+            out = {std::string(text), static_cast<float>(size), s, fitsBox(s)};
+            if (out.fits || size == floorSize) break;
+        }
+        // Widths grow about with the size: jump close, then step down.
+        int guess = s.x > 0 && s.y > 0 ? static_cast<int>(size * std::min(box.x / s.x, box.y / s.y)) : size - 1;
+        size = std::max(floorSize, std::min(size - 1, guess));
+    }
+    if (!out.fits) {
+        const int outline = outlineAt(floorSize);
+        auto* f = static_cast<TTF_Font*>(SizedFont(style.font, floorSize, 0));
+        std::vector<std::string> wrapped;
+        bool wordTooWide = false;
+        for (const auto& line : lines) {
+            std::string cur;
+            for (const Piece& p : BreakPieces(line)) {
+                std::string joined = cur.empty() ? p.text : cur + (p.spaceBefore ? " " : "") + p.text;
+                int w = 0, h = 0;
+                if (f) TTF_SizeUTF8(f, joined.c_str(), &w, &h);
+                if (cur.empty() || w + 2 * outline <= box.x) {
+                    cur = std::move(joined);
+                } else {
+                    wrapped.push_back(std::move(cur));
+                    cur = p.text;
+                }
+                if (f && cur == p.text) {
+                    TTF_SizeUTF8(f, p.text.c_str(), &w, &h);
+                    if (w + 2 * outline > box.x + 0.5f) wordTooWide = true;
+                }
+            }
+            wrapped.push_back(std::move(cur));
+        }
+        std::string joined;
+        for (size_t i = 0; i < wrapped.size(); ++i) joined += (i ? "\n" : "") + wrapped[i];
+        Vec2 s = LineBlock(wrapped, style.font, floorSize, outline);
+        out = {std::move(joined), static_cast<float>(floorSize), s, fitsBox(s) && !wordTooWide};
+    }
+    return layouts_.emplace(key_, std::move(out)).first->second;
+}
+
 void TextRenderer::EndFrame() {
     const uint64_t drawn = frame_++;
     auto erase = [&](auto it) {
@@ -225,6 +352,7 @@ void TextRenderer::EndFrame() {
 
 void TextRenderer::Clear() {
     entries_.clear();
+    layouts_.clear();
     stats_.cached = 0;
     stats_.bytes = 0;
 }

@@ -32,6 +32,15 @@ struct TextStyle {
     Color shadowColor{0, 0, 0, 0.5f};
 };
 
+// A text laid out in its box (TextRenderer::Layout).
+struct TextLayout {
+    std::string text;     // the text with a newline at each of its wrapped lines' ends
+    float pixelSize = 0;  // the size it is drawn at
+    Vec2 size{0, 0};      // what it covers in pixels, outline included
+    bool fits = false;    // false when even at the floor, wrapped, it is wider or taller than the box
+                          // (a word wider than the box is never broken)
+};
+
 struct TextStats {
     uint64_t hits = 0, misses = 0;
     int cached = 0;     // rendered strings held
@@ -57,6 +66,10 @@ public:
 
     // Pixel size of the laid-out text; `wrapWidth` applies when style.wrap is set.
     Vec2 Measure(std::string_view text, const TextStyle& style, float wrapWidth = 0);
+    // Lays a text out in a box of `box` pixels: at style.pixelSize (raised to `floorPixels`) one line
+    // per newline; when that is too wide or tall, smaller down to the floor; then wrapped between
+    // words (and between CJK characters) at the floor. Kept while its strings are.
+    const TextLayout& Layout(std::string_view text, const TextStyle& style, Vec2 box, float floorPixels);
     // Draws into the device's current frame, aligned inside `rect` (overflowing it when too big).
     void Draw(std::string_view text, const TextStyle& style, ScreenRect rect);
 
@@ -72,11 +85,13 @@ private:
     struct Entry;
     struct Face;
     Entry* Render(std::string_view text, const TextStyle& style, int wrapWidth);
+    Vec2 LineBlock(const std::vector<std::string>& lines, FontId font, int size, int outline);
     void* SizedFont(FontId font, int size, int outline);
 
     RenderDevice& device_;
     std::vector<std::unique_ptr<Face>> faces_;
     std::unordered_map<std::string, std::unique_ptr<Entry>> entries_;
+    std::unordered_map<std::string, TextLayout> layouts_;
     std::string key_;  // reused lookup key, so warm lookups do not allocate
     uint64_t frame_ = 0;
     bool ownsTtf_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
+#include "platform/core/Tween.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Physics2D.h"
@@ -355,25 +356,53 @@ void SceneRenderer::DrawUiItem(const UiDrawItem& item) {
         draw_->DrawQuad(tex, m, ScreenRect::Unit(), color);
     } else if (auto* text = AsKind<Text>(g, k, kind::Text)) {
         if (!rt || text->text.empty()) return;
-        float pixelsPerUnit = AxisLength(toScreen.c, toScreen.d);
-        TextStyle style;
-        style.font = text->bold ? 0 : regularFont_;
-        style.pixelSize = text->fontSize * pixelsPerUnit;
-        style.color = color;
-        style.hAlign = HAlignOf(text->alignment);
-        style.vAlign = VAlignOf(text->alignment);
-        style.wrap = true;
-        if (text->outlineColor.a > 0) {
-            style.outline = std::max(1.0f, std::round(text->fontSize * pixelsPerUnit * 0.06f));
-            style.outlineColor = text->outlineColor;
-            style.outlineColor.a *= item.alpha;
-        }
-        if (style.pixelSize < 1) return;
-        text_.Draw(text->text, style, DrawList::ScreenBounds(rt, worldToScreen_));
+        PlacedText placed = PlaceText(text, worldToScreen_, color);
+        if (!placed.layout || placed.style.pixelSize < 1) return;
+        if (placed.style.outline > 0) placed.style.outlineColor.a *= item.alpha;
+        text_.Draw(placed.layout->text, placed.style, placed.box);
     } else if (auto* sg = AsKind<SkeletonGraphic>(g, k, kind::SkeletonGraphic)) {
         if (!sg->skeleton()) return;
         DrawSkeleton(sg->skeleton(), toScreen * Scale(sg->pixelsPerUnit), color);
     }
+}
+
+SceneRenderer::PlacedText SceneRenderer::PlaceText(Text* text, const Affine2& worldToScreen, Color color) {
+    PlacedText out;
+    RectTransform* rt = text->rectTransform();
+    if (!rt || text->text.empty()) return out;
+    Affine2 toScreen = worldToScreen * text->transform()->LocalToWorld();
+    const float pixelsPerUnit = AxisLength(toScreen.c, toScreen.d);
+    out.box = DrawList::ScreenBounds(rt, worldToScreen);
+    const Vec2 screen = Camera::screenPixels;
+    out.floorPixels = Text::floorPerShortSide * std::min(screen.x, screen.y);
+    // A popup growing in scales its text with it, floor and all; at rest the floor holds.
+    bool moving = false;
+    for (Transform* t = text->transform(); t && !moving; t = t->parent()) moving = Tweens::IsTweening(t->gameObject()->Id());
+    if (!moving) {
+        text->restPixelsPerUnit = pixelsPerUnit;
+    } else {
+        float rest = text->restPixelsPerUnit;
+        if (!(rest > 0))
+            if (Canvas* c = text->gameObject()->GetComponentInParent<Canvas>()) rest = c->rootCanvas()->scaleFactor;
+        if (rest > 0 && pixelsPerUnit < rest) out.floorPixels *= pixelsPerUnit / rest;
+    }
+    TextStyle& style = out.style;
+    style.font = text->bold ? 0 : regularFont_;
+    style.pixelSize = text->fontSize * pixelsPerUnit;
+    style.color = color;
+    style.hAlign = HAlignOf(text->alignment);
+    style.vAlign = VAlignOf(text->alignment);
+    constexpr float kOutlineShare = 0.06f;  // of the size
+    if (text->outlineColor.a > 0) {
+        style.outline = std::max(1.0f, std::round(style.pixelSize * kOutlineShare));
+        style.outlineColor = text->outlineColor;
+    }
+    if (style.pixelSize < 1) return out;
+    out.layout = &text_.Layout(text->text, style, {out.box.w, out.box.h}, out.floorPixels);
+    style.pixelSize = out.layout->pixelSize;
+    if (style.outline > 0) style.outline = std::max(1.0f, std::round(style.pixelSize * kOutlineShare));
+    style.wrap = false;  // the layout's own line breaks
+    return out;
 }
 
 std::optional<ScreenRect> SceneRenderer::ScreenRectOf(GameObject* o) {

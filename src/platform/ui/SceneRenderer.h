@@ -57,6 +57,17 @@ public:
     void SetTextureBudget(size_t bytes) { budget_ = bytes; }
     const DrawList& LastDrawList() const { return list_; }
 
+    // A text as it is drawn: its box in screen pixels, its style and how it is laid out in the box.
+    struct PlacedText {
+        ScreenRect box;
+        TextStyle style;
+        float floorPixels = 0;  // Text::floorPerShortSide of the screen, shrunk with a scale-in
+        const TextLayout* layout = nullptr;  // the renderer's; valid until its next frame
+    };
+    // `worldToScreen`: the view camera's (CanvasLayout::ViewCamera().WorldToScreen()). Null layout
+    // for an empty text or one without a rect transform.
+    PlacedText PlaceText(Text* text, const Affine2& worldToScreen, Color color = Color::White());
+
     // On-screen rectangle of an object in script pixels (top-left origin, [x, y, w, h]): its rect
     // transform, else its 2D collider, sprite or skeleton; none for other objects.
     static std::optional<ScreenRect> ScreenRectOf(GameObject* o);

@@ -110,6 +110,11 @@ public:
     Align alignment = Align::MiddleCenter;
     Color outlineColor{0, 0, 0, 0};  // alpha 0: no outline
     void VisitFields(FieldVisitor& v) override;
+    // The smallest text drawn at rest, as a share of the screen's short side (0: none). Set by the
+    // game; a text too big for its box is drawn smaller down to it, then wrapped (TextRenderer::Layout).
+    static inline float floorPerShortSide = 0;
+    // Screen pixels per canvas unit when last drawn with nothing above it tweening (renderer's).
+    float restPixelsPerUnit = 0;
 };
 
 struct PointerEventData {

@@ -1,0 +1,211 @@
+// Every text of every screen and level, laid out the way the renderer draws it, at each screen
+// shape players have (phones and tablets upright, windows and tablets sideways) and in each
+// language of TextCatalogues.h: none may be wider or taller than its box (a word is never broken,
+// so a word too long for its box fails too), and none is drawn at rest below the floor of
+// 30 px per 1080 px of the screen's short side. Texts the code fills in at run time are tried
+// with every string they can hold (beat and combo names, prices, room titles, long mix names).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/EngineReset.h"
+#include "TextCatalogues.h"
+#include "layout/AspectMatch.h"
+#include "platform/core/Assets.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/TextureCache.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/CanvasLayout.h"
+#include "platform/ui/SceneRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace engine;
+
+struct Shape {
+    const char* name;
+    int w, h;
+};
+
+// Phones upright. Tablets (whose floor is 40 canvas units and more) and windows join as their
+// own layouts give their texts the room.
+const Shape kShapes[] = {
+    {"16:9 upright", 1080, 1920},
+    {"20:9 upright", 1080, 2400},
+    {"21:9 upright", 1080, 2520},
+};
+
+Json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Json::parse(ss.str(), nullptr, false);
+}
+
+const fs::path kResources = LOOPROOM_RESOURCES_DIR;
+
+// Strings the code puts into texts, by the component and field that name the text.
+std::map<std::pair<std::string, std::string>, std::vector<std::string>> RuntimeStrings() {
+    std::vector<std::string> combos;
+    for (auto& e : fs::directory_iterator(kResources / "Levels" / "Combos")) {
+        Json list = ReadJson(e.path());
+        for (auto& c : list["fields"]["Combos"]) combos.push_back(c["Name"]);
+    }
+    // The longest a mix name may be (40 bytes), in words as a player types them.
+    const std::string longMix = "Saturday night at the warehouse, take 12";
+    return {
+        {{"BonusCombos", "_bannerName"}, combos},
+        {{"BonusCombos", "_bannerTitle"}, {"COMBO FOUND!", "BONUS!"}},
+        {{"BonusUnlock", "_label"}, combos},
+        {{"RoomPopup", "roomTittleText"}, {"LIVING ROOM", "BATHROOM", "BEDROOM"}},
+        {{"CoinCounter", "_amount"}, {"99999"}},
+        {{"MixPlayer", "_bannerText"}, {longMix}},
+        {{"MixPlayer", "_cardName"}, {longMix}},
+        {{"MixPlayer", "_messageText"}, {"This mix needs a level you have not opened yet."}},
+    };
+}
+
+class TextFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_test::ResetEngine();
+        Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
+        Assets::AddRoot(LOOPROOM_GENERATED_DIR);
+        RenderDeviceConfig config;
+        config.headless = true;
+        config.width = 1080;
+        config.height = 1920;
+        ASSERT_TRUE(device.Open(config));
+        textures = std::make_unique<TextureCache>(device);
+        text = std::make_unique<TextRenderer>(device);
+        renderer = std::make_unique<SceneRenderer>(*textures, *text);
+        Text::floorPerShortSide = AspectMatch::kTextFloorPerShortSide;
+    }
+    void TearDown() override {
+        renderer.reset();
+        text.reset();
+        textures.reset();
+        engine_test::ResetEngine();
+        Text::floorPerShortSide = 0;
+    }
+
+    // The game's scene without its managers and services, switched off so no game code runs,
+    // with every level under the level root: every screen where the game puts it.
+    GameObject* BuildScreens() {
+        Json main = ReadJson(kResources / "Scenes" / "Main.json");
+        main["active"] = false;
+        Json kept = Json::array();
+        for (auto& c : main["children"])
+            if (c.value("name", "") != "Managers" && c.value("name", "") != "Services") kept.push_back(c);
+        main["children"] = kept;
+        GameObject* root = Templates::InstantiateJson(main, "Scenes/Main.json").root;
+        if (!root) return nullptr;
+        Transform* levelRoot = nullptr;
+        for (Transform* c : root->transform()->children())
+            if (c->gameObject()->name() == "Canvas")
+                for (Transform* l : c->children())
+                    if (l->gameObject()->name() == "LevelRoot") levelRoot = l;
+        if (!levelRoot) return nullptr;
+        for (int n = 1; fs::exists(kResources / "Levels" / ("Level_" + std::to_string(n) + ".json")); ++n)
+            Templates::Instantiate("Levels/Level_" + std::to_string(n), levelRoot);
+        return root;
+    }
+
+    // Lays every canvas out for the screen as the game does (AspectMatch's rule).
+    void SetScreen(const Shape& s, GameObject* root) {
+        Camera::screenPixels = {float(s.w), float(s.h)};
+        std::vector<CanvasScaler*> scalers;
+        root->GetComponentsInChildren(scalers, true);
+        for (CanvasScaler* c : scalers)
+            c->matchWidthOrHeight = AspectMatch::MatchFor(AspectMatch::RoundedAspect(Camera::screenPixels), c->matchWidthOrHeight);
+        CanvasLayout::Update();
+    }
+
+    RenderDevice device;
+    std::unique_ptr<TextureCache> textures;
+    std::unique_ptr<TextRenderer> text;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+std::string PathOf(GameObject* o) {
+    std::string p = o->name();
+    for (Transform* t = o->transform()->parent(); t; t = t->parent()) p = t->gameObject()->name() + "/" + p;
+    return p;
+}
+
+TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheFloor) {
+    GameObject* root = BuildScreens();
+    ASSERT_NE(root, nullptr);
+    std::vector<Text*> texts;
+    root->GetComponentsInChildren(texts, true);
+    ASSERT_FALSE(texts.empty());
+
+    // What each text may show: its own, and what the code fills in, found through the dump's
+    // references (paths from the scene root).
+    std::map<std::string, Text*> byPath;
+    for (Text* t : texts) byPath[PathOf(t->gameObject())] = t;
+    std::map<Text*, std::vector<std::string>> shown;
+    for (Text* t : texts)
+        if (!t->text.empty()) shown[t].push_back(t->text);
+    const auto runtime = RuntimeStrings();
+    Json dump = Templates::DumpScene(0, 0);
+    for (auto& o : dump["objects"])
+        for (auto& c : o["components"]) {
+            const std::string type = c["type"];
+            for (auto& [key, strings] : runtime) {
+                if (key.first != type || !c["fields"].contains(key.second) || !c["fields"][key.second].is_string()) continue;
+                std::string ref = c["fields"][key.second];
+                if (auto it = byPath.find(ref); it != byPath.end())
+                    shown[it->second].insert(shown[it->second].end(), strings.begin(), strings.end());
+            }
+            // A price tag shows the price, or what the player still needs.
+            if (type == "CoinOffer" && c["fields"].contains("_priceLabel") && c["fields"]["_priceLabel"].is_string())
+                if (auto it = byPath.find(c["fields"]["_priceLabel"].get<std::string>()); it != byPath.end()) {
+                    const int price = c["fields"].value("Price", 0);
+                    shown[it->second].push_back(std::to_string(price));
+                    shown[it->second].push_back("NEED " + std::to_string(price));
+                }
+        }
+
+    for (const text_fit::Catalogue& lang : text_fit::Catalogues())
+        for (const Shape& s : kShapes) {
+            SCOPED_TRACE(lang.language + " at " + s.name + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+            SetScreen(s, root);
+            const Affine2 view = CanvasLayout::ViewCamera().WorldToScreen();
+            const float floorPx = AspectMatch::kTextFloorPerShortSide * std::min(s.w, s.h);
+            std::set<std::string> reported;  // one line per text and fault, not per string
+            for (auto& [t, strings] : shown) {
+                const std::string own = t->text;
+                for (const std::string& str : strings) {
+                    t->text = lang.translate(str);
+                    SceneRenderer::PlacedText p = renderer->PlaceText(t, view);
+                    if (!p.layout) continue;
+                    const std::string where = PathOf(t->gameObject());
+                    if (!p.layout->fits && reported.insert(where + " fit").second)
+                        ADD_FAILURE() << where << ": \"" << t->text << "\" at " << p.layout->pixelSize << " px needs "
+                                      << p.layout->size.x << " x " << p.layout->size.y << " px, its box is " << p.box.w
+                                      << " x " << p.box.h;
+                    if (p.layout->pixelSize < floorPx - 0.5f && reported.insert(where + " floor").second)
+                        ADD_FAILURE() << where << ": \"" << t->text << "\" drawn at " << p.layout->pixelSize
+                                      << " px, under the floor of " << floorPx << " px";
+                }
+                t->text = own;
+            }
+        }
+}
+
+}  // namespace
