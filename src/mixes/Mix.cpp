@@ -101,6 +101,9 @@ bool Mix::Validate(std::string* error) const {
     if (name.size() > kMaxNameBytes) return Fail(error, "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes");
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return Fail(error, "the name holds a control character");
+    if (remixOf.size() > kMaxNameBytes) return Fail(error, "\"remixOf\" is longer than " + std::to_string(kMaxNameBytes) + " bytes");
+    for (unsigned char c : remixOf)
+        if (c < 0x20 || c == 0x7f) return Fail(error, "\"remixOf\" holds a control character");
     if (level < 1 || level > 99) return Fail(error, "level " + std::to_string(level) + " does not exist");
     if (loops.empty()) return Fail(error, "the mix has no loops");
     if (loops.size() > static_cast<size_t>(kMaxLoops))
@@ -148,8 +151,10 @@ Json Mix::ToJson() const {
         }
         jl.push_back(j);
     }
-    return Json{{"format", "looproom-mix"}, {"version", kVersion}, {"name", name},     {"level", level},
-                {"created", created},       {"countIn", countIn}, {"loops", jl}};
+    Json out{{"format", "looproom-mix"}, {"version", kVersion}, {"name", name},     {"level", level},
+             {"created", created},       {"countIn", countIn}, {"loops", jl}};
+    if (!remixOf.empty()) out["remixOf"] = remixOf;
+    return out;
 }
 
 std::string Mix::ToText() const {
@@ -157,7 +162,8 @@ std::string Mix::ToText() const {
     Json j = ToJson();
     std::string out = "{\n";
     bool first = true;
-    for (const char* key : {"format", "version", "name", "level", "created", "countIn"}) {
+    for (const char* key : {"format", "version", "name", "remixOf", "level", "created", "countIn"}) {
+        if (!j.contains(key)) continue;
         out += std::string(first ? "" : ",\n") + "  " + Json(key).dump() + ": " + j[key].dump();
         first = false;
     }
@@ -206,6 +212,10 @@ std::optional<Mix> Mix::FromJson(const Json& j, std::string* error) {
         if (!j["created"].is_string()) return fail("\"created\" is not a date");
         m.created = j["created"].get<std::string>();
         if (m.created.size() > 40) return fail("\"created\" is not a date");
+    }
+    if (j.contains("remixOf")) {
+        if (!j["remixOf"].is_string()) return fail("\"remixOf\" is not a name");
+        m.remixOf = j["remixOf"].get<std::string>();
     }
     if (j.contains("countIn")) {
         if (!j["countIn"].is_array() || j["countIn"].size() > static_cast<size_t>(kMaxSlots))

@@ -55,6 +55,7 @@ struct Mix {
     std::string created;          // UTC, "2026-01-01T12:00:00Z"
     std::vector<int> countIn;     // beats already heard in the loop before the recording began
     std::vector<MixLoop> loops;   // 1..kMaxLoops
+    std::string remixOf;          // the name of the mix this one was remixed from; empty: none
 
     bool operator==(const Mix&) const = default;
     double Seconds() const { return static_cast<double>(loops.size()) * 4.0; }

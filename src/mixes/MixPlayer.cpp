@@ -38,6 +38,7 @@ void MixPlayer::VisitFields(FieldVisitor& v) {
     v("_replay", _replay);
     v("_bannerText", _bannerText);
     v("_stopButton", _stopButton);
+    v("_remixButton", _remixButton);
     v("_card", _card);
     v("_cardName", _cardName);
     v("_cardTagline", _cardTagline);
@@ -45,6 +46,7 @@ void MixPlayer::VisitFields(FieldVisitor& v) {
     v("_messageText", _messageText);
     v.Runtime("replaying", IsReplaying());
     v.Runtime("startSample", start_);
+    v.Runtime("remixOf", remixOf_);
 }
 
 void MixPlayer::ShowMessage(const std::string& text) {
@@ -171,6 +173,9 @@ void MixPlayer::BeginReplay(const Mix& mix) {
     if (auto* r = _replay.Get()) r->SetActive(true);
     if (auto* t = _bannerText.Get()) t->text = mix.name;
     if (auto* stop = _stopButton.Get()) stop->SetActive(!Rendering());
+    if (auto* remix = _remixButton.Get()) remix->SetActive(!Rendering());
+    remixOf_.clear();
+    remixLevel_ = {};
     ShowRecordButton(false);
 }
 
@@ -352,6 +357,29 @@ void MixPlayer::OnStopReplayClick() {
     if (phase_ == Phase::Playing) EndReplay(false);
 }
 
+void MixPlayer::OnRemixClick() {
+    Level* level = LiveLevel();
+    GamePlay* gp = Screen();
+    if (phase_ != Phase::Playing || Rendering() || !level || !gp) return;
+    // The loop goes on: only the replay's hold on the stage ends.
+    gp->BeforeLoopStep = nullptr;
+    level->inputLocked = false;
+    phase_ = Phase::Idle;
+    share_.End();
+    onEnded_ = {};
+    remixOf_ = mix_->name;
+    remixLevel_ = Handle<Level>(level);
+    if (auto* r = _replay.Get()) r->SetActive(false);
+    ShowRecordButton(true);
+    Log::Info("Mixes: remixing \"" + remixOf_ + "\"");
+    ShowMessage("Remixing \"" + remixOf_ + "\": the stage is yours");
+}
+
+std::string MixPlayer::RemixOf() const {
+    Level* level = LiveLevel();
+    return level && remixLevel_.Get() == level ? remixOf_ : std::string();
+}
+
 void MixPlayer::OnDestroy() {
     LaunchOptions::onOpenMix = nullptr;
     if (render_) render_->Abort();
@@ -359,4 +387,5 @@ void MixPlayer::OnDestroy() {
 
 LR_REGISTER_COMPONENT(MixPlayer, Behaviour, [](OpBinder<MixPlayer>& o) {
     o("OnStopReplayClick", &MixPlayer::OnStopReplayClick);
+    o("OnRemixClick", &MixPlayer::OnRemixClick);
 });

@@ -5,6 +5,10 @@
 //
 // When the recording began in a running loop (countIn), the replay first plays one loop of the
 // beats that were already heard, so that the first recorded boundary sounds as it did.
+//
+// "Remix" on a replay's banner hands the stage over: the replay stops where it is, the beats on
+// the stage become the player's own and the loop plays on, as in normal play from that moment; a
+// mix recorded on that level keeps the name of the mix it came from (Mix::remixOf).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -43,6 +47,9 @@ public:
     void OpenLink(const std::string& link);
     bool IsReplaying() const { return phase_ != Phase::Idle; }
     void OnStopReplayClick();
+    void OnRemixClick();
+    // The name of the mix the level on screen was remixed from; empty when it was not.
+    std::string RemixOf() const;
     // A short message over whatever screen is open.
     void ShowMessage(const std::string& text);
 
@@ -64,6 +71,7 @@ private:
     engine::Handle<engine::GameObject> _replay;
     engine::Handle<engine::Text> _bannerText;
     engine::Handle<engine::GameObject> _stopButton;
+    engine::Handle<engine::GameObject> _remixButton;
     engine::Handle<engine::GameObject> _card;
     engine::Handle<engine::Text> _cardName;
     engine::Handle<engine::Text> _cardTagline;
@@ -81,5 +89,7 @@ private:
     int cardFrames_ = 0;
     float messageLeft_ = 0;
     std::unique_ptr<MixRender> render_;
+    std::string remixOf_;
+    engine::Handle<Level> remixLevel_;  // the level the remix was made on, while it lives
     ShareView share_;
 };

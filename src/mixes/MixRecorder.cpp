@@ -43,6 +43,21 @@ std::vector<int> HeardBeats(const Level& level) {
     return out;
 }
 
+// "Sunny day remix", "Sunny day remix 2", ...: the original's name cut (on a whole character)
+// so that the whole stays within Mix::kMaxNameBytes.
+std::string RemixName(const std::string& original, int n) {
+    const std::string suffix = " remix" + (n == 1 ? std::string() : " " + std::to_string(n));
+    std::string base = original.substr(0, Mix::kMaxNameBytes - suffix.size());
+    if (base.size() < original.size() && !base.empty()) {
+        size_t lead = base.size() - 1;
+        while (lead > 0 && (static_cast<unsigned char>(base[lead]) & 0xC0) == 0x80) --lead;
+        const unsigned char c = static_cast<unsigned char>(base[lead]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (lead + length > base.size()) base.resize(lead);
+    }
+    return base + suffix;
+}
+
 }  // namespace
 
 void MixRecorder::VisitFields(FieldVisitor& v) {
@@ -162,8 +177,9 @@ void MixRecorder::Finish(const std::string& why) {
         player->ShowMessage("Nothing was recorded: " + (why.empty() ? std::string("no whole loop") : why) + ".");
         return;
     }
+    mix.remixOf = player->RemixOf();
     for (int n = 1;; ++n) {
-        mix.name = "Level " + std::to_string(mix.level) + " mix " + std::to_string(n);
+        mix.name = mix.remixOf.empty() ? "Level " + std::to_string(mix.level) + " mix " + std::to_string(n) : RemixName(mix.remixOf, n);
         const auto file = std::filesystem::path(MixLibrary::Folder()) / (MixLibrary::FileStem(mix.name) + MixLibrary::kExtension);
         if (!std::filesystem::exists(file)) break;
     }

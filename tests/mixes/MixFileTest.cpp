@@ -62,6 +62,14 @@ TEST(MixFile, WrittenTextReadsBackAsTheSameMix) {
     // Small and readable: a line a loop.
     EXPECT_LT(m.ToText().size(), 3000u);
     EXPECT_NE(m.ToText().find("\"slots\":\"1 2m 3 4 - -\""), std::string::npos) << m.ToText();
+
+    // A remix names the mix it came from; a mix that is none says nothing of it.
+    EXPECT_EQ(m.ToText().find("remixOf"), std::string::npos);
+    Mix remix = m;
+    remix.remixOf = "Sunny day";
+    back = Mix::Parse(remix.ToText(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->remixOf, "Sunny day");
 }
 
 TEST(MixFile, DamagedTruncatedHostileAndEmptyFilesAreRefusedWithAReason) {
@@ -90,6 +98,10 @@ TEST(MixFile, DamagedTruncatedHostileAndEmptyFilesAreRefusedWithAReason) {
         {"no name", R"({"format":"looproom-mix","version":1,"level":1,"loops":[{"slots":"1"}]})", "has no name"},
         {"name with a control character", R"({"format":"looproom-mix","version":1,"name":"a\u0007b","level":1,"loops":[{"slots":"1"}]})",
          "control character"},
+        {"remixOf as a number", R"({"format":"looproom-mix","version":1,"name":"x","remixOf":7,"level":1,"loops":[{"slots":"1"}]})",
+         "\"remixOf\" is not a name"},
+        {"remixOf too long", R"({"format":"looproom-mix","version":1,"name":"x","level":1,"loops":[{"slots":"1"}],"remixOf":")" +
+             std::string(41, 'a') + "\"}", "\"remixOf\" is longer than 40 bytes"},
         {"level -1", R"({"format":"looproom-mix","version":1,"name":"x","level":-1,"loops":[{"slots":"1"}]})", "level -1 does not exist"},
         {"no loops", withLoops(""), "has no loops"},
         {"huge loop count", manyLoops, "at most 16"},

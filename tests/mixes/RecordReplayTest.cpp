@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "MixTestSupport.h"
+#include "mixes/Mix.h"
+#include "mixes/MixLink.h"
 
 using namespace mixes_test;
 
@@ -100,6 +102,49 @@ TEST_F(RecordReplay, ARecordingKeepsTheWholeLoopsItHeard) {
         const std::string log = ReadFile(run / "session.log");
         EXPECT_NE(log.find(c.saved), std::string::npos) << c.what << "\n" << log;
         EXPECT_NE(ReadFile(run / "data" / "mixes" / "Level 1 mix 1.mix.json").find(c.countIn), std::string::npos) << c.what;
+    }
+}
+
+// A friend's link is opened and remixed: the replay hands its stage over, a beat is added, and the
+// recording saved is the player's own, named after the mix it came from and holding its beats.
+TEST_F(RecordReplay, ARemixedLinkIsRecordedWithTheOriginalsStagePlusTheChange) {
+    std::string error;
+    const std::optional<Mix> original = Mix::Parse(R"({"format":"looproom-mix","version":1,"name":"Sunny day","level":1,
+        "loops":[{"slots":"1 2 - - - -"},{"slots":"1 2 - - - -"},{"slots":"1 2 - - - -"},{"slots":"1 2 - - - -"}]})", &error);
+    ASSERT_TRUE(original) << error;
+    const std::string link = MixLink::Link(*original);
+    const std::string replay = "Main/Canvas/Mixes/Replay";
+    Write(dir / "remix.txt", "at 6 dump replaying.json\n"
+                             "at 6.2 tap-object " + replay + "/Banner/Remix\n" + Drag(6.5, 5, 4) +
+                             "at 7.5 dump remixing.json\n"
+                             "at 8 tap-object Main/Canvas/GamePlay/Top/Record\n"
+                             "at 14 tap-object Main/Canvas/GamePlay/Top/Record\n"
+                             "at 22 quit\n");
+    RunResult r = Run(dir, "--headless --data-dir data --open-mix '" + link + "' --script remix.txt --log remix.log");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadFile(dir / "remix.log");
+    EXPECT_NE(log.find("Mixes: remixing \"Sunny day\""), std::string::npos) << log;
+    auto shown = [&](const char* file, const std::string& path) {
+        const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir / file));
+        for (const auto& o : dump["objects"])
+            if (o["path"] == path) return o["activeInHierarchy"].get<bool>();
+        return false;
+    };
+    EXPECT_TRUE(shown("replaying.json", replay + "/Banner/Remix"));
+    EXPECT_FALSE(shown("remixing.json", replay)) << "the replay's banner goes with the replay";
+    EXPECT_TRUE(shown("remixing.json", "Main/Canvas/GamePlay/Top/Record"));
+
+    const fs::path saved = dir / "data" / "mixes" / "Sunny day remix.mix.json";
+    ASSERT_TRUE(fs::exists(saved)) << log;
+    const std::optional<Mix> remix = Mix::Parse(ReadFile(saved), &error);
+    ASSERT_TRUE(remix) << error;
+    EXPECT_EQ(remix->name, "Sunny day remix");
+    EXPECT_EQ(remix->remixOf, "Sunny day");
+    EXPECT_EQ(remix->level, 1);
+    ASSERT_GE(remix->loops.size(), 1u);
+    for (const MixLoop& loop : remix->loops) {
+        EXPECT_EQ(loop.stage.SlotsText(), "1 2 - 5 - -") << "the original's beats and the one added";
+        EXPECT_TRUE(loop.changes.empty());
     }
 }
 
