@@ -2,11 +2,13 @@
 // the room screen (each room, each slot tab), the vehicle shop, the level list with its settings
 // out, and every level with its stage full. On each, every shown control's touch area lies inside
 // the screen less its safe-area insets, is at least 120 px square at 1080 px width (the canvas
-// scale beyond), and keeps 24 px from every other control. Screenshots land in
+// scale beyond), and keeps 24 px from every other control; every background keeps its art's
+// proportions. Screenshots land in
 // test_tmp/e2e/shapes/ to be looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -124,6 +126,25 @@ std::vector<Control> ShownControls(const Json& dump, const std::vector<std::stri
     return out;
 }
 
+// The art's own width / height, from its SVG's size; 0 when it has none or is one plain
+// rectangle (a dim or a flat colour, which has no proportions to keep).
+float ArtAspect(const std::string& sprite) {
+    const std::string svg = ReadFile(fs::path(LOOPROOM_RESOURCES_DIR) / (sprite + ".svg"));
+    const size_t open = svg.find("<svg");
+    if (open == std::string::npos) return 0;
+    size_t elements = 0;
+    for (size_t at = svg.find('<'); at != std::string::npos; at = svg.find('<', at + 1))
+        if (svg[at + 1] != '/' && svg[at + 1] != '?' && svg[at + 1] != '!') ++elements;
+    if (elements == 2 && svg.find("<rect") != std::string::npos) return 0;
+    const std::string head = svg.substr(open, svg.find('>', open) - open);
+    auto attr = [&](const std::string& name) {
+        size_t at = head.find(" " + name + "=\"");
+        return at == std::string::npos ? 0.0f : std::strtof(head.c_str() + at + name.size() + 3, nullptr);
+    };
+    const float w = attr("width"), h = attr("height");
+    return w > 0 && h > 0 ? w / h : 0;
+}
+
 class ScreenShapes : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
@@ -170,6 +191,26 @@ protected:
             EXPECT_LE(c.visible.Right(), safe.Right() + 0.5f) << c.path << " " << c.visible << " cut by the right edge";
             EXPECT_LE(c.visible.Bottom(), safe.Bottom() + 0.5f) << c.path << " " << c.visible << " cut by the bottom edge";
             EXPECT_GE(std::min(c.full.w, c.full.h), thumb) << c.path << " " << c.full << " smaller than a thumb";
+        }
+        // Backgrounds (art over at least 40 % of the screen) keep their proportions within 1 %.
+        const Rect screen{0, 0, static_cast<float>(s.w), static_cast<float>(s.h)};
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (!o["activeInHierarchy"].get<bool>() ||
+                std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return path.rfind(p, 0) == 0; }))
+                continue;
+            auto r = ScreenRect(o);
+            if (!r || r->Empty()) continue;
+            const Rect shown = r->Intersect(screen);
+            if (shown.w * shown.h < 0.4f * screen.w * screen.h) continue;
+            for (auto& c : o["components"]) {
+                if (c["type"] != "Image" || c["fields"].value("preserveAspect", false) || !c["fields"]["sprite"].is_string()) continue;
+                const std::string sprite = c["fields"]["sprite"];
+                const float art = sprite.empty() ? 0 : ArtAspect(sprite);
+                if (art <= 0) continue;
+                EXPECT_NEAR(r->w / r->h / art, 1.0f, 0.01f) << path << " draws " << sprite << " at " << *r << ", its art is "
+                                                            << art << ":1";
+            }
         }
         for (size_t i = 0; i < controls.size(); ++i)
             for (size_t j = i + 1; j < controls.size(); ++j) {
@@ -276,11 +317,15 @@ TEST_P(ScreenShapes, EveryLevelWithAFullStageKeepsEveryControlWholeThumbSizedAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenShapes,
-                         ::testing::Values(Shape{"1080x1920", 1080, 1920, 0, 0, 0, 0},
+                         ::testing::Values(Shape{"1536x2048", 1536, 2048, 0, 0, 0, 0},            // 4:3
+                                           Shape{"1200x1920", 1200, 1920, 0, 0, 0, 0},            // 16:10
+                                           Shape{"1080x1920", 1080, 1920, 0, 0, 0, 0},            // 16:9
                                            Shape{"1080x2340", 1080, 2340, 0, 0, 0, 0},
-                                           Shape{"1080x2400_notch", 1080, 2400, 0, 110, 0, 60},
-                                           Shape{"1440x3200_notch", 1440, 3200, 0, 140, 0, 80},
-                                           Shape{"1536x2048", 1536, 2048, 0, 0, 0, 0}),
+                                           Shape{"1080x2400", 1080, 2400, 0, 0, 0, 0},            // 20:9
+                                           Shape{"1080x2400_notch", 1080, 2400, 0, 130, 0, 70},
+                                           Shape{"1080x2520", 1080, 2520, 0, 0, 0, 0},            // 21:9
+                                           Shape{"1080x2520_notch", 1080, 2520, 0, 130, 0, 70},
+                                           Shape{"1440x3200_notch", 1440, 3200, 0, 140, 0, 80}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), 'x', '_');

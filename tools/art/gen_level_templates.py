@@ -259,7 +259,8 @@ def level(lv):
     ], [
         obj("Input", rt(size=(0, 0)), [comp("InputManager")]),
         {"name": "Bonus", "children": bonus_tracks},
-        obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage")]),
+        # Drawn for 1080 x 1920: kept at that shape on every screen, cut evenly past its edges.
+        obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage"), comp("AspectCover")]),
         obj("Stage", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)),
             [comp("SafeAreaFit", top=True, bottom=True)], slots),
         # The light show of a bonus, over the dancers.

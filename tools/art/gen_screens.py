@@ -477,7 +477,7 @@ def loading_template():
     return obj("Loading", rt(**STRETCH),
                [comp("LoadingScreen", container="", slider="Bar/Fill", _tittleSkeleton="Title" if title["components"][0]["type"] == "SkeletonGraphic" else "",
                      animationCurve=[[0, 0, 0, 2.2], [0.45, 0.62, 0.7, 0.7], [0.8, 0.86, 0.5, 0.5], [1, 1, 1.1, 0]])],
-               [obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
+               [obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True), comp("AspectCover")]),
                 obj("Equalizer", rt((0, 0), (1, 0), pos=(0, 0), size=(0, 480), pivot=(0.5, 0)),
                     [comp("EqualizerBars", tempo=120, minScale=0.3, maxScale=1.0),
                      comp("LoadingSting", sting="Audio/Sfx/loading_sting")],
@@ -567,7 +567,7 @@ def list_level_template():
                      _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
                      _vibrationEnableSprite="Art/UI/Btn_Vibrate_On", _vibrationDisableSprite="Art/UI/Btn_Vibrate_Off")],
                [obj("Container", rt(**STRETCH), None, [
-                   obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True)]),
+                   obj("Background", rt(**STRETCH), [image("Art/Screens/List_Bg", raycast=True), comp("AspectCover")]),
                    obj("List", rt((0, 0), (1, 1), pos=(0, -85), size=(0, -610)),
                        [comp("SafeAreaFit", top=True, bottom=True),
                         comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
@@ -606,7 +606,7 @@ def main_menu_template():
     if with_ads:
         fields["_crossAds"] = "CrossAds"
     return obj("MainMenu", rt(**STRETCH), [comp("MainMenu", **fields)], [
-        obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)]),
+        obj("Background", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True), comp("AspectCover")]),
         obj("Title", rt((0.5, 0.5), pos=(0, 520), size=(900, 200)),
             [comp("SkeletonGraphic", skeletonDataAsset="Screens/Data/Title", startingAnimation="idle",
                   startingLoop=True, pixelsPerUnit=108, raycastTarget=False)]),
@@ -788,7 +788,7 @@ def mixes_template():
                 [image("Art/UI/Btn_Close", raycast=True), button(bind("", "MixPlayer", "OnStopReplayClick"))]),
         ]),
     ], active=False)
-    card = obj("Card", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True)], [
+    card = obj("Card", rt(**STRETCH), [image("Art/Screens/Loading_Bg", raycast=True), comp("AspectCover")], [
         obj("Title", rt((0.5, 0.5), pos=(0, 330), size=(900, 200)),
             [comp("SkeletonGraphic", skeletonDataAsset="Screens/Data/Title", startingAnimation="idle",
                   startingLoop=True, pixelsPerUnit=108, raycastTarget=False)]),
