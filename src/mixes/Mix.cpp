@@ -96,9 +96,31 @@ std::string StageState::SlotsText() const {
     return out;
 }
 
+std::optional<size_t> Mix::Utf8Characters(std::string_view text) {
+    size_t count = 0;
+    for (size_t i = 0; i < text.size(); ++count) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        uint32_t code = length == 1 ? b : b & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return std::nullopt;
+            code = (code << 6) | (c & 0x3F);
+        }
+        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+        i += length;
+    }
+    return count;
+}
+
 bool Mix::Validate(std::string* error) const {
     if (name.empty()) return Fail(error, "the mix has no name");
-    if (name.size() > kMaxNameBytes) return Fail(error, "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes");
+    const std::optional<size_t> characters = Utf8Characters(name);
+    if (!characters) return Fail(error, "the name is not valid text");
+    if (*characters > kMaxNameChars)
+        return Fail(error, "the name is longer than " + std::to_string(kMaxNameChars) + " characters");
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return Fail(error, "the name holds a control character");
     if (remixOf.size() > kMaxNameBytes) return Fail(error, "\"remixOf\" is longer than " + std::to_string(kMaxNameBytes) + " bytes");

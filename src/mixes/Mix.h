@@ -46,7 +46,7 @@ struct Mix {
     static constexpr int kMaxSlots = 16;
     static constexpr int kMaxBeat = 63;
     static constexpr int kMaxChangesPerLoop = 64;
-    static constexpr size_t kMaxNameBytes = 40;
+    static constexpr size_t kMaxNameChars = 40;  // characters, not bytes: names are any language's
     static constexpr int64_t kLoopSamples = 176400;  // 4 s at 44.1 kHz
     static constexpr int kSampleRate = 44100;
 
@@ -71,4 +71,8 @@ struct Mix {
 
     // The structural rules FromJson applies, for mixes built in code (the recorder, links).
     bool Validate(std::string* error) const;
+
+    // The number of characters in UTF-8 `text`, or nullopt when it is not whole UTF-8 (a
+    // character cut short, a stray continuation byte, an overlong or surrogate form).
+    static std::optional<size_t> Utf8Characters(std::string_view text);
 };

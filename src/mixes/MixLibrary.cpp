@@ -34,7 +34,7 @@ std::string MixLibrary::FileStem(const std::string& name) {
     }
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '-')) stem.pop_back();
     while (!stem.empty() && stem.front() == '-') stem.erase(stem.begin());  // not an option to any tool
-    if (stem.size() > Mix::kMaxNameBytes) stem.resize(Mix::kMaxNameBytes);
+    if (stem.size() > Mix::kMaxNameChars) stem.resize(Mix::kMaxNameChars);  // ASCII only by now
     if (stem.empty()) stem = "mix";
     return stem;
 }

@@ -102,7 +102,7 @@ std::string MixLink::Encode(const Mix& mix) {
     out.push_back(static_cast<uint8_t>(mix.level));
     out.push_back(static_cast<uint8_t>(slots));
     out.push_back(static_cast<uint8_t>(mix.loops.size()));
-    const std::string name = mix.name.substr(0, Mix::kMaxNameBytes);
+    const std::string name = mix.name.size() <= 255 ? mix.name : std::string();  // a valid name is at most 160 bytes
     out.push_back(static_cast<uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
     uint16_t mask = 0;

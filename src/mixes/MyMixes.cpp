@@ -146,6 +146,7 @@ void MyMixes::OnRenameClick() {
     }
     renaming_ = true;
     typed_.clear();  // a new name; Escape keeps the old one
+    toldNameLimit_ = false;
     Refresh();
 }
 
@@ -218,8 +219,25 @@ void MyMixes::OnShareClick() {
 
 void MyMixes::Update() {
     if (renaming_) {
-        for (char c : Input::TypedText())
-            if (static_cast<unsigned char>(c) >= 0x20 && typed_.size() < Mix::kMaxNameBytes) typed_ += c;
+        // Whole characters, up to the limit; what does not fit is refused, saying so.
+        const std::string text = Input::TypedText();
+        size_t characters = Mix::Utf8Characters(typed_).value_or(Mix::kMaxNameChars);
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+            const std::string character = text.substr(i, length);
+            i += length;
+            if (lead < 0x20 || lead == 0x7f || !Mix::Utf8Characters(character)) continue;
+            if (characters >= Mix::kMaxNameChars) {
+                if (!toldNameLimit_)
+                    MixPlayer::Instance()->ShowMessage("A mix name has at most " + std::to_string(Mix::kMaxNameChars) +
+                                                       " characters");
+                toldNameLimit_ = true;
+                break;
+            }
+            typed_ += character;
+            ++characters;
+        }
         if (Input::GetKeyDown("backspace") && !typed_.empty()) {
             // Whole UTF-8 characters.
             do typed_.pop_back();

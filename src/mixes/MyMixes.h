@@ -71,6 +71,7 @@ private:
     int selected_ = -1;
     bool renaming_ = false;
     std::string typed_;
+    bool toldNameLimit_ = false;  // the player heard of the length limit in this rename
     std::unique_ptr<MixExport> export_;
     std::string exportKind_;
     std::string lastFolder_;

@@ -248,4 +248,47 @@ TEST_F(MixLibraryTest, SaveListRenameAndDelete) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// Names are counted in characters, whatever their language; text that is not whole UTF-8 (as a
+// cut made in bytes would leave) is refused with a reason and the mix keeps its name and file.
+TEST_F(MixLibraryTest, RenamesAreCountedInCharactersAndMustBeWholeText) {
+    std::string forty;
+    for (int i = 0; i < 40; ++i) forty += "\xC3\xA9";  // é, two bytes each
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* refusal;  // nullptr: renamed
+    } cases[] = {
+        {"40 two-byte characters", forty, nullptr},
+        {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE3\x83\x9F\xE3\x83\x83\xE3\x82\xAF\xE3\x82\xB9", nullptr},
+        {"an emoji", "Groove \xF0\x9F\x8E\xB6", nullptr},
+        {"41 characters", std::string(41, 'a'), "longer than 40 characters"},
+        {"41 two-byte characters", forty + "\xC3\xA9", "longer than 40 characters"},
+        {"a character cut at 40 bytes", std::string(39, 'a') + "\xC3", "not valid text"},
+        {"a stray continuation byte", "a\xA9b", "not valid text"},
+        {"an overlong slash", "a\xC0\xAF", "not valid text"},
+        {"a surrogate", "a\xED\xA0\x80", "not valid text"},
+    };
+    std::string error;
+    std::string path = MixLibrary::Save(FullMix(), &error);
+    ASSERT_FALSE(path.empty()) << error;
+    for (const Case& c : cases) {
+        const std::string before = engine::Files::ReadAll(path).value_or("");
+        const std::string renamed = MixLibrary::Rename(path, c.name, &error);
+        if (c.refusal) {
+            EXPECT_TRUE(renamed.empty()) << c.what;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << c.what << ": " << error;
+            EXPECT_EQ(engine::Files::ReadAll(path).value_or(""), before) << c.what << ": the mix is kept as it was";
+            continue;
+        }
+        ASSERT_FALSE(renamed.empty()) << c.what << ": " << error;
+        auto back = MixLibrary::Load(renamed, &error);
+        ASSERT_TRUE(back) << c.what << ": " << error;
+        EXPECT_EQ(back->name, c.name) << c.what;
+        auto fromLink = MixLink::Decode(MixLink::Link(*back), &error);
+        ASSERT_TRUE(fromLink) << c.what << ": " << error;
+        EXPECT_EQ(fromLink->name, c.name) << c.what << ": the link carries the whole name";
+        path = renamed;
+    }
+}
+
 }  // namespace
