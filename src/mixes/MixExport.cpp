@@ -45,7 +45,9 @@ bool MixExport::Start(const std::string& mixPath, const std::string& stem, Forma
     const fs::path folder = FolderFor(format);
     for (int n = 1; n < 1000; ++n) {
         const fs::path p = folder / (base + (n == 1 ? "" : " " + std::to_string(n)) + engine::MediaEncoder::Extension(format));
-        if (!fs::exists(p) && !fs::exists(p.string() + ".part")) {
+        std::error_code ec;
+        if (fs::symlink_status(p, ec).type() == fs::file_type::not_found &&
+            fs::symlink_status(p.string() + ".part", ec).type() == fs::file_type::not_found) {
             out_ = p.string();
             break;
         }

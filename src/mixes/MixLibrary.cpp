@@ -16,7 +16,9 @@ std::string UniquePath(const std::string& stem, const std::string& keep = "") {
     for (int n = 1; n < 10000; ++n) {
         const std::string candidate =
             (folder / (stem + (n == 1 ? "" : " " + std::to_string(n)) + MixLibrary::kExtension)).string();
-        if (candidate == keep || !fs::exists(candidate)) return candidate;
+        // Any entry takes the name, a symlink loop or a dangling link too (and looking never throws).
+        std::error_code ec;
+        if (candidate == keep || fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) return candidate;
     }
     return "";
 }
@@ -61,16 +63,30 @@ std::optional<Mix> MixLibrary::Load(const std::string& path, std::string* error)
 std::vector<MixEntry> MixLibrary::List() {
     std::vector<std::pair<fs::file_time_type, MixEntry>> found;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(Folder(), ec)) {
+    // An entry that cannot be looked at (a symlink loop, a broken disk) is left out and logged;
+    // the listing goes on with the rest.
+    fs::directory_iterator it(Folder(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
         const std::string file = e.path().filename().string();
-        if (!e.is_regular_file() || file.size() <= std::string(kExtension).size() ||
+        if (file.size() <= std::string(kExtension).size() ||
             file.compare(file.size() - std::string(kExtension).size(), std::string::npos, kExtension) != 0)
             continue;
+        std::error_code statError;
+        const bool regular = e.is_regular_file(statError);
+        const fs::file_time_type written = regular ? e.last_write_time(statError) : fs::file_time_type{};
+        if (statError) {
+            engine::Log::Warning("Mixes: {} cannot be read ({}); it is left out", e.path().string(), statError.message());
+            continue;
+        }
+        if (!regular) continue;
         MixEntry entry;
         entry.path = e.path().string();
         entry.mix = Load(entry.path, &entry.error);
-        found.emplace_back(e.last_write_time(ec), std::move(entry));
+        found.emplace_back(written, std::move(entry));
     }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        engine::Log::Warning("Mixes: the folder {} cannot be read to the end ({})", Folder(), ec.message());
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second.path < b.second.path;
     });

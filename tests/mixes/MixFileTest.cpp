@@ -10,6 +10,7 @@
 #include "mixes/MixLibrary.h"
 #include "mixes/MixLink.h"
 #include "platform/device/Device.h"
+#include "platform/device/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -289,6 +290,30 @@ TEST_F(MixLibraryTest, RenamesAreCountedInCharactersAndMustBeWholeText) {
         EXPECT_EQ(fromLink->name, c.name) << c.what << ": the link carries the whole name";
         path = renamed;
     }
+}
+
+TEST_F(MixLibraryTest, EntriesThatCannotBeLookedAtAreLeftOutAndLogged) {
+    std::string error;
+    const std::string kept = MixLibrary::Save(FullMix(), &error);
+    ASSERT_FALSE(kept.empty()) << error;
+    const fs::path folder = MixLibrary::Folder();
+    fs::create_symlink("loop b.mix.json", folder / "loop a.mix.json");
+    fs::create_symlink("loop a.mix.json", folder / "loop b.mix.json");
+    fs::create_symlink("nowhere.mix.json", folder / "dangling.mix.json");
+    fs::create_directory(folder / "folder.mix.json");
+    std::string log;
+    const int sink = engine::Log::AddSink([&](engine::Log::Level, std::string_view m) { log += std::string(m) + "\n"; });
+    const auto list = MixLibrary::List();
+    engine::Log::RemoveSink(sink);
+    ASSERT_EQ(list.size(), 1u) << log;
+    EXPECT_EQ(list[0].path, kept);
+    EXPECT_TRUE(list[0].mix);
+    EXPECT_NE(log.find("loop a.mix.json cannot be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("loop b.mix.json cannot be read"), std::string::npos) << log;
+    // A new mix of the same name goes beside the loop, not through it.
+    Mix named = FullMix();
+    named.name = "loop a";
+    EXPECT_EQ(fs::path(MixLibrary::Save(named, &error)).filename(), "loop a 2.mix.json") << error;
 }
 
 }  // namespace
