@@ -1,6 +1,7 @@
 #include "progression/CoinWallet.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/SectionSettings.h"
 #include "platform/device/Log.h"
@@ -8,7 +9,8 @@
 
 using engine::Prefs;
 
-int CoinWallet::Balance() { return SectionSettings::Coin(); }
+// A negative stored balance (left by an old overflow) reads as none.
+int CoinWallet::Balance() { return std::max(0, SectionSettings::Coin()); }
 
 int CoinWallet::Missing(int price) { return std::max(0, price - Balance()); }
 
@@ -22,7 +24,9 @@ void Send(const std::string& name, std::vector<engine::AnalyticsParam> params) {
 
 bool CoinWallet::Earn(int amount, const std::string& source, Prefs::Batch also) {
     if (amount <= 0) return false;
-    const int balance = Balance() + amount;
+    // The balance stops at the largest int rather than wrapping round to a negative one.
+    const int before = Balance();
+    const int balance = before > std::numeric_limits<int>::max() - amount ? std::numeric_limits<int>::max() : before + amount;
     also.SetInt(SectionSettings::CoinKey, balance);
     if (!Prefs::Get().Commit(also)) return false;
     ++version_;

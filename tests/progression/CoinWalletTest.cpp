@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "platform/storage/Prefs.h"
 #include "progression/CoinWallet.h"
@@ -50,6 +51,30 @@ TEST_F(CoinWalletTest, ASpendIsAllOrNothing) {
     EXPECT_GT(CoinWallet::Version(), version);
     EXPECT_FALSE(CoinWallet::Earn(0, "nothing"));
     EXPECT_FALSE(CoinWallet::Spend(-5, "refund", {}));
+}
+
+// Rewards near the largest int: the balance stops there; a negative balance an older version
+// stored by overflowing reads as none.
+TEST_F(CoinWalletTest, TheBalanceStopsAtTheLargestIntInsteadOfOverflowing) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int stored, earned, balance;
+    } cases[] = {
+        {kMax - 10, 10, kMax},
+        {kMax - 10, 11, kMax},
+        {kMax, 1, kMax},
+        {kMax - 5, kMax, kMax},
+        {-2147483000, 500, 500},
+    };
+    for (const Case& c : cases) {
+        Prefs::Get().SetInt("CoinKey", c.stored);
+        EXPECT_TRUE(CoinWallet::Earn(c.earned, "test")) << c.stored << " + " << c.earned;
+        EXPECT_EQ(CoinWallet::Balance(), c.balance) << c.stored << " + " << c.earned;
+        EXPECT_EQ(Prefs::Get().GetInt("CoinKey", 0), c.balance) << c.stored << " + " << c.earned << ": stored";
+    }
+    Prefs::Get().SetInt("CoinKey", -5);
+    EXPECT_EQ(CoinWallet::Missing(kMax), kMax);
+    EXPECT_FALSE(CoinWallet::Spend(1, "room_item_1", {}));
 }
 
 }  // namespace
