@@ -134,9 +134,10 @@ def level1():
                   (16, 32, 5, 108), (22, 32, 3, 80), (26, 39, 3, 94), (29, 43, 3, 84)], reverb=12)], sw))
     b.append(beat(1, 5, "sub", "Low Drone", "bass", "sub", [
         part(39, [(0, 24 + 12, 12, 90), (16, 32, 12, 90)], volume=90, reverb=5)], sw))
-    b.append(beat(1, 6, "swell", "Reverse Swell", "bass", "fx", [
-        part(119, [(22, 60, 10, 90)], reverb=40),
-        part(ROOM_KIT, hits(CRASH, [0], 50, 4), drums=True, reverb=40, volume=70)], sw))
+    # Short low stabs between the kicks, where the upright leaves room.
+    b.append(beat(1, 6, "stabs", "Low Stabs", "bass", "bass", [
+        part(39, [(3, 48, 1, 100), (5, 48, 1, 76), (13, 43, 1, 92), (19, 44, 1, 100), (21, 44, 1, 76),
+                  (27, 39, 1, 88), (31, 43, 1, 84)], reverb=15)], sw))
     b.append(beat(1, 7, "keys", "Dusty Keys", "melody", "chords", [
         part(4, chord(0, [55, 58, 62, 65], 6, 82) + chord(10, [55, 58, 62, 65], 4, 72) +
              chord(16, [55, 60, 63, 70], 6, 82) + chord(26, [55, 60, 63, 70], 4, 72), reverb=45, chorus=20)], sw))
@@ -147,7 +148,8 @@ def level1():
         part(61, chord(14, [63, 67, 70], 1, 96) + chord(15, [63, 67, 70], 1, 80) +
              chord(30, [63, 67, 72], 2, 100), reverb=35, pan=50)], sw))
     b.append(beat(1, 10, "choir", "Soul Choir", "voice", "pad", [
-        part(52, chord(0, [67, 70, 74], 15, 70) + chord(16, [67, 72, 75], 15, 70), reverb=60, chorus=30)], sw))
+        part(52, chord(0, [55, 58, 63], 7, 74) + chord(8, [55, 58, 62], 7, 66) +
+             chord(16, [56, 60, 63], 7, 74) + chord(24, [55, 60, 63], 7, 66), reverb=50, chorus=30)], sw))
     b.append(beat(1, 11, "ooh", "Ooh Line", "voice", "vox", [
         part(53, [(8, 75, 3, 88), (11, 74, 1, 70), (12, 79, 4, 84),
                   (24, 79, 3, 88), (27, 75, 1, 70), (28, 72, 4, 84)], reverb=60, pan=44)], sw))
@@ -167,8 +169,9 @@ def level2():
     b.append(beat(2, 2, "snare", "Tight Snare", "drums", "snare", [
         part(STANDARD, grid("....X..o.o..X..o....X..o.o..X.oo", SNARE, loud=112, ghost=34), drums=True, reverb=25)], sw))
     b.append(beat(2, 3, "hats", "Sixteen Hats", "drums", "hats", [
-        part(STANDARD, grid("xoxoxoxoxoxoxo..xoxoxoxoxoxoxo..", CHH, soft=80, ghost=48), drums=True, pan=44, reverb=15),
-        part(STANDARD, hits(OHH, [14, 30], 70, 2) + hits(TAMB, [4, 12, 20, 28], 50), drums=True, pan=44, reverb=20)], sw))
+        part(STANDARD, grid("X.oxX.o.X.oxX...X.oxX.o.X.oxX.o.", PHH, loud=84, soft=62, ghost=40), drums=True, pan=44, reverb=15),
+        part(STANDARD, hits(OHH, [3, 14, 19, 30], 72, 1), drums=True, pan=44, reverb=20),
+        part(STANDARD, grid("..x...x.x.x...x...x...x.x.x...xx", TAMB, soft=66), drums=True, pan=84, reverb=20)], sw))
     b.append(beat(2, 4, "slap", "Slap Line", "bass", "bass", [
         part(36, [(0, 40, 2, 100), (3, 52, 1, 96), (6, 40, 1, 90), (8, 43, 1, 88), (10, 40, 2, 104),
                   (13, 47, 1, 90), (14, 50, 2, 92),
@@ -177,9 +180,10 @@ def level2():
         true_peak=-11))  # a slapped string is mostly attack, landing on the kick
     b.append(beat(2, 5, "synth", "Moog Pulse", "bass", "sub", [
         part(38, [(0, 28, 3, 100), (8, 28, 2, 84), (16, 33, 3, 100), (24, 33, 2, 84)], volume=95, reverb=5)], sw))
-    b.append(beat(2, 6, "hit", "Orch Hit", "bass", "fx", [
-        part(55, [(6, 64, 2, 96), (6, 52, 2, 86), (22, 64, 2, 78), (22, 52, 2, 68)], reverb=50, volume=90)], sw,
-        true_peak=-12))  # an orchestra hit is all attack: held lower, it lands on top of other hits
+    b.append(beat(2, 6, "pops", "Octave Pops", "bass", "bass", [
+        part(37, [(2, 52, 1, 100), (5, 40, 1, 84), (7, 52, 1, 96), (11, 52, 1, 90),
+                  (18, 57, 1, 100), (21, 45, 1, 84), (23, 57, 1, 96), (27, 57, 1, 90), (31, 55, 1, 88)], reverb=10)], sw,
+        true_peak=-11))  # popped strings are all attack, on top of the kick's syncopations
     b.append(beat(2, 7, "clav", "Clav Chops", "melody", "chords", [
         part(7, chord(2, [62, 67, 71, 76], 1, 90) + chord(6, [62, 67, 71, 76], 1, 70) +
              chord(9, [62, 67, 71, 76], 2, 92) + chord(13, [62, 67, 71, 76], 1, 70) +
@@ -193,14 +197,17 @@ def level2():
         part(28, grid(".x.Xx..x.x.Xx..x", 64, loud=92, soft=64) + grid(".x.Xx..x.x.Xx..x", 71, loud=80, soft=56) +
              grid(".x.Xx..x.x.Xx..x", 67, base=16, loud=92, soft=64) +
              grid(".x.Xx..x.x.Xx..x", 73, base=16, loud=80, soft=56), reverb=20, pan=90)], sw))
+    # Gospel shouts on the pushes of the bar rather than a held chord.
     b.append(beat(2, 10, "choir", "Soul Aahs", "voice", "pad", [
-        part(52, chord(0, [67, 71, 74], 15, 68) + chord(16, [67, 73, 78], 15, 68), reverb=55, chorus=30)], sw))
+        part(52, chord(0, [67, 71, 74], 2, 84) + chord(6, [67, 71, 74], 1, 70) + chord(11, [67, 71, 76], 2, 78) +
+             chord(16, [67, 73, 76], 2, 84) + chord(22, [67, 73, 76], 1, 70) + chord(27, [69, 73, 78], 2, 78),
+             reverb=15, chorus=10)], sw))
     b.append(beat(2, 11, "falsetto", "Falsetto", "voice", "vox", [
-        part(53, [(4, 79, 2, 84), (6, 78, 2, 76), (12, 76, 2, 80),
+        part(85, [(4, 79, 2, 84), (6, 78, 2, 76), (12, 76, 2, 80),
                   (20, 76, 2, 84), (22, 79, 2, 80), (24, 81, 4, 88)], reverb=55, pan=36)], sw))
     b.append(beat(2, 12, "hey", "Hey Chops", "voice", "chop", [
-        part(54, [(2, 76, 1, 96), (7, 79, 1, 84), (11, 76, 1, 80),
-                  (18, 76, 1, 96), (23, 79, 1, 84), (31, 71, 1, 74)], reverb=40, pan=36)], sw))
+        part(52, [(2, 76, 1, 96), (7, 79, 1, 84), (11, 76, 1, 80),
+                  (18, 76, 1, 96), (23, 79, 1, 84), (29, 71, 1, 74)], reverb=40, pan=36)], sw))
     return "funk", "E minor", b
 
 
@@ -214,16 +221,20 @@ def level3():
     b.append(beat(3, 2, "clap", "House Clap", "drums", "snare", [
         part(TR808, hits(CLAP, [6, 14, 22, 30], 110) + hits(CLAP, [2, 10, 18, 26], 80), drums=True, reverb=40)], sw))
     b.append(beat(3, 3, "hats", "Offbeat Hats", "drums", "hats", [
-        part(TR808, grid("oxoxoxoxoxoxoxoxoxoxoxoxoxoxoxox", CHH, soft=74, ghost=40), drums=True, pan=80, reverb=20),
-        part(TR808, hits(MARACAS, range(0, 32, 2), 50), drums=True, pan=44, reverb=15)], sw))
+        part(TR808, hits(CHH, range(2, 32, 4), 80), drums=True, pan=80, reverb=20),
+        part(STANDARD, hits(53, range(0, 32, 4), 60), drums=True, pan=44, reverb=25),
+        part(TR808, hits(MARACAS, [s for s in range(32) if s % 4 != 2], 64), drums=True, pan=30, reverb=15)], sw))
     b.append(beat(3, 4, "bass", "Deep Bass", "bass", "bass", [
         part(39, [(2, 45, 2, 104), (6, 45, 1, 92), (7, 45, 1, 70), (10, 45, 2, 104), (14, 52, 2, 90),
                   (18, 41, 2, 104), (22, 41, 1, 92), (23, 41, 1, 70), (26, 41, 2, 104), (30, 43, 2, 90)],
              reverb=8)], sw))
+    # On the off-beats between the four-on-the-floor kicks, as a house sub sits.
     b.append(beat(3, 5, "sub", "Sub Pulse", "bass", "sub", [
-        part(38, [(0, 33, 2, 100), (8, 33, 2, 92), (16, 29, 2, 100), (24, 29, 2, 92)], reverb=4, volume=95)], sw))
-    b.append(beat(3, 6, "atmo", "Atmos Pad", "bass", "fx", [
-        part(99, [(0, 69, 14, 80), (16, 72, 14, 80)], reverb=70, chorus=40, volume=90)], sw))
+        part(39, [(s, 33 if s < 16 else 29, 1.5, 100 if s % 8 == 2 else 88) for s in range(2, 32, 4)], reverb=4, volume=95)], sw))
+    b.append(beat(3, 6, "acid", "Acid Line", "bass", "bass", [
+        part(87, [(s, [45, 57, 45, 52, 45, 55, 57, 45][s % 8], 1, 96 if s % 4 == 3 else 72) for s in range(0, 16) if s % 8 != 4] +
+             [(s, [41, 53, 41, 48, 41, 51, 53, 41][s % 8], 1, 96 if s % 4 == 3 else 72) for s in range(16, 32) if s % 8 != 4],
+             reverb=20, volume=84)], sw))
     b.append(beat(3, 7, "piano", "House Piano", "melody", "chords", [
         part(1, chord(2, [60, 64, 67, 71], 2, 96) + chord(5, [60, 64, 67, 71], 2, 80) +
              chord(10, [60, 64, 67, 71], 2, 90) + chord(13, [60, 64, 67, 71], 2, 76) +
@@ -236,8 +247,10 @@ def level3():
         part(46, [(s, [69, 72, 76, 79][(s // 2) % 4], 2, 86 if s % 4 == 0 else 70) for s in range(0, 16, 2)] +
              [(s, [65, 69, 72, 76][(s // 2) % 4], 2, 86 if s % 4 == 0 else 70) for s in range(16, 32, 2)],
              reverb=45, pan=40)], sw))
+    # Struck again on every beat and let go before the next kick, the pumping of a house pad.
     b.append(beat(3, 10, "diva", "Diva Pad", "voice", "pad", [
-        part(52, chord(0, [69, 72, 76], 15, 70) + chord(16, [69, 72, 77], 15, 70), reverb=65, chorus=35)], sw))
+        part(85, sum([chord(s, [76, 79, 84] if s < 16 else [77, 81, 84], 2.5, 76) for s in range(1, 32, 4)], []),
+             reverb=20, chorus=35, volume=90)], sw))
     b.append(beat(3, 11, "hook", "Ooh Hook", "voice", "vox", [
         part(53, [(8, 81, 4, 88), (12, 79, 4, 80), (24, 77, 4, 88), (28, 76, 4, 80)], reverb=60, pan=40)], sw))
     b.append(beat(3, 12, "vox", "Vox Chops", "voice", "chop", [
@@ -267,13 +280,14 @@ def level4():
         part(33, [(0, 41, 4, 100), (4, 48, 3, 80), (8, 45, 3, 84),
                   (12, 46, 4, 100), (16, 41, 3, 80), (20, 38, 3, 84)], reverb=10)]))
     b.append(w(5, "tape", "Tape Sub", "bass", "sub", [
-        part(32, [(0, 29, 10, 96), (12, 34, 10, 96)], reverb=6, volume=95)]))
-    b.append(w(6, "rain", "Rainy Window", "bass", "fx", [
-        part(122, [(0, 72, 24, 60)], reverb=50, volume=70),
-        part(JAZZ, hits(TRI_OPEN, [22], 34, 2), drums=True, reverb=60, pan=90)]))
+        part(32, [(0, 29, 7, 96), (8, 36, 3, 80), (12, 34, 7, 96), (20, 29, 3, 80)], reverb=6, volume=95)]))
+    b.append(w(6, "cello", "Bowed Cello", "bass", "bass", [
+        part(42, [(0, 41, 5, 88), (6, 45, 5, 76), (12, 46, 5, 88), (18, 43, 5, 76)], reverb=45, pan=54)]))
+    # Oom-pah-pah: the low notes on the one, the chord on beats two and three.
     b.append(w(7, "keys", "Lofi Keys", "melody", "chords", [
-        part(4, chord(0, [57, 60, 64, 67], 7, 80) + chord(8, [57, 60, 64, 67], 4, 66) +
-             chord(12, [57, 60, 62, 65], 7, 80) + chord(20, [57, 60, 62, 65], 4, 66), reverb=50, chorus=40)]))
+        part(4, [(0, 53, 3, 84), (12, 58, 3, 84)] +
+             chord(4, [60, 64, 67], 3, 70) + chord(8, [60, 64, 67], 3, 62) +
+             chord(16, [62, 65, 69], 3, 70) + chord(20, [62, 65, 69], 3, 62), reverb=50, chorus=40)]))
     b.append(w(8, "musicbox", "Music Box", "melody", "lead", [
         part(10, [(2, 72, 2, 86), (4, 76, 2, 80), (6, 79, 4, 90), (10, 77, 2, 74),
                   (14, 74, 2, 86), (16, 77, 2, 80), (18, 81, 4, 90), (22, 77, 2, 74)], reverb=60, pan=76)]))
@@ -281,55 +295,64 @@ def level4():
         part(24, [(0, 65, 2, 84), (2, 69, 2, 70), (4, 72, 2, 76), (6, 76, 2, 72), (8, 72, 2, 68), (10, 69, 2, 64),
                   (12, 62, 2, 84), (14, 65, 2, 70), (16, 70, 2, 76), (18, 74, 2, 72), (20, 70, 2, 68), (22, 65, 2, 64)],
              reverb=40, pan=44)]))
+    # Hummed low, rising into each bar and dropping away before the next.
     b.append(w(10, "hum", "Hum Choir", "voice", "pad", [
-        part(52, chord(0, [65, 69, 72], 11, 64) + chord(12, [65, 70, 74], 11, 64), reverb=70, chorus=40)]))
+        part(53, chord(2, [57, 60, 65], 7, 60) + chord(14, [58, 62, 65], 7, 60), reverb=70, chorus=40)]))
     b.append(w(11, "ooh", "Dreamy Ooh", "voice", "vox", [
-        part(53, [(6, 77, 4, 82), (10, 76, 2, 74), (18, 77, 4, 82), (22, 74, 2, 74)], reverb=65, pan=36)]))
+        part(91, [(6, 77, 4, 82), (10, 76, 2, 74), (18, 77, 4, 82), (22, 74, 2, 74)], reverb=65, pan=36)]))
     b.append(w(12, "breath", "Breath Chops", "voice", "chop", [
-        part(54, [(5, 72, 1, 90), (9, 69, 1, 76), (11, 72, 1, 84),
+        part(121, [(5, 72, 1, 90), (9, 69, 1, 76), (11, 72, 1, 84),
                   (17, 72, 1, 90), (21, 70, 1, 76), (23, 69, 1, 84)], reverb=50, pan=90)]))
     return "lo-fi waltz", "F major", b
 
 
-# Level 5: reggae, G major. Gmaj7 (bar 1) | Cmaj7 (bar 2). One drop, light swing, offbeat skank.
+# Level 5: reggae, G major. Gmaj7 (beats 1-2) | Cmaj7 (beats 3-4). One bar of a slow one drop at
+# 60 BPM, felt in triplets (six steps a beat): kick and cross stick together on beat 3 only (2.0 s),
+# the skank on every off-beat.
 def level5():
-    sw = 0.12
+    sw = 0.0
     b = []
-    b.append(beat(5, 1, "kick", "One Drop", "drums", "kick", [
-        part(STANDARD, grid("........X...............X.....o.", KICK, loud=116, ghost=40), drums=True, reverb=15)], sw))
-    b.append(beat(5, 2, "rim", "Cross Stick", "drums", "snare", [
-        part(STANDARD, grid("........X.....x.........X...x.o.", RIM, loud=108, soft=70, ghost=44), drums=True, reverb=40)], sw))
-    b.append(beat(5, 3, "hats", "Skank Hats", "drums", "hats", [
-        part(STANDARD, grid("x.X.x.X.x.X.x.X.x.X.x.X.x.X.x.Xo", CHH, loud=80, soft=54, ghost=40), drums=True, pan=78, reverb=25),
-        part(STANDARD, hits(OHH, [14, 30], 56, 2), drums=True, pan=78, reverb=30)], sw))
-    b.append(beat(5, 4, "bass", "Dub Bass", "bass", "bass", [
-        part(33, [(2, 43, 2, 104), (4, 43, 1, 80), (6, 47, 2, 92), (8, 50, 3, 96), (12, 47, 2, 84),
-                  (18, 36, 2, 104), (20, 36, 1, 80), (22, 40, 2, 92), (24, 43, 3, 96), (28, 45, 2, 84)], reverb=12)], sw))
-    b.append(beat(5, 5, "sub", "Sub Drop", "bass", "sub", [
-        part(38, [(8, 31, 6, 96), (24, 36, 6, 96)], reverb=5, volume=92)], sw))
-    b.append(beat(5, 6, "echo", "Echo Drops", "bass", "fx", [
-        part(114, [(10, 79, 1, 96), (13, 79, 1, 70), (16, 79, 1, 50), (19, 79, 1, 34),
-                   (26, 84, 1, 92), (29, 84, 1, 66)], reverb=60, pan=84)], sw,
-        true_peak=-11))  # steel drum strikes on the hats' accents: held lower, as they add between samples
-    b.append(beat(5, 7, "organ", "Bubble Organ", "melody", "chords", [
-        part(17, sum([chord(s, [55, 59, 62, 66], 1, 84 if s % 4 == 2 else 62) for s in range(2, 16, 2)], []) +
-             sum([chord(s, [55, 59, 60, 64], 1, 84 if s % 4 == 2 else 62) for s in range(18, 32, 2)], []),
-             reverb=30, pan=52)], sw))
-    b.append(beat(5, 8, "melodica", "Melodica", "melody", "lead", [
-        part(22, [(0, 74, 3, 90), (4, 71, 2, 80), (6, 74, 2, 84), (8, 79, 6, 92),
-                  (16, 76, 3, 90), (20, 72, 2, 80), (22, 76, 2, 84), (24, 74, 6, 88)], reverb=45, pan=74)], sw))
-    b.append(beat(5, 9, "skank", "Skank Guitar", "melody", "layer", [
-        part(28, chord(4, [67, 71, 74], 1, 96) + chord(12, [67, 71, 74], 1, 96) +
-             chord(20, [67, 72, 76], 1, 96) + chord(28, [67, 72, 76], 1, 96), reverb=35, pan=36)], sw))
-    b.append(beat(5, 10, "choir", "Roots Choir", "voice", "pad", [
-        part(52, chord(0, [67, 71, 74], 15, 66) + chord(16, [67, 72, 76], 15, 66), reverb=65, chorus=30)], sw))
-    b.append(beat(5, 11, "ooh", "Irie Ooh", "voice", "vox", [
-        part(53, [(4, 79, 3, 86), (8, 83, 4, 82), (12, 81, 2, 72),
-                  (20, 79, 3, 86), (24, 76, 4, 82), (28, 74, 2, 72)], reverb=60, pan=42)], sw))
-    b.append(beat(5, 12, "chops", "Yeah Chops", "voice", "chop", [
-        part(54, [(2, 74, 1, 94), (10, 74, 1, 84), (14, 79, 1, 80),
-                  (18, 76, 1, 94), (26, 76, 1, 84), (30, 79, 1, 80)], reverb=50, pan=90)], sw))
-    return "reggae", "G major", b
+
+    def r(number, slug, name, family, role, parts, true_peak=None):
+        return beat(5, number, slug, name, family, role, parts, sw, tempo=60, bars=1, division=6, true_peak=true_peak)
+    b.append(r(1, "kick", "One Drop", "drums", "kick", [
+        part(STANDARD, [(12, KICK, 2, 118), (22, KICK, 1, 44)], drums=True, reverb=15)]))
+    b.append(r(2, "rim", "Cross Stick", "drums", "snare", [
+        part(STANDARD, [(12, RIM, 1, 110), (20, RIM, 1, 56), (22, RIM, 1, 70), (4, RIM, 1, 40)], drums=True, reverb=45)]))
+    # The triplet skip: on the beat and on its last third, a pedal hat on the others.
+    b.append(r(3, "hats", "Skank Hats", "drums", "hats", [
+        part(STANDARD, [(s, CHH, 1, 84 if s % 6 == 4 else 58) for s in range(24) if s % 6 in (0, 4)] +
+             [(s, CHH, 1, 44) for s in (19, 21, 23)], drums=True, pan=78, reverb=25),
+        part(STANDARD, hits(PHH, [2, 8, 14, 20], 50), drums=True, pan=50, reverb=20)]))
+    b.append(r(4, "bass", "Dub Bass", "bass", "bass", [
+        part(33, [(3, 43, 2, 104), (6, 47, 3, 92), (9, 50, 2, 96),
+                  (14, 36, 4, 106), (19, 40, 2, 90), (21, 43, 3, 92)], reverb=12)]))
+    b.append(r(5, "sub", "Sub Drop", "bass", "sub", [
+        part(39, [(0, 31, 5, 90), (12, 36, 7, 98), (21, 38, 2, 80)], reverb=5, volume=92)]))
+    # A dub bass stab, its echoes dying away a triplet apart.
+    b.append(r(6, "echo", "Echo Bass", "bass", "bass", [
+        part(38, [(10, 43, 1, 110), (14, 43, 1, 82), (18, 43, 1, 60), (22, 43, 1, 42)], reverb=40, pan=64)],
+        true_peak=-11))
+    b.append(r(7, "organ", "Bubble Organ", "melody", "chords", [
+        part(17, sum([chord(s, [55, 59, 62, 66], 1, 86 if s % 6 == 4 else 60) for s in range(0, 12) if s % 6 in (2, 4)], []) +
+             sum([chord(s, [55, 60, 64, 67], 1, 86 if s % 6 == 4 else 60) for s in range(12, 24) if s % 6 in (2, 4)], []),
+             reverb=30, pan=52)]))
+    b.append(r(8, "melodica", "Melodica", "melody", "lead", [
+        part(22, [(1, 74, 3, 90), (4, 79, 2, 82), (6, 78, 5, 92), (13, 76, 3, 90), (16, 79, 2, 80), (18, 74, 5, 86)],
+             reverb=45, pan=74)]))
+    b.append(r(9, "skank", "Skank Guitar", "melody", "layer", [
+        part(28, chord(3, [67, 71, 74], 1, 96) + chord(9, [67, 71, 74], 1, 90) +
+             chord(15, [67, 72, 76], 1, 96) + chord(21, [67, 72, 76], 1, 90), reverb=35, pan=36)]))
+    # Backing singers answering the lead, low and close, not a held pad.
+    b.append(r(10, "choir", "Roots Choir", "voice", "pad", [
+        part(52, chord(6, [71, 74, 79], 3, 78) + chord(10, [71, 74, 78], 1, 66) +
+             chord(18, [72, 76, 79], 3, 78) + chord(22, [71, 76, 79], 1, 66), reverb=25, chorus=20)]))
+    b.append(r(11, "ooh", "Irie Ooh", "voice", "vox", [
+        part(85, [(2, 79, 2, 80), (4, 83, 3, 76), (8, 81, 2, 70), (14, 79, 2, 80), (16, 76, 3, 76), (20, 74, 2, 70)],
+             reverb=60, pan=42, volume=88)]))
+    b.append(r(12, "chops", "Yeah Chops", "voice", "chop", [
+        part(53, [(0, 74, 1, 94), (8, 74, 1, 80), (16, 79, 1, 90), (17, 76, 1, 70)], reverb=50, pan=90)]))
+    return "one-drop reggae", "G major", b
 
 
 # Level 6: trap, D minor. Dm9 (bar 1) | Bbmaj7 (bar 2). Half-time claps, 808s, hat rolls in triplets.
@@ -349,11 +372,14 @@ def level6():
     b.append(beat(6, 4, "bounce", "Bounce 808", "bass", "bass", [
         part(38, [(0, 38, 6, 108), (7, 38, 2, 90), (10, 45, 4, 96),
                   (16, 34, 6, 108), (22, 34, 2, 90), (27, 41, 4, 96)], reverb=6)], sw))
+    # Booms with the kick, each let ring until the next.
     b.append(beat(6, 5, "sub", "Sub Boom", "bass", "sub", [
-        part(39, [(0, 26, 14, 96), (16, 34, 14, 96)], reverb=4, volume=92)], sw))
-    b.append(beat(6, 6, "riser", "Dark Riser", "bass", "fx", [
-        part(119, [(20, 62, 12, 86)], reverb=50),
-        part(102, [(0, 74, 6, 70)], reverb=70, volume=80)], sw))
+        part(39, [(0, 26, 4, 100), (7, 26, 2, 80), (10, 33, 4, 92), (16, 34, 4, 100), (22, 34, 3, 84), (27, 29, 3, 92)],
+             reverb=4, volume=92)], sw))
+    # A run of quick grace notes up into each long one: an 808 sliding onto its note.
+    b.append(beat(6, 6, "slide", "808 Slide", "bass", "bass", [
+        part(38, [(3.5, 33, 0.25, 70), (3.75, 36, 0.25, 80), (4, 38, 4, 104), (12, 41, 1, 90), (13, 43, 2, 96),
+                  (19.5, 29, 0.25, 70), (19.75, 31, 0.25, 80), (20, 34, 4, 104), (28, 38, 1, 90), (29, 36, 2, 96)], reverb=6)], sw))
     b.append(beat(6, 7, "keys", "Moon Keys", "melody", "chords", [
         part(5, chord(0, [53, 57, 60, 64], 7, 80) + chord(8, [53, 57, 60, 64], 6, 66) +
              chord(16, [50, 53, 57, 58], 7, 80) + chord(24, [50, 53, 57, 58], 6, 66), reverb=50, chorus=25)], sw))
@@ -366,7 +392,7 @@ def level6():
              [(s, [58, 62, 65, 69][(s // 2) % 4], 1, 88 if s % 4 == 0 else 70) for s in range(16, 32, 2)],
              reverb=40, pan=44)], sw))
     b.append(beat(6, 10, "haze", "Haze Choir", "voice", "pad", [
-        part(91, chord(0, [69, 72, 76], 15, 70) + chord(16, [70, 74, 77], 15, 70), reverb=70, chorus=40)], sw))
+        part(91, chord(0, [81, 84, 88], 15, 70) + chord(16, [82, 86, 89], 15, 70), reverb=70, chorus=40)], sw))
     b.append(beat(6, 11, "croon", "Auto Croon", "voice", "vox", [
         part(85, [(4, 74, 3, 84), (8, 77, 2, 80), (10, 76, 4, 84),
                   (20, 74, 3, 84), (24, 70, 2, 80), (26, 69, 4, 84)], reverb=60, pan=38)], sw))
@@ -376,50 +402,55 @@ def level6():
     return "trap", "D minor", b
 
 
-# Level 7: bossa nova, D major. Dmaj9 (bar 1) | Bm9 (bar 2). A breath of swing, soft kit, nylon comping.
+# Level 7: bossa nova, D major, in five: two bars of 5/4 at 150 BPM (forty 16ths in the 4 s loop).
+# Dmaj9 (bar 1) | Bm9 (bar 2). A breath of swing, soft kit, nylon comping, a clave of five.
 def level7():
     sw = 0.06
     b = []
-    b.append(beat(7, 1, "kick", "Surdo Kick", "drums", "kick", [
-        part(JAZZ, grid("X.....x.X.....x.X.....x.X.....x.", KICK, loud=100, soft=84), drums=True, reverb=15)], sw))
-    b.append(beat(7, 2, "clave", "Bossa Rim", "drums", "snare", [
-        part(JAZZ, grid("X..X..X...X..X..X..X..X...X..X..", RIM, loud=98), drums=True, reverb=35)], sw))
-    b.append(beat(7, 3, "shaker", "Shaker", "drums", "hats", [
+
+    def f(number, slug, name, family, role, parts, true_peak=None):
+        return beat(7, number, slug, name, family, role, parts, sw, tempo=150, meter=5, true_peak=true_peak)
+    b.append(f(1, "kick", "Surdo Kick", "drums", "kick", [
+        part(JAZZ, grid("X.....x.X.....x.X...X.....x.X.....x.X.x.", KICK, loud=100, soft=84), drums=True, reverb=15)]))
+    b.append(f(2, "clave", "Clave of Five", "drums", "snare", [
+        part(JAZZ, grid("X..X..X...X..X......X...X..X...X..X.....", CLAVES, loud=96), drums=True, reverb=35, pan=56)]))
+    b.append(f(3, "shaker", "Shaker", "drums", "hats", [
         # A shade behind the beat, as a shaker is played: its rattle then never lands on the kick's
         # and the guitar's first peak, which summed rose over -1 dBTP between samples.
-        part(JAZZ, [(s + 0.1, SHAKER, 1, 78 if s % 4 == 0 else (60 if s % 2 == 0 else 44)) for s in range(32)],
+        part(JAZZ, [(s + 0.1, SHAKER, 1, 78 if s % 4 == 0 else (60 if s % 2 == 0 else 44)) for s in range(40)],
              drums=True, pan=82, reverb=20),
-        part(JAZZ, hits(CLAVES, [6, 22], 50), drums=True, pan=40, reverb=30)], sw))
-    b.append(beat(7, 4, "bass", "Samba Bass", "bass", "bass", [
-        part(33, [(0, 38, 5, 100), (6, 45, 2, 84), (8, 45, 5, 92), (14, 38, 2, 80),
-                  (16, 35, 5, 100), (22, 42, 2, 84), (24, 42, 5, 92), (30, 35, 2, 80)], reverb=12)], sw))
-    b.append(beat(7, 5, "fretless", "Fretless Hum", "bass", "sub", [
-        part(35, [(0, 38, 14, 90), (16, 35, 10, 90), (28, 37, 4, 70)], reverb=15, volume=92)], sw))
-    b.append(beat(7, 6, "waves", "Ocean Waves", "bass", "fx", [
-        part(122, [(0, 67, 32, 58)], reverb=50, volume=70),
-        part(JAZZ, hits(TRI_OPEN, [0, 16], 40, 2), drums=True, reverb=60, pan=20)], sw))
-    b.append(beat(7, 7, "nylon", "Nylon Comp", "melody", "chords", [
-        part(24, chord(0, [54, 57, 61, 64], 2, 84) + chord(3, [54, 57, 61, 64], 2, 70) +
-             chord(6, [54, 57, 61, 64], 3, 78) + chord(10, [54, 57, 61, 64], 2, 70) + chord(13, [54, 57, 61, 64], 2, 66) +
-             chord(16, [50, 54, 57, 61], 2, 84) + chord(19, [50, 54, 57, 61], 2, 70) +
-             chord(22, [50, 54, 57, 61], 3, 78) + chord(26, [50, 54, 57, 61], 2, 70) + chord(29, [50, 54, 57, 61], 2, 66),
-             reverb=40, pan=56)], sw))
-    b.append(beat(7, 8, "sax", "Alto Sax", "melody", "lead", [
-        part(65, [(0, 78, 4, 88), (4, 76, 2, 78), (6, 73, 2, 80), (8, 74, 6, 86),
-                  (16, 73, 3, 88), (19, 74, 1, 74), (20, 76, 2, 80), (22, 78, 2, 82), (24, 81, 6, 86)],
-             reverb=45, pan=72)], sw))
-    b.append(beat(7, 9, "marimba", "Marimba Bits", "melody", "layer", [
-        part(12, [(2, 81, 1, 84), (5, 78, 1, 74), (7, 76, 1, 78), (10, 73, 2, 80),
-                  (18, 78, 1, 84), (21, 74, 1, 74), (23, 73, 1, 78), (26, 71, 2, 80)], reverb=40, pan=40)], sw))
-    b.append(beat(7, 10, "velvet", "Velvet Choir", "voice", "pad", [
-        part(52, chord(0, [69, 73, 76], 15, 62) + chord(16, [66, 69, 74], 15, 62), reverb=70, chorus=35)], sw))
-    b.append(beat(7, 11, "scat", "Ba-da Scat", "voice", "vox", [
-        part(53, [(2, 81, 1, 84), (3, 78, 1, 74), (4, 76, 2, 80), (8, 78, 4, 84),
-                  (18, 78, 1, 84), (19, 74, 1, 74), (20, 73, 2, 80), (24, 74, 4, 84)], reverb=60, pan=36)], sw))
-    b.append(beat(7, 12, "whisper", "Whisper Chops", "voice", "chop", [
-        part(54, [(6, 73, 1, 88), (12, 76, 1, 80), (15, 73, 1, 70),
-                  (22, 74, 1, 88), (28, 78, 1, 80), (31, 74, 1, 70)], reverb=55, pan=90)], sw))
-    return "bossa nova", "D major", b
+        part(JAZZ, hits(69, [10, 30], 50), drums=True, pan=40, reverb=30)]))
+    b.append(f(4, "bass", "Samba Bass", "bass", "bass", [
+        part(33, [(0, 38, 5, 100), (6, 45, 2, 84), (8, 45, 5, 92), (14, 38, 2, 80), (16, 40, 3, 86),
+                  (20, 35, 5, 100), (26, 42, 2, 84), (28, 42, 5, 92), (34, 35, 2, 80), (36, 37, 3, 86)], reverb=12)]))
+    b.append(f(5, "fretless", "Fretless Hum", "bass", "sub", [
+        part(35, [(0, 50, 6, 90), (6, 52, 2, 76), (8, 54, 8, 86), (20, 47, 6, 90), (26, 49, 2, 76), (28, 50, 8, 86),
+                  (36, 49, 4, 72)], reverb=15, volume=92)]))
+    b.append(f(6, "cello", "Cello Line", "bass", "bass", [
+        part(42, [(0, 50, 8, 86), (8, 49, 4, 74), (12, 45, 8, 80), (20, 47, 10, 86), (30, 45, 4, 74), (34, 42, 6, 80)],
+             reverb=40, pan=58)]))
+    b.append(f(7, "nylon", "Nylon Comp", "melody", "chords", [
+        part(24, sum([chord(s, [54, 57, 61, 64], 2, v) for s, v in ((0, 84), (3, 70), (6, 78), (10, 70), (13, 66), (16, 74))], []) +
+             sum([chord(20 + s, [50, 54, 57, 61], 2, v) for s, v in ((0, 84), (3, 70), (6, 78), (10, 70), (13, 66), (16, 74))], []),
+             reverb=40, pan=56)]))
+    b.append(f(8, "sax", "Alto Sax", "melody", "lead", [
+        part(65, [(0, 78, 4, 88), (4, 76, 2, 78), (6, 73, 2, 80), (8, 74, 8, 86), (16, 76, 2, 76),
+                  (20, 73, 3, 88), (23, 74, 1, 74), (24, 76, 2, 80), (26, 78, 2, 82), (28, 81, 8, 86)],
+             reverb=45, pan=72)]))
+    b.append(f(9, "marimba", "Marimba Bits", "melody", "layer", [
+        part(12, [(2, 81, 1, 84), (5, 78, 1, 74), (7, 76, 1, 78), (10, 73, 2, 80), (15, 76, 1, 70),
+                  (22, 78, 1, 84), (25, 74, 1, 74), (27, 73, 1, 78), (30, 71, 2, 80), (35, 74, 1, 70)], reverb=40, pan=40)]))
+    # The choir comes in a voice at a time, each bar building its chord from the bottom.
+    b.append(f(10, "velvet", "Velvet Choir", "voice", "pad", [
+        part(53, [(0, 69, 19, 66), (5, 73, 14, 62), (10, 76, 9, 62), (20, 66, 19, 66), (25, 69, 14, 62), (30, 74, 9, 62)],
+             reverb=40, chorus=35)]))
+    b.append(f(11, "scat", "Ba-da Scat", "voice", "vox", [
+        part(54, [(2, 81, 1, 84), (3, 78, 1, 74), (4, 76, 2, 80), (8, 78, 4, 84), (14, 76, 2, 70),
+                  (22, 78, 1, 84), (23, 74, 1, 74), (24, 73, 2, 80), (28, 74, 4, 84), (34, 73, 2, 70)], reverb=60, pan=36)]))
+    b.append(f(12, "whisper", "Whisper Chops", "voice", "chop", [
+        part(53, [(6, 73, 1, 88), (12, 76, 1, 80), (17, 73, 1, 70),
+                  (26, 74, 1, 88), (32, 78, 1, 80), (37, 74, 1, 70)], reverb=55, pan=90)]))
+    return "bossa nova in five", "D major", b
 
 
 # Level 8: synthwave, B minor. Bm9 (bar 1) | Gmaj9 (bar 2). Straight 16ths, gated snare, arpeggios.
@@ -430,17 +461,19 @@ def level8():
         part(ELECTRONIC, grid("X.......X.......X.......X.X.....", KICK, loud=118, soft=92), drums=True, reverb=10)], sw))
     b.append(beat(8, 2, "snare", "Gated Snare", "drums", "snare", [
         part(ELECTRONIC, hits(ESNARE, [4, 12, 20, 28], 112), drums=True, reverb=70)], sw))
+    # Open hats on the off-beats over quiet sixteenths: the disco lift of the genre.
     b.append(beat(8, 3, "hats", "Neon Hats", "drums", "hats", [
-        part(ELECTRONIC, grid("xoXoxoXoxoXoxoXoxoXoxoXoxoXoxoXx", CHH, loud=80, soft=62, ghost=42), drums=True, pan=76, reverb=20)], sw))
+        part(TR808, hits(OHH, range(2, 32, 4), 86, 1), drums=True, pan=76, reverb=25),
+        part(TR808, grid("o.o.o.o.o.o.o.o.o.o.o.o.o.o.oxox", CHH, soft=56, ghost=38), drums=True, pan=52, reverb=15)], sw))
     b.append(beat(8, 4, "octave", "Octave Bass", "bass", "bass", [
         part(38, [(s, 35 if (s // 2) % 2 == 0 else 47, 2, 100 if s % 4 == 0 else 84) for s in range(0, 16, 2)] +
              [(s, 31 if (s // 2) % 2 == 0 else 43, 2, 100 if s % 4 == 0 else 84) for s in range(16, 32, 2)],
              reverb=8)], sw))
     b.append(beat(8, 5, "pulse", "Pulse Sub", "bass", "sub", [
-        part(39, [(0, 35, 7, 96), (8, 35, 7, 88), (16, 31, 7, 96), (24, 31, 7, 88)], reverb=4, volume=90)], sw))
-    b.append(beat(8, 6, "crystal", "Starfall", "bass", "fx", [
-        part(98, [(24, 90, 2, 80), (26, 86, 2, 72), (28, 83, 2, 66), (30, 78, 2, 60)], reverb=70, pan=80),
-        part(ELECTRONIC, hits(CRASH, [0], 46, 4), drums=True, reverb=50, volume=70)], sw))
+        part(39, [(s, 35 if s < 16 else 31, 1.5, 96 if s % 4 == 0 else 78) for s in range(0, 32, 2)], reverb=4, volume=90)], sw))
+    b.append(beat(8, 6, "saw", "Saw Bass", "bass", "bass", [
+        part(81, [(0, 47, 3, 96), (6, 47, 2, 80), (10, 50, 4, 90), (16, 43, 3, 96), (22, 43, 2, 80), (26, 45, 4, 90),
+                  (30, 42, 2, 76)], reverb=20, volume=80)], sw))
     b.append(beat(8, 7, "poly", "Poly Synth", "melody", "chords", [
         part(90, chord(0, [57, 61, 62, 66], 14, 80) + chord(16, [54, 57, 59, 62], 14, 80), reverb=50, chorus=50)], sw))
     b.append(beat(8, 8, "saw", "Saw Lead", "melody", "lead", [
@@ -450,8 +483,10 @@ def level8():
         part(80, [(s, [71, 74, 78, 81][s % 4], 1, 84 if s % 4 == 0 else 66) for s in range(0, 16)] +
              [(s, [67, 71, 74, 78][s % 4], 1, 84 if s % 4 == 0 else 66) for s in range(16, 32)],
              reverb=40, pan=40, volume=85)], sw))
+    # Gated in eighths, as a vocoder keyed from the hats.
     b.append(beat(8, 10, "vocoder", "Vocoder Pad", "voice", "pad", [
-        part(54, chord(0, [66, 69, 74], 15, 66) + chord(16, [67, 71, 74], 15, 66), reverb=65, chorus=45)], sw))
+        part(54, sum([chord(s, [66, 69, 74] if s < 16 else [67, 71, 74], 1, 80 if s % 4 == 0 else 64) for s in range(0, 32, 2)], []),
+             reverb=20, chorus=45)], sw))
     b.append(beat(8, 11, "ooh", "Night Ooh", "voice", "vox", [
         part(53, [(4, 78, 4, 84), (8, 76, 2, 76), (10, 74, 4, 80),
                   (20, 79, 4, 84), (24, 78, 2, 76), (26, 74, 4, 80)], reverb=60, pan=36)], sw))
@@ -485,22 +520,22 @@ COMBOS = {
         ("Horn Section", "Tight snare, horn riff and falsetto, brass up front.", [2, 8, 11]),
         ("Get Down", "Hats, the Moog, the strum and the hey chops on the one.", [3, 5, 9, 12])],
     3: [("Warehouse Rave", "Four on the floor, deep bass, piano and the diva.", [1, 4, 7, 10]),
-        ("Sunrise Set", "Clap, atmosphere, whistle and the ooh hook as the sky turns pink.", [2, 6, 8, 11]),
+        ("Sunrise Set", "Clap, acid line, whistle and the ooh hook as the sky turns pink.", [2, 6, 8, 11]),
         ("Peak Time", "Hats, sub, arp and vox chops: hands in the air.", [3, 5, 9, 12])],
     4: [("Rainy Study", "Soft kick, warm bass, lofi keys and the hum choir.", [1, 4, 7, 10]),
-        ("Window Seat", "Rim, rain, nylon and a dreamy ooh.", [2, 6, 9, 11]),
+        ("Window Seat", "Rim, bowed cello, nylon and a dreamy ooh.", [2, 6, 9, 11]),
         ("Tape Dreams", "Brushes, tape sub, the music box and breaths.", [3, 5, 8, 12])],
     5: [("Sound System", "One drop, dub bass, bubble organ and the roots choir.", [1, 4, 7, 10]),
-        ("Yard Vibes", "Cross stick, echo drops, melodica and the irie ooh.", [2, 6, 8, 11]),
+        ("Yard Vibes", "Cross stick, echo bass, melodica and the irie ooh.", [2, 6, 8, 11]),
         ("Sunsplash", "Skank hats, sub drop, skank guitar and the yeah chops.", [3, 5, 9, 12])],
     6: [("Midnight Drip", "808 kick, bounce 808, moon keys and the haze.", [1, 4, 7, 10]),
         ("Flute Wave", "Claps, the night flute and the auto croon.", [2, 8, 11]),
         ("Trap Choir", "Roll hats, sub boom, pizz strings and the ad-libs.", [3, 5, 9, 12])],
     7: [("Copacabana", "Surdo, samba bass, nylon comp and the velvet choir.", [1, 4, 7, 10]),
-        ("Beach Bar", "Bossa rim, ocean waves, alto sax and the scat.", [2, 6, 8, 11]),
+        ("Beach Bar", "Clave, cello line, alto sax and the scat.", [2, 6, 8, 11]),
         ("Moonlit Samba", "Shaker, fretless, marimba and whispers.", [3, 5, 9, 12])],
     8: [("Neon Drive", "Retro kick, octave bass, poly synth and the vocoder.", [1, 4, 7, 10]),
-        ("Night City", "Gated snare, starfall, saw lead and the night ooh.", [2, 6, 8, 11]),
+        ("Night City", "Gated snare, saw bass, saw lead and the night ooh.", [2, 6, 8, 11]),
         ("Arcade Hero", "Neon hats, pulse sub, the arp runner and robot chops.", [3, 5, 9, 12])],
 }
 
@@ -508,17 +543,18 @@ COMBOS = {
 # Loudness of a bonus track alone against a beat's share of the stage.
 BONUS_UNDER_BEAT = 1.7
 
-# Levels whose beats are not in 4/4 at 120 BPM: (tempo, beats a bar).
-FEEL = {4: (90, 3)}
+# Levels whose beats are not two bars of 4/4 in 16ths at 120 BPM: (tempo, beats a bar, steps a beat, bars).
+FEEL = {4: (90, 3, 4, 2), 5: (60, 4, 6, 1), 7: (150, 5, 4, 2)}
 
 
 def bonus_track(level, index, name):
     """Combo `index` (0..2) of a level: a brass fanfare, a glockenspiel sparkle or a choir anthem over
     the level's two chords, with a cymbal on the downbeat."""
     sw, bar1, bar2, _ = HARMONY[level]
-    # In the level's own time: a waltz level has bars of twelve sixteenths.
-    tempo, meter = FEEL.get(level, (120, 4))
-    bar = meter * 4
+    # In the level's own time: a waltz level has bars of twelve sixteenths; `bar` is the steps each
+    # of the level's two chords lasts.
+    tempo, meter, division, bars = FEEL.get(level, (120, 4, 4, 2))
+    bar = meter * division * bars // 2
     parts = []
     if index == 0:
         notes = []
@@ -538,15 +574,17 @@ def bonus_track(level, index, name):
         parts.append(part(52, chord(0, bar1[:3], bar - 1, 88) + chord(bar, bar2[:3], bar - 1, 88), reverb=70, chorus=30))
         parts.append(part(48, chord(0, [t - 12 for t in bar1], bar - 1, 76) +
                           chord(bar, [t - 12 for t in bar2], bar - 1, 76), reverb=60, volume=90))
-        half = bar // 2 if meter % 2 == 0 else 4
+        half = {3: 4, 5: 12}.get(meter, bar // 2)
         parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (half, HARMONY[level][3][0] + 12, 2, 84),
                                (bar, HARMONY[level][3][1] + 12, 2, 104), (bar + half, HARMONY[level][3][1] + 12, 2, 84)],
                           reverb=40))
     # Under the level's beats: it plays over a full stage, so its share is below a beat's.
-    recipe = {"name": name, "family": "bonus", "level": level, "tempo": tempo, "bars": 2, "swing": sw,
+    recipe = {"name": name, "family": "bonus", "level": level, "tempo": tempo, "bars": bars, "swing": sw,
               "lufs": round(beat_share(level) - BONUS_UNDER_BEAT, 1), "parts": parts}
     if meter != 4:
         recipe["meter"] = meter
+    if division != 4:
+        recipe["division"] = division
     return ("Level%d/bonus_%d" % (level, index + 1), recipe)
 
 

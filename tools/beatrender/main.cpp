@@ -4,6 +4,9 @@
 //                                                  (--verbose: what mastering did to a loop)
 //   beatrender analyse FILE...                     peak, RMS and band balance of each file and of their sum
 //   beatrender mix [--seconds S] OUT.wav FILE...   the files summed and looped, for listening
+//   beatrender similar [--top N] FILE...           the most alike pairs of loops from different folders
+//                                                  (levels), by the correlation of their spectral envelopes
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "Meter.h"
 #include "Recipe.h"
 #include "Render.h"
+#include "Similarity.h"
 
 using namespace beatrender;
 
@@ -26,7 +30,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: beatrender [--soundfont SF2] [--quality 0..1] [--verbose] RECIPE.json OUT.ogg\n"
                  "       beatrender analyse FILE...\n"
-                 "       beatrender mix [--seconds S] OUT.wav FILE...\n");
+                 "       beatrender mix [--seconds S] OUT.wav FILE...\n"
+                 "       beatrender similar [--top N] FILE...\n");
     return 2;
 }
 
@@ -76,6 +81,25 @@ int Mix(double seconds, const std::string& out, const std::vector<std::string>& 
     return 0;
 }
 
+// Pairs from different folders, most alike first: in the content each level has a folder of its own.
+int Similar(size_t top, const std::vector<std::string>& files) {
+    struct Pair {
+        double similarity;
+        size_t a, b;
+    };
+    auto folder = [](const std::string& f) { return f.substr(0, f.find_last_of('/') + 1); };
+    std::vector<Envelope> envelopes;
+    for (const std::string& f : files) envelopes.push_back(SpectralEnvelope(ReadAudio(f)));
+    std::vector<Pair> pairs;
+    for (size_t a = 0; a < files.size(); ++a)
+        for (size_t b = a + 1; b < files.size(); ++b)
+            if (folder(files[a]) != folder(files[b])) pairs.push_back({Similarity(envelopes[a], envelopes[b]), a, b});
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.similarity > y.similarity; });
+    for (size_t i = 0; i < std::min(top, pairs.size()); ++i)
+        std::printf("%.3f  %s  %s\n", pairs[i].similarity, files[pairs[i].a].c_str(), files[pairs[i].b].c_str());
+    return 0;
+}
+
 // Vorbis lets peaks overshoot a little, more so for cymbals; check the decoded clip and pull the
 // level down until what the game will play stays within the ceiling (true peak for loops, sample peak
 // for one-shots). The encoder's overshoot does not scale with the level exactly, so each retry
@@ -110,6 +134,16 @@ int main(int argc, char** argv) {
             }
             if (args.size() < i + 2) return Usage();
             return Mix(seconds, args[i], {args.begin() + i + 1, args.end()});
+        }
+
+        if (!args.empty() && args[0] == "similar") {
+            size_t top = 20, i = 1;
+            if (i + 1 < args.size() && args[i] == "--top") {
+                top = std::stoul(args[i + 1]);
+                i += 2;
+            }
+            if (args.size() < i + 2) return Usage();
+            return Similar(top, {args.begin() + i, args.end()});
         }
 
         std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
