@@ -123,7 +123,10 @@ bool Mix::Validate(std::string* error) const {
         return Fail(error, "the name is longer than " + std::to_string(kMaxNameChars) + " characters");
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return Fail(error, "the name holds a control character");
-    if (remixOf.size() > kMaxNameBytes) return Fail(error, "\"remixOf\" is longer than " + std::to_string(kMaxNameBytes) + " bytes");
+    const std::optional<size_t> remixCharacters = Utf8Characters(remixOf);
+    if (!remixCharacters) return Fail(error, "\"remixOf\" is not valid text");
+    if (*remixCharacters > kMaxNameChars)
+        return Fail(error, "\"remixOf\" is longer than " + std::to_string(kMaxNameChars) + " characters");
     for (unsigned char c : remixOf)
         if (c < 0x20 || c == 0x7f) return Fail(error, "\"remixOf\" holds a control character");
     if (level < 1 || level > 99) return Fail(error, "level " + std::to_string(level) + " does not exist");

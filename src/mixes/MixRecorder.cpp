@@ -44,18 +44,16 @@ std::vector<int> HeardBeats(const Level& level) {
 }
 
 // "Sunny day remix", "Sunny day remix 2", ...: the original's name cut (on a whole character)
-// so that the whole stays within Mix::kMaxNameBytes.
+// so that the whole stays within Mix::kMaxNameChars.
 std::string RemixName(const std::string& original, int n) {
     const std::string suffix = " remix" + (n == 1 ? std::string() : " " + std::to_string(n));
-    std::string base = original.substr(0, Mix::kMaxNameBytes - suffix.size());
-    if (base.size() < original.size() && !base.empty()) {
-        size_t lead = base.size() - 1;
-        while (lead > 0 && (static_cast<unsigned char>(base[lead]) & 0xC0) == 0x80) --lead;
-        const unsigned char c = static_cast<unsigned char>(base[lead]);
-        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        if (lead + length > base.size()) base.resize(lead);
+    size_t keep = Mix::kMaxNameChars - suffix.size(), end = 0;  // the suffix is ASCII
+    while (end < original.size() && keep > 0) {
+        do ++end;
+        while (end < original.size() && (static_cast<unsigned char>(original[end]) & 0xC0) == 0x80);
+        --keep;
     }
-    return base + suffix;
+    return original.substr(0, end) + suffix;
 }
 
 }  // namespace
