@@ -4,6 +4,7 @@
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 

@@ -14,7 +14,7 @@
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/device/Log.h"
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 
 namespace bench {
 

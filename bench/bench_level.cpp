@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"

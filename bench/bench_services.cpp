@@ -6,10 +6,10 @@
 
 #include "platform/video/VideoDecoder.h"
 #include "platform/net/WebClient.h"
-#include "platform/services/Analytics.h"
-#include "platform/services/EventSink.h"
-#include "platform/services/ServiceScheduler.h"
-#include "platform/services/Services.h"
+#include "standins/Analytics.h"
+#include "standins/EventSink.h"
+#include "standins/ServiceScheduler.h"
+#include "standins/Services.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

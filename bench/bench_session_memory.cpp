@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include "GameBench.h"
-#include "platform/host/ProcessHeap.h"
-#include "platform/host/Script.h"
+#include "host/ProcessHeap.h"
+#include "host/Script.h"
 
 namespace fs = std::filesystem;
 

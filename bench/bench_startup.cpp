@@ -21,7 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/device/Log.h"
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 
 namespace fs = std::filesystem;
 

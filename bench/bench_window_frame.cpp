@@ -19,7 +19,7 @@
 #include "gameplay/GameController.h"
 #include "platform/core/Time.h"
 #include "platform/device/Log.h"
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 #include "platform/render/RenderDevice.h"
 
 namespace {

@@ -1,21 +1,17 @@
-# The two sets of platform back-ends: native (Linux desktop) and browser (WebAssembly). Every other
-# file under src/platform is shared.
-set(PLATFORM_NATIVE_BACKENDS
-  ${CMAKE_SOURCE_DIR}/src/platform/render/SvgRasterLibrsvg.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/net/WebClientCurl.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderFFmpeg.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/FFmpegLibrary.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/device/LazyLibrary.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/device/SystemLinux.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessPosix.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterFFmpeg.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksNative.cpp)
-set(PLATFORM_BROWSER_BACKENDS
-  ${CMAKE_SOURCE_DIR}/src/platform/render/SvgRasterBaked.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/net/WebClientFetch.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/device/SystemBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/device/ChildProcessBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/video/Mp4WriterBrowser.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksBrowser.cpp)
+# The engine (src/platform) and the host (src/host) keep a native (Linux desktop) and a browser
+# (WebAssembly) implementation of a service side by side: a back-end file ends in Native.cpp or
+# Browser.cpp, and each build drops the other kind. Every other file is shared.
+#   engine_sources(<var> <folder> <kind to drop: Native|Browser>)
+function(engine_sources var folder drop)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "${drop}\\.cpp$")
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+# The engine's own include root holds only platform/, so an engine file that includes a game, host or
+# stand-in header does not compile. (A link in the build tree: the files stay where everyone edits them.)
+set(ENGINE_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/engine-include)
+file(MAKE_DIRECTORY ${ENGINE_INCLUDE_ROOT})
+if(NOT EXISTS ${ENGINE_INCLUDE_ROOT}/platform)
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/platform ${ENGINE_INCLUDE_ROOT}/platform SYMBOLIC)
+endif()

@@ -28,18 +28,25 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web-include)
 add_link_options(${WEB_FLAGS})
 
 include(cmake/Backends.cmake)
-file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(REMOVE_ITEM PLATFORM_SOURCES ${PLATFORM_NATIVE_BACKENDS})
+engine_sources(PLATFORM_SOURCES src/platform Native)
 add_library(lr_platform STATIC ${PLATFORM_SOURCES})
-target_include_directories(lr_platform PUBLIC src ${SQLITE3_INCLUDE_DIR})
+target_include_directories(lr_platform PRIVATE ${ENGINE_INCLUDE_ROOT} INTERFACE src PUBLIC ${SQLITE3_INCLUDE_DIR})
 # The page's file system: resources and generated files are packed in at these paths.
 target_compile_definitions(lr_platform PUBLIC LOOPROOM_RESOURCES_DIR="/resources" LOOPROOM_GENERATED_DIR="/generated")
 target_link_libraries(lr_platform PUBLIC SDL2::SDL2-static SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static
   box2d::box2d ${SQLITE3_LIBRARY} nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt SndFile::sndfile Vorbis::vorbisfile)
 
+file(GLOB_RECURSE STANDINS_SOURCES CONFIGURE_DEPENDS src/standins/*.cpp)
+add_library(lr_standins STATIC ${STANDINS_SOURCES})
+target_link_libraries(lr_standins PUBLIC lr_platform)
+
 include(cmake/GameSources.cmake)
 add_library(lr_game STATIC ${GAME_SOURCES})
-target_link_libraries(lr_game PUBLIC lr_platform)
+target_link_libraries(lr_game PUBLIC lr_platform lr_standins)
+
+engine_sources(HOST_SOURCES src/host Native)
+add_library(lr_host STATIC ${HOST_SOURCES})
+target_link_libraries(lr_host PUBLIC lr_platform lr_standins)
 
 set(DIST ${CMAKE_BINARY_DIR}/dist)
 add_executable(looproom src/app/MainBrowser.cpp src/app/HostOptions.cpp src/app/RenderCommand.cpp)
@@ -73,7 +80,7 @@ target_link_options(looproom PRIVATE
 set_property(TARGET looproom APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/video/VideoDecoderBrowser.js
   ${CMAKE_SOURCE_DIR}/src/platform/content/ContentPacksBrowser.js)
 # Components register themselves from static initialisers: keep every object file.
-target_link_libraries(looproom PRIVATE -Wl,--whole-archive lr_game lr_platform -Wl,--no-whole-archive)
+target_link_libraries(looproom PRIVATE -Wl,--whole-archive lr_game lr_platform -Wl,--no-whole-archive lr_host lr_standins)
 
 # The page around the game.
 file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)

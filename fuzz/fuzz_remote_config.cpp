@@ -4,7 +4,7 @@
 #include <map>
 
 #include "FuzzSupport.h"
-#include "platform/services/RemoteConfig.h"
+#include "standins/RemoteConfig.h"
 #include "services/ServiceSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

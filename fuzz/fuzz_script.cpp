@@ -1,6 +1,6 @@
 // Host scripts (--script): any text parses or gives an error naming the line.
 #include "FuzzSupport.h"
-#include "platform/host/Script.h"
+#include "host/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;

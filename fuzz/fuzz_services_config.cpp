@@ -1,7 +1,7 @@
 // The --services file: any bytes are applied or refused with the file and member named, and a
 // refusal changes nothing.
 #include "FuzzSupport.h"
-#include "platform/services/ServicesConfig.h"
+#include "standins/ServicesConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = (fuzz::Scratch() / "services.json").string();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 
 struct HostOptions {
     engine::HostConfig config;

@@ -7,7 +7,7 @@
 
 #include "app/HostOptions.h"
 #include "app/RenderCommand.h"
-#include "platform/host/BrowserHost.h"
+#include "host/BrowserHost.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {

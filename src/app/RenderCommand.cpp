@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "mixes/MixLibrary.h"
+#include "host/LaunchOptions.h"
 #include "mixes/MixRender.h"
-#include "platform/host/LaunchOptions.h"
 #include "platform/video/MediaEncoder.h"
 
 std::optional<int> RenderCommand::Prepare(HostOptions& options) {

@@ -5,9 +5,9 @@
 
 #include "app/HostOptions.h"
 #include "app/RenderCommand.h"
-#include "platform/host/HostLoop.h"
-#include "platform/host/ProcessHeap.h"
-#include "platform/host/Script.h"
+#include "host/HostLoop.h"
+#include "host/ProcessHeap.h"
+#include "host/Script.h"
 
 int main(int argc, char** argv) {
     engine::ConfigureProcessHeap();

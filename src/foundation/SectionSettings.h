@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shop/VehicleType.h"
+#include "foundation/VehicleType.h"
 
 class SectionSettings {
 public:

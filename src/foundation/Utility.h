@@ -8,6 +8,7 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Tween.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Ui.h"
 

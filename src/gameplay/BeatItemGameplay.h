@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
 
 class BeatItemView;

@@ -1,6 +1,6 @@
 #include "gameplay/Level.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"

@@ -1,6 +1,6 @@
 #include "gameplay/LevelSound.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "platform/device/Log.h"
 
 void LevelSound::VisitFields(engine::FieldVisitor& v) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
-#include "platform/host/FrameCapture.h"
+#include "host/FrameCapture.h"
 
 using namespace engine;
 

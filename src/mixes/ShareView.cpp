@@ -3,7 +3,7 @@
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/Level.h"
 #include "layout/SafeAreaFit.h"
-#include "platform/host/LaunchOptions.h"
+#include "host/LaunchOptions.h"
 #include "screens/FlyViewManager.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"

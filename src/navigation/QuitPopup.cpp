@@ -1,6 +1,6 @@
 #include "navigation/QuitPopup.h"
 
-#include "platform/host/FrameCapture.h"
+#include "host/FrameCapture.h"
 #include "platform/core/Tween.h"
 #include "platform/device/Log.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "platform/device/Device.h"
 #include "platform/core/Time.h"
 #include "platform/core/Tween.h"

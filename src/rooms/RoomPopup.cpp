@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"

@@ -1,6 +1,6 @@
 #include "screens/BaseButton.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "platform/core/Tween.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/audio/AudioMixer.h"

@@ -1,6 +1,6 @@
 #include "screens/LevelCellView.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "gameplay/GameController.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"

@@ -1,6 +1,6 @@
 #include "screens/ListLevel.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
 #include "platform/device/Log.h"

@@ -2,7 +2,7 @@
 
 #include "mixes/MixPlayer.h"
 #include "platform/device/Log.h"
-#include "platform/host/LaunchOptions.h"
+#include "host/LaunchOptions.h"
 #include "screens/UIController.h"
 
 using namespace engine;

@@ -5,6 +5,7 @@
 #include "platform/core/Curve.h"
 #include "platform/core/Tween.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
 
 class LoadingScreen : public engine::Behaviour {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/services/AdBreak.h"
+#include "standins/AdBreak.h"
 #include "services/ServiceSupport.h"
 
 namespace TORVALE {

@@ -2,7 +2,7 @@
 
 #include "foundation/TaskUtil.h"
 #include "platform/device/Log.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 #include "services/AdsManager.h"
 #include "services/ServiceSupport.h"
 

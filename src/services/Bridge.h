@@ -14,7 +14,7 @@
 
 #include "foundation/Callback.h"
 #include "platform/core/GameObject.h"
-#include "platform/services/Analytics.h"
+#include "standins/Analytics.h"
 
 class Bridge : public engine::Behaviour {
     LR_COMPONENT(Bridge)

@@ -14,7 +14,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
 #include "platform/scene/Camera.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 
 namespace TORVALE {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/Callback.h"
 #include "platform/core/Fields.h"
-#include "platform/services/SimulatedAdNetwork.h"
+#include "standins/SimulatedAdNetwork.h"
 #include "services/AdsSettings.h"
 #include "services/ServiceSupport.h"
 

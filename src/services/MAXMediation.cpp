@@ -3,7 +3,7 @@
 #include "foundation/TaskUtil.h"
 #include "platform/device/Log.h"
 #include "platform/core/Time.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 #include "services/AdsManager.h"
 
 namespace TORVALE {

@@ -6,7 +6,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/storage/Prefs.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 #include "services/AdsManager.h"
 #include "services/CrossAdsManager.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/Analytics.h"
+#include "standins/Analytics.h"
 
 #include "platform/core/Fields.h"
-#include "platform/services/ServiceTask.h"
-#include "platform/services/ServicesPlatform.h"
+#include "standins/ServiceTask.h"
+#include "standins/ServicesPlatform.h"
 #include "foundation/Singleton.h"
 #include "services/ServiceSupport.h"
 

@@ -1,7 +1,7 @@
 #include "services/VideoAdsBackup.h"
 
 #include "platform/device/Log.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 
 namespace TORVALE {
 

@@ -6,7 +6,7 @@
 #include "platform/core/Fields.h"
 #include "platform/ui/Ui.h"
 #include "shop/ShopItem.h"
-#include "shop/VehicleType.h"
+#include "foundation/VehicleType.h"
 
 class RoomShopPopup : public engine::Behaviour {
     LR_COMPONENT(RoomShopPopup)

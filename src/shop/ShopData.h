@@ -6,7 +6,7 @@
 #include "platform/core/Fields.h"
 #include "shop/ShopItemType.h"
 #include "shop/ShopItemUnlockType.h"
-#include "shop/VehicleType.h"
+#include "foundation/VehicleType.h"
 
 LR_ENUM_NAMES(VehicleType, {0, "None"}, {1, "Normal"}, {2, "Vehicle1"}, {3, "Vehicle2"}, {4, "Vehicle3"})
 

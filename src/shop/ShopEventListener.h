@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/core/Fields.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "shop/ShopItemType.h"
 
 class ShopEventListener : public engine::Behaviour {

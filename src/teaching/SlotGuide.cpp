@@ -1,6 +1,6 @@
 #include "teaching/SlotGuide.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"

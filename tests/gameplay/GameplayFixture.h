@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/SceneFixture.h"
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"

@@ -3,7 +3,7 @@
 #include "GameplayFixture.h"
 
 #include "foundation/SectionSettings.h"
-#include "instantbuttons/InstantButton.h"
+#include "screens/InstantButton.h"
 #include "screens/BaseButton.h"
 #include "screens/UIToggle.h"
 

@@ -1,5 +1,5 @@
 // Windowed frame pacing on a fake clock and a scripted event queue.
-#include "platform/host/FramePacer.h"
+#include "host/FramePacer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/device/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Physics2D.h"

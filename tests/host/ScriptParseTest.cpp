@@ -1,7 +1,7 @@
 // Script lines: what each command reads, and the message a malformed line stops the host with.
 #include <gtest/gtest.h>
 
-#include "platform/host/Script.h"
+#include "host/Script.h"
 
 using namespace engine;
 using Kind = ScriptCommand::Kind;

@@ -14,9 +14,10 @@
 #include "gameplay/Level.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
-#include "platform/host/HostLoop.h"
-#include "platform/host/Script.h"
+#include "host/HostLoop.h"
+#include "host/Script.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 

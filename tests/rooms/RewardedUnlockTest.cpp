@@ -4,7 +4,7 @@
 
 #include "foundation/EventDispacher.h"
 #include "foundation/EventName.h"
-#include "platform/services/AdBreak.h"
+#include "standins/AdBreak.h"
 #include "services/AdsManager.h"
 #include "services/CrossAdsManager.h"
 #include "services/ServicesManager.h"

@@ -30,7 +30,7 @@
 #include "platform/ui/SceneRenderer.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
-#include "platform/services/Services.h"
+#include "standins/Services.h"
 #include "platform/ui/CanvasLayout.h"
 #include "platform/ui/EventSystem.h"
 #include "rooms/Room.h"

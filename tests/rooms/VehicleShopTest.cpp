@@ -4,6 +4,7 @@
 #include "foundation/EventDispacher.h"
 #include "foundation/EventName.h"
 #include "RoomsTestSupport.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "shop/ShopUnlockPopup.h"
 
 using namespace rooms_test;

@@ -1,7 +1,7 @@
 // The level list on its own: the settings group's 0.5 s lock, the sound switch, the vibration
 // switch, and the page-turn sound when the list is dragged.
 #include "ScreensTestSupport.h"
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "platform/storage/Prefs.h"
 #include "platform/scene/AudioSource.h"

@@ -1,7 +1,7 @@
 // The screen hub: the full-screen fade between screens, the dimming panel ramps, the network watch
 // with the no-internet popup, and the main scene as a whole.
 #include "ScreensTestSupport.h"
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"

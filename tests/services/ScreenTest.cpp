@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ServicesWorld.h"
-#include "platform/host/HostLoop.h"
+#include "host/HostLoop.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SvgRaster.h"
 #include "platform/scene/Camera.h"

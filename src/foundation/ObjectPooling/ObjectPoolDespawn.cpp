@@ -2,7 +2,7 @@
 
 #include "foundation/ObjectPooling/ObjectPoolManager.h"
 #include "foundation/TaskUtil.h"
-#include "gameplay/GameController.h"
+#include "platform/core/Scene.h"
 
 namespace ObjectPooling {
 
@@ -10,7 +10,8 @@ void ObjectPoolDespawn::OnEnable() {
     // The delay belongs to this component, so switching the object off first cancels it.
     engine::Handle<engine::GameObject> self(gameObject());
     TaskUtil::Delay(this, [self] {
-        if (auto* pool = GameController::Instance()->PoolManager.Get()) pool->DespawnObject(self.Get());
+        // The scene's one pool (the game controller's): foundation code knows no game classes.
+        if (auto* pool = engine::Scene::Current().FindObjectOfType<ObjectPoolManager>(true)) pool->DespawnObject(self.Get());
     }, timeToDespawn);
 }
 

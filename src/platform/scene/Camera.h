@@ -1,7 +1,7 @@
 // The camera component: an orthographic camera looking along +z onto the 2D play field.
 #pragma once
 #include "platform/core/Fields.h"
-#include "platform/render/Camera.h"
+#include "platform/render/OrthoCamera.h"
 
 namespace engine {
 

@@ -1,7 +1,6 @@
 #include "platform/scene/Renderer.h"
 
 #include "platform/scene/Physics2D.h"
-#include "platform/ui/Ui.h"
 
 namespace engine {
 

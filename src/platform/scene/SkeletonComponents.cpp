@@ -77,14 +77,6 @@ void SkeletonAnimation::VisitFields(FieldVisitor& v) {
 void SkeletonAnimation::Awake() { core.Initialize(); }
 void SkeletonAnimation::Update() { core.Advance(Time::deltaTime); }
 
-void SkeletonGraphic::VisitFields(FieldVisitor& v) {
-    Graphic::VisitFields(v);
-    v("pixelsPerUnit", pixelsPerUnit);
-    core.Visit(v);
-}
-void SkeletonGraphic::Awake() { core.Initialize(); }
-void SkeletonGraphic::Update() { core.Advance(Time::deltaTime); }
-
 static detail::StaticRegistration g_skeletonLoader([] {
     Assets::RegisterLoader<SkeletonData>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {
         std::string file = RigFile(rp);
@@ -97,7 +89,6 @@ static detail::StaticRegistration g_skeletonLoader([] {
 });
 
 LR_REGISTER_COMPONENT(SkeletonAnimation, Renderer);
-LR_REGISTER_COMPONENT(SkeletonGraphic, Graphic);
 LR_REGISTER_DATA_ASSET(SkeletonDataAsset);
 
 }  // namespace engine

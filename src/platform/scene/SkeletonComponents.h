@@ -1,5 +1,5 @@
-// Skeleton components: SkeletonAnimation draws in the world, SkeletonGraphic inside a canvas.
-// Both animate their skeleton in Update with the frame's scaled time.
+// Skeleton components: SkeletonAnimation draws in the world (SkeletonGraphic, ui/SkeletonGraphic.h,
+// inside a canvas). Both animate their skeleton in Update with the frame's scaled time.
 #pragma once
 #include <memory>
 
@@ -7,7 +7,6 @@
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Skeleton.h"
 #include "platform/skeleton/SkeletonData.h"
-#include "platform/ui/Ui.h"
 
 namespace engine {
 
@@ -61,23 +60,6 @@ class SkeletonAnimation : public Renderer {
     LR_COMPONENT(SkeletonAnimation)
 public:
     SkeletonCore core;
-    void VisitFields(FieldVisitor& v) override;
-    void Awake() override;
-    void Update() override;
-    engine::Skeleton* skeleton() const { return core.skeleton.get(); }
-    engine::AnimationState* AnimationState() const { return core.state.get(); }
-    void SetSkeletonDataAsset(const AssetRef<SkeletonDataAsset>& a) { core.skeletonDataAsset = a; }
-    const AssetRef<SkeletonDataAsset>& skeletonDataAsset() const { return core.skeletonDataAsset; }
-    void Initialize(bool /*overwrite*/) { core.Initialize(); }
-    Color GetColor() const { return core.Tint(); }
-    void SetColor(Color c) { core.SetTint(c); }
-};
-
-class SkeletonGraphic : public Graphic {
-    LR_COMPONENT(SkeletonGraphic)
-public:
-    SkeletonCore core;
-    float pixelsPerUnit = 100;  // canvas units per rig unit
     void VisitFields(FieldVisitor& v) override;
     void Awake() override;
     void Update() override;

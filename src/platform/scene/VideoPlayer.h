@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/Fields.h"
-#include "platform/ui/Ui.h"
+#include "platform/scene/RenderTexture.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Camera.h"
+#include "platform/render/OrthoCamera.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/Ui.h"
 

@@ -6,6 +6,7 @@
 #include "platform/scene/ParticleSystem.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
 
 namespace engine {

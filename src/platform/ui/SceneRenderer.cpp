@@ -11,6 +11,7 @@
 #include "platform/scene/Physics2D.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/ComponentKinds.h"
 
 namespace engine {

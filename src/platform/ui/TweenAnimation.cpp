@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
 
 LR_ENUM_NAMES(engine::TweenAnimation::AnimationType, {0, "Scale"}, {1, "LocalMove"}, {2, "AnchorPos"}, {3, "Fade"},

@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "platform/core/Fields.h"
+#include "platform/scene/RenderTexture.h"
 
 namespace engine {
 
 class Camera;
-
-// Pixels updated at run time (video frames, render targets), shown by a RawImage.
-class RenderTexture : public DataAsset {
-    LR_DATA_ASSET(RenderTexture)
-public:
-    int width = 256, height = 256;
-    std::vector<uint8_t> rgba;  // width * height * 4, straight alpha
-    uint64_t version = 0;       // bumped on every change, so the renderer re-uploads
-    void VisitFields(FieldVisitor& v) override {
-        v("width", width);
-        v("height", height);
-    }
-};
 
 class Canvas : public Behaviour {
     LR_COMPONENT(Canvas)

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
+#include "platform/ui/SkeletonGraphic.h"
 
 namespace engine {
 namespace {

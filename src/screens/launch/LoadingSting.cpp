@@ -1,6 +1,6 @@
 #include "screens/launch/LoadingSting.h"
 
-#include "audio/SoundManager.h"
+#include "sound/SoundManager.h"
 #include "platform/core/Fields.h"
 
 using namespace engine;

@@ -1,0 +1,209 @@
+#include "host/BrowserHost.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "host/LaunchOptions.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/storage/Prefs.h"
+
+namespace engine {
+namespace {
+
+HostConfig g_config;
+std::unique_ptr<HostLoop> g_host;
+double g_lastFrameMs = 0;
+bool g_firstFrameDrawn = false;
+
+// The page's side: data folder on IndexedDB (copied back after changes, one copy at a time),
+// canvas size, the audio context woken by the first touch, window.looproom.
+EM_JS(void, lr_browser_mount, (const char* dir), {
+    const path = UTF8ToString(dir);
+    FS.mkdirTree(path);
+    FS.mount(IDBFS, {}, path);
+    let syncing = false, again = false;
+    Module.lrSync = function() {
+        if (syncing) { again = true; return; }
+        syncing = true;
+        FS.syncfs(false, function(err) {
+            syncing = false;
+            if (err) console.error('looproom: saving the data folder failed: ' + err);
+            if (again) { again = false; Module.lrSync(); }
+        });
+    };
+    document.addEventListener('visibilitychange', function() { if (document.visibilityState === 'hidden') Module.lrSync(); });
+    window.addEventListener('pagehide', function() { Module.lrSync(); });
+    FS.syncfs(true, function(err) {
+        if (err) console.error('looproom: the saved data folder could not be read: ' + err);
+        _lr_browser_data_ready();
+    });
+});
+
+// Overrides of the services' settings, as JSON text, when a script that ran before the page's own
+// set window.looproomServices (the browser test does); a link cannot set them.
+EM_JS(char*, lr_browser_services, (), {
+    const services = Module.lrServices;
+    return services ? stringToNewUTF8(JSON.stringify(services)) : 0;
+});
+
+// The address fragment, which carries a shared mix ("#mix=...").
+EM_JS(char*, lr_browser_fragment, (), { return stringToNewUTF8(location.hash || ''); });
+
+EM_JS(void, lr_browser_canvas_size, (int* width, int* height), {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    setValue(width, Math.max(1, Math.min(vw, Math.round(vh * 9 / 16))), 'i32');
+    setValue(height, Math.max(1, vh), 'i32');
+});
+
+EM_JS(void, lr_browser_started, (), {
+    const looproom = window.looproom = window.looproom || {};
+    looproom.timings = looproom.timings || {};
+    looproom.dump = function() { return JSON.parse(UTF8ToString(_lr_browser_dump())); };
+    const resize = function() { requestAnimationFrame(function() { _lr_browser_resize(); }); };
+    window.addEventListener('resize', resize);
+    window.addEventListener('orientationchange', resize);
+    // Browsers start audio suspended until the player touches the page.
+    const wake = function() {
+        const ctx = Module.SDL2 && Module.SDL2.audioContext;
+        if (ctx && ctx.state !== 'running') ctx.resume();
+    };
+    for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
+        window.addEventListener(type, wake, {capture : true});
+    // A mix link opened in the running page (pasted into the address bar, or a link on the page).
+    window.addEventListener('hashchange', function() {
+        const text = stringToNewUTF8(location.hash || '');
+        _lr_browser_open_link(text);
+        _free(text);
+    });
+    if (Module.lrStarted) Module.lrStarted();
+});
+
+EM_JS(void, lr_browser_first_frame, (), {
+    window.looproom.timings.firstFrame = performance.now();
+    window.looproom.ready = true;
+    if (Module.lrFirstFrame) Module.lrFirstFrame();
+});
+
+void Frame() {
+    double now = emscripten_get_now();
+    double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : HostLoop::kFixedStep;
+    g_lastFrameMs = now;
+    // A tab in the background gets no frames: the first one back counts as at most 1/4 s.
+    g_host->RunFrame(std::clamp(dt, 0.0, 0.25));
+    if (!g_firstFrameDrawn) {
+        g_firstFrameDrawn = true;
+        lr_browser_first_frame();
+    }
+}
+
+// A run of the game's own module in a Web Worker (ChildProcessBrowser): headless frames, as many
+// as fit in a slice of time before the worker's event loop gets a turn (its threads' file and
+// log calls are answered there).
+std::function<int(int)> g_programFinish;
+
+EM_JS(void, lr_browser_program_exit, (int code), {
+    if (Module.lrProgramExit) Module.lrProgramExit(code);
+});
+
+void ProgramSlice() {
+    const double until = emscripten_get_now() + 40;
+    while (!g_host->Done() && emscripten_get_now() < until) g_host->Step();
+    if (!g_host->Done()) return;
+    emscripten_cancel_main_loop();
+    int code = g_host->ExitCode();
+    g_host->End();
+    g_host.reset();
+    if (g_programFinish) code = g_programFinish(code);
+    BrowserHost::EndProgram(code);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_data_ready() {
+    if (char* fragment = lr_browser_fragment()) {
+        const std::string text = fragment;
+        std::free(fragment);
+        if (text.find("mix=") != std::string::npos) LaunchOptions::openMix = text;
+    }
+    int w = 0, h = 0;
+    lr_browser_canvas_size(&w, &h);
+    g_config.headless = false;
+    g_config.width = w;
+    g_config.height = h;
+    g_host = std::make_unique<HostLoop>(g_config);
+    std::string error;
+    if (!g_host->Begin(&error)) {
+        Log::Error("The game could not start: {}", error);
+        EM_ASM({ if (Module.lrFailed) Module.lrFailed(UTF8ToString($0)); }, error.c_str());
+        return;
+    }
+    // Writes come from any thread; the copy to IndexedDB is the page's, on the main thread.
+    Prefs::SetCommitObserver([] { MAIN_THREAD_ASYNC_EM_ASM({ Module.lrSync(); }); });
+    lr_browser_started();
+    emscripten_set_main_loop(Frame, 0, 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_resize() {
+    if (!g_host || !g_host->Render()) return;
+    int w = 0, h = 0;
+    lr_browser_canvas_size(&w, &h);
+    g_host->Render()->Resize(w, h);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_open_link(const char* fragment) {
+    const std::string text = fragment ? fragment : "";
+    if (text.find("mix=") == std::string::npos) return;  // the page's own anchors, or the fragment cleared
+    if (LaunchOptions::onOpenMix) LaunchOptions::onOpenMix(text);
+    else LaunchOptions::openMix = text;  // not started yet: the start opens it
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_browser_dump() {
+    static std::string text;
+    text = Templates::DumpScene(Time::time, Time::frameCount).dump();
+    return text.c_str();
+}
+
+void BrowserHost::RunProgram(HostConfig config, std::function<int(int)> finish) {
+    g_programFinish = std::move(finish);
+    g_host = std::make_unique<HostLoop>(std::move(config));
+    std::string error;
+    if (!g_host->Begin(&error)) {
+        std::fprintf(stderr, "looproom: %s\n", error.c_str());
+        g_host.reset();
+        EndProgram(2);
+        return;
+    }
+    // setTimeout rather than animation frames: a worker has no screen to pace it.
+    emscripten_set_main_loop(ProgramSlice, 1000, 0);
+}
+
+void BrowserHost::EndProgram(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    lr_browser_program_exit(code);
+}
+
+void BrowserHost::Start(HostConfig config) {
+    g_config = std::move(config);
+    if (g_config.dataDir.empty()) g_config.dataDir = "/data";
+    // The page's services overrides (what --services names natively) go through a file as there.
+    if (char* services = lr_browser_services()) {
+        const std::string path = "/tmp/services.json";
+        if (*services && Files::WriteAll(path, services)) g_config.servicesPath = path;
+        std::free(services);
+    }
+    lr_browser_mount(g_config.dataDir.c_str());
+}
+
+}  // namespace engine
