@@ -1,4 +1,4 @@
-// What Device asks of the system it runs on; one implementation a platform (SystemLinux.cpp,
+// What Device asks of the system it runs on; one implementation a platform (SystemNative.cpp,
 // SystemBrowser.cpp). Internal to the platform layer.
 #pragma once
 #include <functional>

@@ -167,7 +167,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_copy_done(int token, int ok) {
 
 namespace engine::system {
 
-// Main thread: a request of the game found no server (WebClientFetch).
+// Main thread: a request of the game found no server (WebClientBrowser).
 void NoteNoAnswer() {
     lr_net_up();  // sets the watch up
     EM_ASM({ Module.lrNet.failed(); });

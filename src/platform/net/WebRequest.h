@@ -1,4 +1,4 @@
-// A request as both back-ends of WebClient keep it (WebClientCurl.cpp natively, WebClientFetch.cpp
+// A request as both back-ends of WebClient keep it (WebClientNative.cpp natively, WebClientBrowser.cpp
 // in the browser), and the results they both make. Only those files and WebClient.cpp include it.
 #pragma once
 #include <memory>

@@ -1,6 +1,6 @@
 // SVG rasterisation, independent of any renderer (tests and tools use it too). Natively librsvg +
-// cairo draw the SVG (SvgRasterLibrsvg.cpp); in the browser, where librsvg does not build, the
-// images come from the art baked at build time (SvgRasterBaked.cpp, see BAKED_ART.md).
+// cairo draw the SVG (SvgRasterNative.cpp); in the browser, where librsvg does not build, the
+// images come from the art baked at build time (SvgRasterBrowser.cpp, see BAKED_ART.md).
 #pragma once
 #include <cstdint>
 #include <optional>

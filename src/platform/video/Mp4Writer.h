@@ -1,5 +1,5 @@
 // The FFmpeg half of MediaEncoder: an MP4 (H.264 + AAC) or an M4A (AAC alone) written to a path,
-// with the moov box first so it plays while it downloads, on the desktop (Mp4WriterFFmpeg.cpp); the
+// with the moov box first so it plays while it downloads, on the desktop (Mp4WriterNative.cpp); the
 // browser build has no FFmpeg (Mp4WriterBrowser.cpp).
 // After a failed call the writer stays failed and `error` says why. Internal to the platform layer.
 #pragma once
