@@ -102,7 +102,7 @@ TEST(MixFile, DamagedTruncatedHostileAndEmptyFilesAreRefusedWithAReason) {
         {"remixOf as a number", R"({"format":"looproom-mix","version":1,"name":"x","remixOf":7,"level":1,"loops":[{"slots":"1"}]})",
          "\"remixOf\" is not a name"},
         {"remixOf too long", R"({"format":"looproom-mix","version":1,"name":"x","level":1,"loops":[{"slots":"1"}],"remixOf":")" +
-             std::string(41, 'a') + "\"}", "\"remixOf\" is longer than 40 bytes"},
+             std::string(41, 'a') + "\"}", "\"remixOf\" is longer than 40 characters"},
         {"level -1", R"({"format":"looproom-mix","version":1,"name":"x","level":-1,"loops":[{"slots":"1"}]})", "level -1 does not exist"},
         {"no loops", withLoops(""), "has no loops"},
         {"huge loop count", manyLoops, "at most 16"},
@@ -149,6 +149,30 @@ TEST(MixLink, CarriesTheSamePerformanceInAFewHundredCharacters) {
     }
 }
 
+// Whatever a mix file may hold, a link carries: 16 loops of the most changes on the most slots,
+// and 16 loops of 20 changes as a player records them.
+TEST(MixLink, CarriesTheBusiestMixTheRulesAllow) {
+    for (int changes : {20, Mix::kMaxChangesPerLoop}) {
+        Mix m;
+        m.name = std::string(Mix::kMaxNameChars, 'x');
+        m.level = 2;
+        for (int i = 0; i < Mix::kMaxLoops; ++i) {
+            MixLoop l;
+            std::string slots;
+            for (int s = 0; s < Mix::kMaxSlots; ++s) slots += std::to_string(s + 1) + (s == i ? "m " : " ");
+            l.stage = Stage(slots, 0);
+            for (int c = 0; c < changes; ++c)
+                l.changes.push_back({(c + 1) * 2000, Stage(slots, 1 + (c + i) % Mix::kMaxSlots)});
+            m.loops.push_back(l);
+        }
+        std::string error;
+        ASSERT_TRUE(m.Validate(&error)) << error;
+        auto back = MixLink::Decode(MixLink::Link(m), &error);
+        ASSERT_TRUE(back) << changes << " changes a loop: " << error;
+        EXPECT_EQ(back->loops, m.loops) << changes << " changes a loop";
+    }
+}
+
 TEST(MixLink, BrokenLinksAreRefusedWithAReason) {
     const std::string good = MixLink::Encode(FullMix());
     std::string flipped = good;
@@ -167,7 +191,7 @@ TEST(MixLink, BrokenLinksAreRefusedWithAReason) {
         {"not base64", "#mix=***", "does not decode"},
         {"truncated", "#mix=" + good.substr(0, good.size() / 2), "damaged"},
         {"a character changed", "#mix=" + flipped, "check sum"},
-        {"too long", "#mix=" + std::string(5000, 'A'), "too long"},
+        {"too long", "#mix=" + std::string(MixLink::kMaxPayloadChars + 1, 'A'), "too long"},
         {"not playable", "#mix=" + MixLink::Encode(bad), "not hold a playable mix"},
     };
     for (const Case& c : cases) {
