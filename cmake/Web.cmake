@@ -26,6 +26,13 @@ set(WEB_FLAGS -pthread -fwasm-exceptions)
 add_compile_options(${WEB_FLAGS})
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/cmake/web-include)
 add_link_options(${WEB_FLAGS})
+# The address-sanitized page (bash scripts/web.sh build-asan): every access of the game's module is
+# checked, and a thread that runs past its stack stops with a message instead of writing over memory.
+option(LOOPROOM_SANITIZE "Build the page with AddressSanitizer" OFF)
+if(LOOPROOM_SANITIZE)
+  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address -sSTACK_OVERFLOW_CHECK=2 -sASSERTIONS=1)
+endif()
 
 include(cmake/Backends.cmake)
 engine_sources(PLATFORM_SOURCES src/platform Native)

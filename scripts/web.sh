@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in a browser.
 #   bash scripts/web.sh build         builds build-web/dist/ (index.html and what it loads)
+#   bash scripts/web.sh build-asan    the same with the game's module under AddressSanitizer, in build-web-asan/dist
 #   bash scripts/web.sh serve [PORT]  serves it on 127.0.0.1 (default 8080) with the headers it needs
 # The C/C++ libraries are compiled for WebAssembly from Debian's source packages of the versions the
 # native build uses, once, into a cache outside the clone (LOOPROOM_WEB_CACHE, default
@@ -192,9 +193,30 @@ build_web() {
   log "done: $dist ($(du -sh --exclude='*.gz' "$dist" | cut -f1), compressed $(du -ch "$dist"/*.gz "$dist"/*.png | tail -1 | cut -f1))"
 }
 
+# The same page with the game's module built under AddressSanitizer, in build-web-asan/dist: the
+# browser tests run against it as against build-web/dist (LOOPROOM_WEB_DIST).
+build_web_asan() {
+  build_web
+  log "compiling the game for the browser with AddressSanitizer (./build-web-asan)"
+  emcmake cmake -S "$ROOT" -B "$ROOT/build-web-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPROOM_SANITIZE=ON \
+    -DCMAKE_PREFIX_PATH="$(all_prefixes)" -DCMAKE_FIND_ROOT_PATH="$(all_prefixes)" \
+    -DLOOPROOM_NATIVE_GENERATED_DIR="$ROOT/build/generated" >"$CACHE/configure-web-asan.log" 2>&1 ||
+    { tail -30 "$CACHE/configure-web-asan.log"; log "configure failed"; exit 1; }
+  cmake --build "$ROOT/build-web-asan" -j"$JOBS"
+  # Everything but the module is the normal page's.
+  local dist="$ROOT/build-web-asan/dist" f
+  for f in "$ROOT"/build-web/dist/*; do
+    case "$(basename "$f")" in looproom.js*|looproom.wasm*|looproom.worker.js*) ;; *) cp -r "$f" "$dist/" ;; esac
+  done
+  find "$dist" -maxdepth 1 -name 'looproom.*' ! -name '*.gz' -print0 |
+    while IFS= read -r -d '' f; do gzip -9 -k -f "$f"; done
+  log "done: $dist"
+}
+
 case "${1:-}" in
   build) build_web ;;
+  build-asan) build_web_asan ;;
   serve) exec python3 "$ROOT/scripts/web_serve.py" "$ROOT/build-web/dist" "${2:-8080}" ;;
   libs) ensure_tools; build_libs ;;
-  *) echo "usage: bash scripts/web.sh build | serve [PORT]" >&2; exit 2 ;;
+  *) echo "usage: bash scripts/web.sh build | build-asan | serve [PORT]" >&2; exit 2 ;;
 esac

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  centreOf, check, DESKTOP, drag, dump, field, finish, launch, PHONE, press, requireWebBuild, serve, shown,
+  centreOf, check, DESKTOP, SLOW, drag, dump, field, finish, launch, press, profiles, requireWebBuild, serve, shown,
   waitFor, watchPage,
 } from './support.mjs';
 
@@ -37,14 +37,14 @@ async function run(browser, base, profile) {
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   // The page's bar fills while the files arrive.
   const seen = new Set();
-  const barEnd = Date.now() + 120000;
+  const barEnd = Date.now() + 120000 * SLOW;
   while (Date.now() < barEnd) {
     const v = await page.evaluate(() => [document.getElementById('bar').getAttribute('aria-valuenow'), window.looproom.ready]);
     if (v[0] !== null) seen.add(Number(v[0]));
     if (v[1]) break;
     await page.waitForTimeout(50);
   }
-  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 60000 * SLOW });
   check(seen.size >= 1 && Math.max(...seen) === 100, `${profile.name}: the loading bar ran to 100 % (${[...seen].sort((a, b) => a - b).join(', ')})`);
   const firstFrame = await page.evaluate(() => window.looproom.timings.firstFrame);
   await page.screenshot({ path: path.join(out, `${profile.name}_loading.png`) });
@@ -130,7 +130,7 @@ async function run(browser, base, profile) {
   check(field(d, 'Main/Managers/Music', 'AudioSource', 'playing') === false, `${profile.name}: sound switched off`);
   await page.screenshot({ path: path.join(out, `${profile.name}_sound_off.png`) });
   await page.reload({ waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.looproom.ready === true, null, { timeout: 60000 * SLOW });
   d = await waitFor(page, 'the room screen after the reload', (x) => shown(x, ROOM_PLAY), 40);
   check(field(d, 'Main/Managers', 'SoundManager', 'soundEnable') === false && field(d, 'Main/Managers/Music', 'AudioSource', 'playing') === false,
     `${profile.name}: the sound stays off after a reload`);
@@ -146,7 +146,7 @@ const { server, url } = await serve(dist);
 let browser;
 try {
   browser = await launch();
-  for (const p of [PHONE, DESKTOP]) {
+  for (const p of profiles()) {
     if (process.env.LOOPROOM_WEB_PROFILE && process.env.LOOPROOM_WEB_PROFILE !== p.name) continue;
     try { await run(browser, url, p); } catch (e) { check(false, `${p.name}: ${e.message}`); }
   }

@@ -37,6 +37,11 @@ export async function launch() {
 
 export const PHONE = { name: 'phone', options: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } };
 export const DESKTOP = { name: 'desktop', options: { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1 } };
+// The profiles a run takes: both, or those LOOPROOM_WEB_PROFILES names ("desktop", "phone,desktop").
+export function profiles() {
+  const wanted = (process.env.LOOPROOM_WEB_PROFILES || 'phone,desktop').split(',');
+  return [PHONE, DESKTOP].filter((p) => wanted.includes(p.name));
+}
 
 export const failures = [];
 export function check(ok, what) {
@@ -62,9 +67,12 @@ export function typeField(dump, type, name) {
 }
 export function shown(dump, p) { const o = find(dump, p); return !!(o && o.activeInHierarchy && o.screenRect); }
 
+// Waits stretch by LOOPROOM_WEB_SLOW (the address-sanitized build runs several times slower).
+export const SLOW = Math.max(1, Number(process.env.LOOPROOM_WEB_SLOW || 1));
+
 export async function dump(page) { return page.evaluate(() => window.looproom.dump()); }
 export async function waitFor(page, what, test, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
+  const end = Date.now() + seconds * 1000 * SLOW;
   for (;;) {
     const d = await dump(page);
     if (test(d)) return d;
@@ -73,7 +81,7 @@ export async function waitFor(page, what, test, seconds = 30) {
   }
 }
 export async function waitForReady(page, seconds = 120) {
-  await page.waitForFunction(() => window.looproom && window.looproom.ready === true, null, { timeout: seconds * 1000 });
+  await page.waitForFunction(() => window.looproom && window.looproom.ready === true, null, { timeout: seconds * 1000 * SLOW });
 }
 
 // The canvas on the page and its scale: canvas pixels (the dump's screen rectangles) times sx, sy
