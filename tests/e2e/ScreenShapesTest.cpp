@@ -1,7 +1,7 @@
 // Every screen on the phone and tablet shapes players own, read back from the game's own dumps:
 // the room screen (each room, each slot tab), the vehicle shop, the level list with its settings
 // out, and every level with its stage full. On each, every shown control's touch area lies inside
-// the screen less its safe-area insets, is at least 120 px square at 1080 px width (the canvas
+// the screen less its safe-area insets, is at least 132 px square at 1080 px width (the canvas
 // scale beyond), and keeps 24 px from every other control; every background keeps its art's
 // proportions. Screenshots land in
 // test_tmp/e2e/shapes/ to be looked at.
@@ -177,7 +177,9 @@ protected:
         const Shape& s = GetParam();
         const Rect safe{static_cast<float>(s.insetLeft), static_cast<float>(s.insetTop),
                         static_cast<float>(s.w - s.insetLeft - s.insetRight), static_cast<float>(s.h - s.insetTop - s.insetBottom)};
-        const float thumb = 120 * scale - 0.5f, gap = 24 * scale - 0.5f;
+        // 132 px per 1080 px of a phone's short side (48 CSS px on a 390 px phone). Upright
+        // tablets lay the phone's canvas out by its height, so there it is 132 canvas units.
+        const float thumb = 132 * scale - 0.5f, gap = 24 * scale - 0.5f;
         std::vector<Control> controls = ShownControls(dump, prefixes);
         ASSERT_FALSE(controls.empty());
         std::optional<Rect> menuRect;

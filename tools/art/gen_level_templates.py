@@ -33,7 +33,7 @@ GLOW = {1: "#ffe27a", 2: "#ffffff", 3: "#3dd8ff", 4: "#ffd89a", 5: "#ffd23f", 6:
 TOP_BAR = 200      # height of the gameplay screen's top bar
 TRAY_TOP = 460     # tray height above the bottom edge; the stage fills what lies between
 # Cards sit in the tray at this scale: six to a row keeps the stage tall enough for rows of slots
-# whose controls are thumb-sized (120 px touch areas, 24 px apart at 1080 px width).
+# whose controls are thumb-sized (132 px touch areas, 24 px apart at 1080 px width).
 CARD_SCALE = 0.68
 
 _out = {}
@@ -139,7 +139,7 @@ def beat_card():
 
 SLOT_W, SLOT_H = 300, 400
 FEET = 0.34  # the dancer's feet, as a fraction of the slot's height from its bottom
-TOUCH = 120  # touch area of the mute and solo buttons; their pictures are smaller
+TOUCH = 132  # touch area (48 CSS px on a 390 px phone) of the mute and solo buttons; their pictures are smaller
 GAP = 24     # least distance between two touch areas
 # Around the feet: the removal hit over the dancer's body, the buttons below the feet.
 HIT_Y, HIT_W, HIT_H = 130, 150, 230

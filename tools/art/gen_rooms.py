@@ -995,7 +995,7 @@ def coin_counter(path):
         uobj("Amount", rt(pos=(40, 2), size=(200, 80)), [text("0", 52, color="#ffd23f")])])
 
 
-TAB, TAB_PITCH = 120, 144  # slot tabs: touch area and distance between centres
+TAB, TAB_PITCH = 132, 156  # slot tabs: touch area and distance between centres
 
 
 def room_popup(rooms):
@@ -1043,9 +1043,9 @@ def room_popup(rooms):
              [image(UI + "Btn_Shop", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "ClickShop"))]),
         uobj("TitlePlate", rt(pos=(0, -8), size=(440, 112)), [image(UI + "TitlePlate")], [
             uobj("Title", rt(**STRETCH), [text("LIVING ROOM", 50, color="#ff7a59", outline="#00000000")])]),
-        uobj("Left", rt(pos=(-285, -8), size=(120, 120)),
+        uobj("Left", rt(pos=(-285, -8), size=(132, 132)),
              [image(UI + "Btn_Left", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnLeftButtonClick"))]),
-        uobj("Right", rt(pos=(285, -8), size=(120, 120)),
+        uobj("Right", rt(pos=(285, -8), size=(132, 132)),
              [image(UI + "Btn_Right", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnRightButtonClick"))]),
     ])
     panel_obj = uobj("Panel", rt(amin=(0, 0), amax=(1, 0), pos=(0, 300), size=(0, 620)),
@@ -1105,9 +1105,9 @@ def room_shop_popup():
             _bonusIcon=p + "/Bonus")))
     panel_obj = uobj("Panel", rt(pos=(0, -20), size=(960, 1500)), [image(UI + "ShopPanel", raycast=True)], [
         uobj("Title", rt(amin=(0.5, 1), pos=(0, -80), size=(600, 100)), [text("VEHICLES", 70, color="#ff7a59", outline="#00000000")]),
-        uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(130, 130)),
+        uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(132, 132)),
              [image(UI + "Btn_Close", raycast=True, preserveAspect=True), button(bind("", "RoomShopPopup", "OnClose"))]),
-        uobj("VehicleToggle", rt(amin=(0.5, 1), pos=(0, -195), size=(320, 120)), [
+        uobj("VehicleToggle", rt(amin=(0.5, 1), pos=(0, -195), size=(320, 132)), [
             image(UI + "Tab_Off", raycast=True),
             comp("Toggle", isOn=True, onValueChanged=[bind("", "RoomShopPopup", "OnToggleChange", dynamic=True)])], [
             uobj("On", rt(**STRETCH), [image(UI + "Tab_On")]),
@@ -1152,7 +1152,7 @@ def shop_popup():
                 uobj("PetPreview", rt(pos=(0, 200), size=(360, 360)), [image(UI + "Icon_Pet", preserveAspect=True)], active=False)]
     panel_obj = uobj("Panel", rt(size=(960, 1400)), [image(UI + "ShopPanel", raycast=True)], [
         uobj("Title", rt(amin=(0.5, 1), pos=(0, -80), size=(600, 100)), [text("SHOP", 70, color="#ff7a59", outline="#00000000")]),
-        uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(130, 130)),
+        uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(132, 132)),
              [image(UI + "Btn_Close", raycast=True, preserveAspect=True), button(bind("", "ShopPopup", "OnClose"))]),
         toggles, *previews, tab("Ball", UI + "Icon_Ball", True), tab("Pet", UI + "Icon_Pet", False)])
     items = [f"Panel/{k}Tab/Item_{i}" for k in ("Ball", "Pet") for i in range(3)]
