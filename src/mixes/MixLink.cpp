@@ -149,7 +149,7 @@ std::optional<Mix> MixLink::Decode(const std::string& link, std::string* error) 
     if (payload.rfind(kFragmentKey, 0) == 0) payload = payload.substr(std::string(kFragmentKey).size());
     if (auto amp = payload.find('&'); amp != std::string::npos) payload = payload.substr(0, amp);
     if (payload.empty()) return fail("the link holds no mix");
-    if (payload.size() > 4096) return fail("the link is too long to be a mix");
+    if (payload.size() > kMaxPayloadChars) return fail("the link is too long to be a mix");
     auto bytes = FromBase64Url(payload);
     if (!bytes || bytes->size() < 10) return fail("the link is damaged: it does not decode to a mix");
     const size_t body = bytes->size() - 2;
