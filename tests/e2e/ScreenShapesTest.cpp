@@ -318,6 +318,61 @@ TEST_P(ScreenShapes, EveryLevelWithAFullStageKeepsEveryControlWholeThumbSizedAnd
     EXPECT_GE(checked, 4);
 }
 
+TEST_P(ScreenShapes, AComboBannerOnAFullSevenSlotStageCoversNoDancer) {
+    // The first level with seven slots, and its first combo whose beats are all free to place.
+    for (int n = 1; fs::exists(fs::path(LOOPROOM_RESOURCES_DIR) / "Levels" / ("Level_" + std::to_string(n) + ".json")); ++n) {
+        Json level = ReadJson(fs::path(LOOPROOM_RESOURCES_DIR) / "Levels" / ("Level_" + std::to_string(n) + ".json"));
+        std::vector<std::string> slots;
+        for (auto& c : level["components"])
+            if (c["type"] == "Level")
+                for (auto& sl : c["fields"]["_beatItemGameplays"]) slots.push_back(sl);
+        if (slots.size() != 7) continue;
+        std::map<int, std::string> free;  // beat id -> card
+        for (auto& t : level["children"])
+            if (t["name"] == "Tray")
+                for (auto& card : t["children"]) {
+                    const Json& data = card["overrides"][""]["BeatItemView"]["BeatData"];
+                    if (!data.value("UnlockByAds", false)) free[data["ID"].get<int>()] = "Tray/" + card["name"].get<std::string>();
+                }
+        Json combos = ReadJson(fs::path(LOOPROOM_RESOURCES_DIR) / "Levels" / "Combos" / ("Level_" + std::to_string(n) + ".json"));
+        std::vector<std::string> cards;
+        for (auto& c : combos["fields"]["Combos"]) {
+            cards.clear();
+            for (auto& b : c["Beats"])
+                if (free.count(b.get<int>())) cards.push_back(free[b.get<int>()]);
+            if (cards.size() == c["Beats"].size()) break;
+        }
+        ASSERT_FALSE(cards.empty());
+        for (auto& [id, card] : free)
+            if (cards.size() < slots.size() && std::find(cards.begin(), cards.end(), card) == cards.end()) cards.push_back(card);
+        const std::string root = "Main/Canvas/LevelRoot/Level_" + std::to_string(n);
+        std::ostringstream script;
+        double t = 0.5;
+        for (size_t i = 0; i < slots.size() && i < cards.size(); ++i, t += 0.4)
+            script << "at " << t << " drag-object " << root << "/" << cards[i] << " " << root << "/" << slots[i] << " 0.2\n";
+        // The combo is heard through a whole loop from the boundary after the last drop.
+        script << "at 9.5 dump combo.json\nat 9.5 screenshot combo.png\nat 9.7 quit\n";
+        ASSERT_EQ(Run("combo", script.str(), "--level " + std::to_string(n)), 0) << ReadFile(dir / "combo" / "log.txt");
+        Json dump = ReadJson(dir / "combo" / "combo.json");
+        std::optional<Rect> banner;
+        std::vector<std::pair<std::string, Rect>> dancers;
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path == root + "/BonusBanner" && o["activeInHierarchy"].get<bool>()) banner = ScreenRect(o);
+            for (auto& sl : slots)
+                if (path == root + "/" + sl)
+                    if (auto r = ScreenRect(o)) dancers.push_back({path, *r});
+        }
+        ASSERT_TRUE(banner) << "no combo banner on screen";
+        const Shape& s = GetParam();
+        EXPECT_GE(banner->y, s.insetTop - 0.5f) << *banner;
+        EXPECT_LE(banner->Bottom(), s.h - s.insetBottom + 0.5f) << *banner;
+        for (auto& [path, r] : dancers) EXPECT_FALSE(banner->Intersects(r)) << "the banner " << *banner << " covers " << path << " " << r;
+        return;
+    }
+    FAIL() << "no level with seven slots";
+}
+
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenShapes,
                          ::testing::Values(Shape{"1536x2048", 1536, 2048, 0, 0, 0, 0},            // 4:3
                                            Shape{"1200x1920", 1200, 1920, 0, 0, 0, 0},            // 16:10

@@ -270,7 +270,9 @@ def level(lv):
                  loops=-1, loopType="Yoyo", autoPlay=True)], active=False),
         obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
             [image(f"Art/Level/L{n}_Tray"), comp("SafeAreaFit", bottom=True)], cards),
-        obj("BonusBanner", rt((0, -TOP_BAR - 120), (900, 270), (0.5, 1)), [image("Art/Progression/Bonus_Banner")], [
+        # Over the tray, where no dancer stands (the stage's top row reaches the top bar on seven-slot
+        # stages) and clear of a replay's banner at the top.
+        obj("BonusBanner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [image("Art/Progression/Bonus_Banner")], [
             obj("Title", rt((0, 62), (700, 60)), [
                 comp("Text", text="COMBO FOUND!", fontSize=40, bold=True, alignment="MiddleCenter",
                      color="#ffd23f", outlineColor="#3b2d4f", raycastTarget=False)]),
