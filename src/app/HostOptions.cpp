@@ -42,6 +42,8 @@ const char* HostOptions::Usage() {
            "  --video-shape portrait|square  a video's shape, 1080x1920 or 1080x1080 (with\n"
            "                             --open-mix: the replay shown as that video shows it)\n"
            "  --safe-area L,T,R,B        notch and corner insets in pixels, as a phone reports them\n"
+           "  --output-latency S         the sound is heard S seconds after it is played (as a\n"
+           "                             device reports it, e.g. 0.2 for Bluetooth headphones)\n"
            "  --trace-latency FILE       timestamps from each press and release to the sound it\n"
            "                             changes (for bench/audio_latency.py)\n"
            "  --help                     this text\n";
@@ -96,6 +98,9 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
         {"--record-audio", {nonEmpty(c.recordAudioPath), "a file"}},
         {"--log", {nonEmpty(c.logPath), "a file"}},
         {"--trace-latency", {nonEmpty(c.latencyTracePath), "a file"}},
+        {"--output-latency",
+         {[&](const std::string& v) { return ParseSeconds(v, c.outputLatency) && c.outputLatency <= 2; },
+          "a number of seconds > 0, at most 2"}},
         {"--network",
          {[&](const std::string& v) {
               if (v != "online" && v != "offline") return false;

@@ -1,8 +1,13 @@
 #include "gameplay/BeatItemGameplay.h"
 
+#include <algorithm>
+#include <cmath>
+
+
 #include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "screens/GamePlay.h"
@@ -83,7 +88,13 @@ void BeatItemGameplay::PlayAnim(float time) {
     AnimationState* state = g->AnimationState();
     TrackEntry* e = state->GetCurrent(0);
     if (!e || !e->Animation() || e->Animation()->name != name) e = state->SetAnimation(0, name, true);
-    if (e) e->SetTrackTime(time);
+    if (!e) return;
+    // `time` is the track's at this frame's sample; the dancer moves with what is heard, later by
+    // the output's delay. Dances loop, so a time before the start is the end of the last pass.
+    time -= static_cast<float>(engine::AudioMixer::Get().VisualDelaySeconds());
+    const float duration = e->Animation() ? e->Animation()->duration : 0.0f;
+    if (time < 0 && duration > 0) time = std::fmod(time, duration) + duration;
+    e->SetTrackTime(std::max(time, 0.0f));
 }
 
 void BeatItemGameplay::UpdateUIMute(bool mute) {

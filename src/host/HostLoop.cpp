@@ -171,6 +171,7 @@ bool HostLoop::Begin(std::string* error) {
     EventSystem::Reset();
 
     AudioMixer& mixer = AudioMixer::Get();
+    mixer.SetReportedOutputLatency(config_.outputLatency);
     if (!config_.headless && !mixer.IsDeviceOpen() && !mixer.OpenDevice())
         Log::Warning("No audio device: the game plays silently");
     sampleBase_ = mixer.SamplesPlayed();

@@ -49,6 +49,7 @@ struct HostConfig {
     std::string recordAudioPath;     // master mix as WAV; empty: none
     std::string logPath;             // every log line; empty: console only
     std::string latencyTracePath;    // LatencyTrace's file; empty: no trace
+    double outputLatency = -1;       // seconds the audio output is said to lag (--output-latency); < 0: as the device reports
     std::optional<bool> online;      // forced reachability; empty: forced online headless, real windowed
     std::string servicesPath;        // --services overrides; empty: settings assets only
     int startLevel = 0;              // LaunchOptions::startLevel

@@ -70,8 +70,10 @@ void GamePlay::SyncToAudioClock() {
     const int64_t elapsed = now - _loopStartSample;
     if (elapsed < 0) return;
     _loopsDone = elapsed / kLoopSamples;
+    // The indicator shows what is heard, which lags the mix by the output's delay.
+    const int64_t heard = std::max<int64_t>(0, AudioMixer::Get().HeardSample() - _loopStartSample);
     if (auto* img = _reloadImage.Get())
-        img->fillAmount = static_cast<float>(elapsed % kLoopSamples) / static_cast<float>(kLoopSamples);
+        img->fillAmount = static_cast<float>(heard % kLoopSamples) / static_cast<float>(kLoopSamples);
     const int64_t boundary = _loopStartSample + (_loopsStepped + 1) * kLoopSamples;
     if (now >= boundary) {
         // A long frame went past the boundary before the step could run ahead of it: join now.

@@ -504,5 +504,27 @@ TEST_F(MixerTest, DeviceClockRunsAheadOfTheDeviceAndRecords) {
     EXPECT_GT(std::filesystem::file_size(path), 44u + 1024u * 4);
 }
 
+// What is heard lags the mix by the reported output latency plus the calibrated offset; offline
+// there is no device lead, and a delay is never negative.
+TEST_F(MixerTest, TheHeardSampleLagsTheFrameByTheOutputLatencyAndTheOffset) {
+    struct Case {
+        double reported, offset;
+        int64_t delayFrames;
+    } cases[] = {
+        {-1, 0, 0},            // nothing reported, offline: heard as mixed
+        {0.2, 0, 8820},        // wireless headphones
+        {0.2, 0.05, 11025},    // and a calibrated 50 ms more
+        {0.2, -0.05, 6615},    // a calibration may take some back
+        {-1, -0.1, 0},         // but never past the mix itself
+    };
+    mixer.BeginFrame(441000);
+    for (const Case& c : cases) {
+        mixer.SetReportedOutputLatency(c.reported);
+        mixer.SetLatencyOffset(c.offset);
+        EXPECT_EQ(mixer.VisualDelayFrames(), c.delayFrames) << c.reported << " + " << c.offset;
+        EXPECT_EQ(mixer.HeardSample(), 441000 - c.delayFrames);
+    }
+}
+
 }  // namespace
 }  // namespace engine

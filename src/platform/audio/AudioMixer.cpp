@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/audio/DeviceBufferPolicy.h"
+#include "platform/audio/OutputLatency.h"
 #include "platform/audio/TruePeakLimiter.h"
 #include "platform/audio/SpscQueue.h"
 #include "platform/audio/UnderrunWatch.h"
@@ -598,6 +599,8 @@ void AudioMixer::Reset() {
     scheduledVolumes_.clear();
     frameSample_ = 0;
     lastSuggested_ = 0;
+    reportedLatency_ = -1;
+    latencyOffset_ = 0;
     masterVolume_ = 1.0f;
     deviceBufferFrames_ = kWantedBufferFrames;
     bufferPolicy_.reset();
@@ -1160,5 +1163,18 @@ void AudioMixer::StopRecording() {
 }
 
 bool AudioMixer::IsRecording() const { return impl_->recordFile != nullptr; }
+
+double AudioMixer::OutputLatency() const {
+    if (reportedLatency_ >= 0) return reportedLatency_;
+    const double reported = PlatformOutputLatency();
+    if (reported >= 0) return reported;
+    return IsDeviceOpen() ? static_cast<double>(deviceBufferFrames_) / kSampleRate : 0.0;
+}
+
+int64_t AudioMixer::VisualDelayFrames() const {
+    const double lead = IsDeviceOpen() ? static_cast<double>(DeviceLeadFrames()) : 0.0;
+    const double frames = lead + (OutputLatency() + latencyOffset_) * kSampleRate;
+    return frames > 0 ? std::llround(frames) : 0;
+}
 
 }  // namespace engine

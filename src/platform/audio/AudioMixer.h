@@ -169,6 +169,29 @@ public:
     // since the last callback) plus DeviceLeadFrames(); otherwise SamplesPlayed(). Never decreases.
     int64_t SuggestFrameSample();
 
+    // --- what is heard when ----------------------------------------------------------------------
+    // A frame's sample is heard later than the frame is drawn: in device mode it lies
+    // DeviceLeadFrames() ahead of what the device has taken, the device's buffer is played after
+    // that, and what follows the device (a browser's output, wireless headphones: about 0.2 s)
+    // adds its own latency. Visuals that move with the music (dancers, the loop indicator) take
+    // HeardSample() so that they move with what the player hears.
+    //
+    // The output latency after the mix, seconds: as set here (the host's --output-latency), else
+    // as the platform reports it (a browser's outputLatency + baseLatency), else one device buffer
+    // in device mode and nothing offline. Negative: not set.
+    void SetReportedOutputLatency(double seconds) { reportedLatency_ = seconds; }
+    double OutputLatency() const;
+    // A calibrated offset for what nothing reports (the player tapped along to a click), seconds,
+    // added to the rest; may be negative.
+    void SetLatencyOffset(double seconds) { latencyOffset_ = seconds; }
+    double LatencyOffset() const { return latencyOffset_; }
+    // Frames from the frame sample to the sample being heard now: the lead, the output latency and
+    // the offset, never negative.
+    int64_t VisualDelayFrames() const;
+    double VisualDelaySeconds() const { return static_cast<double>(VisualDelayFrames()) / kSampleRate; }
+    // The sample being heard as this frame is shown.
+    int64_t HeardSample() const { return frameSample_ - VisualDelayFrames(); }
+
     // --- backends --------------------------------------------------------------------------------
     // Opens the SDL audio device (44.1 kHz float stereo, asking for a kWantedBufferFrames buffer and
     // taking the size the device prefers) and mixes in its callback.
@@ -267,6 +290,8 @@ private:
     };
     std::vector<ScheduledVolume> scheduledVolumes_;  // by sample, then by call order
     int64_t frameSample_ = 0;
+    double reportedLatency_ = -1;
+    double latencyOffset_ = 0;
     int64_t lastSuggested_ = 0;
     float masterVolume_ = 1.0f;
     std::atomic<int64_t> samplesPlayed_{0};
