@@ -56,7 +56,7 @@ add_library(lr_host STATIC ${HOST_SOURCES})
 target_link_libraries(lr_host PUBLIC lr_platform lr_standins)
 
 set(DIST ${CMAKE_BINARY_DIR}/dist)
-add_executable(looproom src/app/MainBrowser.cpp src/app/HostOptions.cpp src/app/RenderCommand.cpp)
+add_executable(looproom src/app/MainBrowser.cpp src/app/HostOptions.cpp src/app/RenderCommand.cpp src/app/StartLink.cpp)
 set_target_properties(looproom PROPERTIES OUTPUT_NAME looproom SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${DIST})
 # What the page's file system holds at start: the resources and the rendered audio but the levels'. The baked art comes in
 # packages of its own, one a screen size (scripts/web.sh), of which the page loads one.

@@ -7,9 +7,11 @@
 
 #include "app/HostOptions.h"
 #include "app/RenderCommand.h"
+#include "app/StartLink.h"
 #include "host/BrowserHost.h"
 
 int main(int argc, char** argv) {
+    OpenStartLinksAsMixes();
     if (argc > 1) {
         std::string error;
         std::optional<HostOptions> options = HostOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), &error);

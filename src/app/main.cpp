@@ -5,6 +5,7 @@
 
 #include "app/HostOptions.h"
 #include "app/RenderCommand.h"
+#include "app/StartLink.h"
 #include "host/HostLoop.h"
 #include "host/ProcessHeap.h"
 #include "host/Script.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
 
     if (std::optional<int> exit = RenderCommand::Prepare(*options)) return *exit;
+    OpenStartLinksAsMixes();
 
     engine::HostLoop host(options->config);
     if (!host.Begin(&error)) {

@@ -38,9 +38,18 @@ void BeatItemGameplay::VisitFields(FieldVisitor& v) {
     v("_aloneButtonImage", _aloneButtonImage);
 }
 
-bool BeatItemGameplay::HoldsAudibleBeat() const {
-    auto* b = BeatItemView.Get();
-    return b && b->IsEnable() && !b->IsMuted();
+SlotState BeatItemGameplay::State() const {
+    SlotState s;
+    const ::BeatItemView* b = BeatItemView.Get();
+    if (!b) return s;
+    s.beat = b->BeatData.ID;
+    s.muted = b->IsMuted();
+    s.audible = b->IsEnable() && !s.muted;
+    if (const AudioSource* track = b->BeatData.AudioSource.Get(); track && s.audible) {
+        s.heard = track->volume() == 1.0f;
+        s.waiting = !s.heard;
+    }
+    return s;
 }
 
 void BeatItemGameplay::Enable(::BeatItemView* view) {
@@ -56,7 +65,7 @@ void BeatItemGameplay::Enable(::BeatItemView* view) {
 void BeatItemGameplay::UpdateUI() {
     auto* beat = BeatItemView.Get();
     if (auto* o = _enableObj.Get()) o->SetActive(beat && beat->IsEnable());
-    if (auto* o = _vfx.Get()) o->SetActive(HoldsAudibleBeat());
+    if (auto* o = _vfx.Get()) o->SetActive(State().audible);
     engine::SkeletonGraphic* g = _skeletonGraphic.Get();
     if (!g) return;
     if (!beat) {
@@ -98,7 +107,7 @@ void BeatItemGameplay::PlayAnim(float time) {
 }
 
 void BeatItemGameplay::UpdateUIMute(bool mute) {
-    if (auto* o = _vfx.Get()) o->SetActive(HoldsAudibleBeat());
+    if (auto* o = _vfx.Get()) o->SetActive(State().audible);
     if (engine::SkeletonGraphic* g = _skeletonGraphic.Get()) {
         Color c = g->GetColor();
         c.a = mute ? kMutedAlpha : 1.0f;
@@ -109,7 +118,7 @@ void BeatItemGameplay::UpdateUIMute(bool mute) {
 }
 
 void BeatItemGameplay::UpdateUIPlayAlone() {
-    if (auto* o = _vfx.Get()) o->SetActive(HoldsAudibleBeat());
+    if (auto* o = _vfx.Get()) o->SetActive(State().audible);
     UIController* ui = UIController::Instance();
     SetSprite(_aloneButtonImage, IsAloneItem(BeatItemView.Get()) ? ui->LevelPlayAloneSprite : ui->LevelPlayTogethorSprite);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "gameplay/Stage.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
@@ -27,13 +28,13 @@ public:
     void PlayAnim(float time);
 
     engine::SkeletonGraphic* SkeletonGraphic() const { return _skeletonGraphic.Get(); }
+    // What the slot holds and how it sounds: the one place a beat's being heard is worked out.
+    SlotState State() const;
 
     // Mute alpha of the dancer, 175/255.
     static constexpr float kMutedAlpha = 175.0f / 255.0f;
 
 private:
-    bool HoldsAudibleBeat() const;
-
     engine::Handle<engine::GameObject> _vfx;
     engine::Handle<engine::SkeletonGraphic> _skeletonGraphic;
     engine::AssetRef<engine::SkeletonDataAsset> _defaultBeatAsset;

@@ -3,7 +3,6 @@
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
 #include "gameplay/Level.h"
-#include "layout/AspectMatch.h"
 #include "platform/device/Device.h"
 #include "platform/content/ContentPacks.h"
 #include "platform/device/Log.h"
@@ -52,9 +51,15 @@ void GameController::Start() {
     Input::multiTouchEnabled = false;
     Time::targetFrameRate = 60;
     const float aspect = CurrentScreenAspect();
-    if (auto* scaler = _canvasScaler.Get()) scaler->matchWidthOrHeight = AspectMatch::MatchFor(aspect, scaler->matchWidthOrHeight);
+    if (auto* scaler = _canvasScaler.Get()) scaler->matchWidthOrHeight = CanvasMatchFor(aspect, scaler->matchWidthOrHeight);
     if (auto* ui = UIController::Instance(); ui && ui->LoadingPopup)
         ui->LoadingPopup->Run([] { UIController::Instance()->OnStartGame(); });
+}
+
+float GameController::CanvasMatchFor(float roundedAspect, float current) {
+    if (roundedAspect < 0.5f) return 0;
+    if (roundedAspect > 0.5f) return 1;
+    return current;
 }
 
 float GameController::Round(float value, int digits) { return TaskUtil::Round(value, digits); }

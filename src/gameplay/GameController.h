@@ -45,6 +45,9 @@ public:
     void DestroyLevel();
     void ReloadLevel() { LoadLevel(CurrentLevelID); }
     float CurrentScreenAspect();
+    // The canvas scaler's width/height match for a screen aspect (width / height, rounded to two
+    // digits): 0 below 0.5, 1 above, `current` at exactly 0.5.
+    static float CanvasMatchFor(float roundedAspect, float current);
 
 private:
     void InitLevel();

@@ -9,7 +9,6 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
-#include "progression/BonusCombos.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 #include "screens/NoInternetPopup.h"
@@ -42,7 +41,7 @@ void Level::Start() {
     }
     for (auto& s : _beatItemGameplays)
         if (s) s->UpdateUI();
-    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->AppendSources(sources);
+    for (StageObserver* o : Observers()) o->AppendTracks(sources);
     SoundManager::Instance()->AssignLevelAudioSources(sources);
 }
 
@@ -59,6 +58,31 @@ void Level::Update() {
         return;
     }
     if (Input::GetMouseButtonUp(0) && _isMousePressed) Drop(true);
+}
+
+void Level::LateUpdate() {
+    Stage now = ReadStage();
+    if (now == published_) return;
+    published_ = std::move(now);
+    for (StageObserver* o : Observers()) o->OnStageChanged(published_);
+}
+
+Stage Level::ReadStage() const {
+    Stage s;
+    s.slots.reserve(_beatItemGameplays.size());
+    for (const auto& slot : _beatItemGameplays) s.slots.push_back(slot ? slot->State() : SlotState{});
+    if (const BeatItemView* solo = CurrentAloneItem.Get()) s.solo = solo->BeatData.ID;
+    if (const GamePlay* gp = UIController::Instance()->GamePlay.Get(); gp && gp->IsLooping()) {
+        s.looping = true;
+        s.loopStart = gp->LoopStartSample();
+    }
+    return s;
+}
+
+std::vector<StageObserver*> Level::Observers() const {
+    std::vector<StageObserver*> out;
+    gameObject()->GetComponents(out);
+    return out;
 }
 
 void Level::Drop(bool vibrate) {
@@ -113,35 +137,35 @@ void Level::DisableAllSound() {
 void Level::MuteAllSound() {
     for (auto& b : _beatItemViews)
         if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(true);
-    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->SetMute(true);
+    for (StageObserver* o : Observers()) o->SetTracksMuted(true);
 }
 
 void Level::UnMuteAllSound() {
     for (auto& b : _beatItemViews)
         if (b && b->BeatData.AudioSource) b->BeatData.AudioSource->SetMute(false);
-    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->SetMute(false);
+    for (StageObserver* o : Observers()) o->SetTracksMuted(false);
 }
 
 bool Level::IsFirstTrack(BeatItemGameplay* slot) {
-    for (auto& s : _beatItemGameplays) {
-        if (!s || s.Get() == slot) continue;
-        auto* b = s->BeatItemView.Get();
-        if (b && b->IsEnable() && !b->IsMuted()) return false;
-    }
-    return true;
+    size_t index = _beatItemGameplays.size();
+    for (size_t i = 0; i < _beatItemGameplays.size(); ++i)
+        if (_beatItemGameplays[i].Get() == slot) index = i;
+    return !ReadStage().AudibleBesides(index);
 }
 
 void Level::PlayAllEnableSound() {
     for (auto& b : _beatItemViews)
         if (b) b->CheckSound();
-    if (auto* combos = gameObject()->GetComponent<BonusCombos>())
-        combos->OnLoopBoundary(AudioMixer::Get().CurrentFrameSample(), true);
+    const Stage stage = ReadStage();
+    const int64_t now = AudioMixer::Get().CurrentFrameSample();
+    for (StageObserver* o : Observers()) o->OnLoopBoundary(stage, now, true);
 }
 
 void Level::PlayAllEnableSound(int64_t atSample) {
     for (auto& b : _beatItemViews)
         if (b) b->CheckSound(atSample);
-    if (auto* combos = gameObject()->GetComponent<BonusCombos>()) combos->OnLoopBoundary(atSample, false);
+    const Stage stage = ReadStage();
+    for (StageObserver* o : Observers()) o->OnLoopBoundary(stage, atSample, false);
 }
 
 void Level::PlayAlone(BeatItemView* view) {

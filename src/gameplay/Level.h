@@ -1,9 +1,11 @@
 // The mixing level at the root of a level template: the tray of beat cards, the stage slots, the
-// drag from tray to slot, solo and the bulk operations.
+// drag from tray to slot, solo and the bulk operations. It publishes its stage (Stage.h) to the
+// StageObserver components on its object.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "gameplay/Stage.h"
 #include "platform/core/Fields.h"
 
 class BeatItemView;
@@ -19,9 +21,12 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
 
     const std::vector<engine::Handle<BeatItemView>>& BeatItemViews() const { return _beatItemViews; }
     const std::vector<engine::Handle<BeatItemGameplay>>& BeatItemGameplays() const { return _beatItemGameplays; }
+    // The stage as it is now.
+    Stage ReadStage() const;
     bool IsDragging() const { return _isMousePressed; }
     // The card being dragged, or none.
     BeatItemView* DraggedCard() const;
@@ -52,10 +57,12 @@ public:
 private:
     void Drop(bool vibrate);
     void SwapItem();
+    std::vector<StageObserver*> Observers() const;
 
     engine::Handle<InputManager> _inputManager;
     std::vector<engine::Handle<BeatItemView>> _beatItemViews;
     std::vector<engine::Handle<BeatItemGameplay>> _beatItemGameplays;
     bool _isMousePressed = false;
     engine::Handle<BeatItemView> _beatItemView;
+    Stage published_;  // the stage the observers were last told of
 };

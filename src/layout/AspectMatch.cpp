@@ -1,17 +1,12 @@
 #include "layout/AspectMatch.h"
 
 #include "foundation/TaskUtil.h"
+#include "gameplay/GameController.h"
 #include "platform/scene/Camera.h"
 
 using namespace engine;
 
 void AspectMatch::VisitFields(FieldVisitor& v) { v.Runtime("_appliedFor", _appliedFor); }
-
-float AspectMatch::MatchFor(float roundedAspect, float current) {
-    if (roundedAspect < 0.5f) return 0;
-    if (roundedAspect > 0.5f) return 1;
-    return current;
-}
 
 float AspectMatch::RoundedAspect(Vec2 screenPixels) {
     if (screenPixels.y <= 0) return 0.5f;
@@ -22,7 +17,7 @@ void AspectMatch::Apply() {
     _appliedFor = Camera::screenPixels;
     Text::floorPerShortSide = kTextFloorPerShortSide;
     if (auto* scaler = GetComponent<CanvasScaler>())
-        scaler->matchWidthOrHeight = MatchFor(RoundedAspect(_appliedFor), scaler->matchWidthOrHeight);
+        scaler->matchWidthOrHeight = GameController::CanvasMatchFor(RoundedAspect(_appliedFor), scaler->matchWidthOrHeight);
 }
 
 void AspectMatch::Awake() { Apply(); }

@@ -14,9 +14,6 @@ public:
     void Awake() override;
     void Update() override;
 
-    /// The match for a screen aspect (width / height, rounded to two digits): 0 below 0.5, 1 above,
-    /// `current` at exactly 0.5.
-    static float MatchFor(float roundedAspect, float current);
     /// The smallest text at rest, per pixel of the screen's short side: 30 px at 1080, which is
     /// 11 CSS px on a 390 px wide phone.
     static constexpr float kTextFloorPerShortSide = 30.0f / 1080.0f;

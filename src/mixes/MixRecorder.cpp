@@ -5,8 +5,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "gameplay/BeatItemGameplay.h"
-#include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "mixes/MixLibrary.h"
@@ -35,11 +33,8 @@ std::string UtcNow() {
 
 std::vector<int> HeardBeats(const Level& level) {
     std::vector<int> out;
-    for (const auto& s : level.BeatItemGameplays()) {
-        const BeatItemView* b = s ? s->BeatItemView.Get() : nullptr;
-        if (b && b->IsEnable() && !b->IsMuted())
-            if (auto* src = b->BeatData.AudioSource.Get(); src && src->volume() == 1.0f) out.push_back(b->BeatData.ID);
-    }
+    for (const SlotState& s : level.ReadStage().slots)
+        if (s.heard) out.push_back(s.beat);
     return out;
 }
 

@@ -7,14 +7,10 @@
 #include "gameplay/Level.h"
 
 StageState MixStage::Read(const Level& level) {
+    const Stage stage = level.ReadStage();
     StageState s;
-    for (const auto& slot : level.BeatItemGameplays()) {
-        StageSlot out;
-        if (const BeatItemGameplay* g = slot.Get())
-            if (const BeatItemView* b = g->BeatItemView.Get()) out = {b->BeatData.ID, b->IsMuted()};
-        s.slots.push_back(out);
-    }
-    if (const BeatItemView* solo = level.CurrentAloneItem.Get()) s.solo = solo->BeatData.ID;
+    for (const SlotState& slot : stage.slots) s.slots.push_back({slot.beat, slot.muted});
+    s.solo = stage.solo;
     return s;
 }
 

@@ -30,87 +30,54 @@ void BonusCombos::VisitFields(FieldVisitor& v) {
     v("_banner", _banner);
     v("_bannerTitle", _bannerTitle);
     v("_bannerName", _bannerName);
-    v.Runtime("playing", playing_);
+    v.Runtime("playing", Playing());
 }
 
 Level* BonusCombos::OwnLevel() const { return gameObject()->GetComponent<Level>(); }
 
-void BonusCombos::AppendSources(std::vector<Handle<AudioSource>>& sources) const {
+ComboRule* BonusCombos::Rule() {
+    if (!rule_) {
+        const ComboList* list = Combos.get();
+        if (!list) return nullptr;
+        std::vector<std::vector<int>> beats;
+        for (const Combo& c : list->Combos) beats.push_back(c.Beats);
+        rule_.emplace(std::move(beats), GamePlay::kLoopSamples, kBonusLoops);
+    }
+    return &*rule_;
+}
+
+void BonusCombos::AppendTracks(std::vector<Handle<AudioSource>>& sources) const {
     for (auto& s : _bonusSources) {
         if (auto* src = s.Get()) src->SetVolume(0);
         sources.push_back(s);
     }
 }
 
-void BonusCombos::SetMute(bool mute) {
+void BonusCombos::SetTracksMuted(bool mute) {
     for (auto& s : _bonusSources)
         if (auto* src = s.Get()) src->SetMute(mute);
 }
 
-bool BonusCombos::AllOnStage(int index) const {
-    const ComboList* list = Combos.get();
-    Level* level = OwnLevel();
-    if (!list || !level || index < 0 || index >= static_cast<int>(list->Combos.size())) return false;
-    for (int id : list->Combos[index].Beats) {
-        bool placed = false;
-        for (auto& b : level->BeatItemViews())
-            if (b && b->BeatData.ID == id) placed = b->IsEnable() && !b->IsMuted();
-        if (!placed) return false;
-    }
-    return true;
+void BonusCombos::OnStageChanged(const Stage& stage) {
+    if (ComboRule* rule = Rule()) rule->OnStageChanged(stage);
 }
 
-void BonusCombos::Update() {
-    const ComboList* list = Combos.get();
-    if (!list) return;
-    heldSince_.resize(list->Combos.size());
-    armed_.resize(list->Combos.size(), true);
-    for (size_t i = 0; i < list->Combos.size(); ++i) {
-        if (AllOnStage(static_cast<int>(i))) continue;
-        heldSince_[i].reset();
-        armed_[i] = true;
-    }
-}
-
-void BonusCombos::OnLoopBoundary(int64_t sample, bool restart) {
-    const ComboList* list = Combos.get();
-    if (!list) return;
-    heldSince_.resize(list->Combos.size());
-    armed_.resize(list->Combos.size(), true);
-    if (restart) {
-        // Every track starts again from here: a bonus in progress ends, holds count from now.
-        if (playing_ >= 0) EndBonus();
-        for (size_t i = 0; i < heldSince_.size(); ++i)
-            heldSince_[i] = AllOnStage(static_cast<int>(i)) ? std::optional<int64_t>(sample) : std::nullopt;
-        return;
-    }
-    if (playing_ >= 0 && sample >= bonusEnd_) EndBonus();
-    for (size_t i = 0; i < list->Combos.size(); ++i) {
-        if (!AllOnStage(static_cast<int>(i))) {
-            heldSince_[i].reset();
-            continue;
-        }
-        if (!heldSince_[i]) {
-            heldSince_[i] = sample;
-            continue;
-        }
-        // Whole from the previous boundary to this one: one loop held.
-        if (sample - *heldSince_[i] >= GamePlay::kLoopSamples / 2 && armed_[i] && playing_ < 0) {
-            armed_[i] = false;
-            StartBonus(static_cast<int>(i), sample);
-        }
-    }
+void BonusCombos::OnLoopBoundary(const Stage& stage, int64_t sample, bool restart) {
+    ComboRule* rule = Rule();
+    if (!rule) return;
+    const ComboRule::Step step = rule->OnBoundary(stage, sample, restart);
+    if (step.end) EndBonus();
+    if (step.start >= 0) StartBonus(step.start, sample);
 }
 
 void BonusCombos::StartBonus(int index, int64_t sample) {
     const ComboList* list = Combos.get();
-    playing_ = index;
-    bonusEnd_ = sample + kBonusLoops * GamePlay::kLoopSamples;
+    const int64_t bonusEnd = rule_->BonusEnd();
     const bool firstTime = !list->IsFound(index);
     if (index < static_cast<int>(_bonusSources.size()))
         if (auto* src = _bonusSources[index].Get()) {
             src->SetVolumeAtSample(SectionSettings::SoundEnable() ? 1.0f : 0.0f, sample);
-            src->SetVolumeAtSample(0.0f, bonusEnd_);
+            src->SetVolumeAtSample(0.0f, bonusEnd);
         }
     Log::Info("Bonus combo {} plays", list->Combos[index].Name);
     if (auto* scene = _scene.Get()) scene->SetActive(true);
@@ -136,7 +103,7 @@ void BonusCombos::StartBonus(int index, int64_t sample) {
 }
 
 void BonusCombos::EndBonus() {
-    playing_ = -1;
+    if (rule_) rule_->Stop();
     for (auto& s : _bonusSources)
         if (auto* src = s.Get()) src->SetVolume(0);
     if (auto* scene = _scene.Get()) scene->SetActive(false);
@@ -155,7 +122,7 @@ void BonusCombos::EndBonus() {
 }
 
 void BonusCombos::OnDisable() {
-    if (playing_ >= 0) EndBonus();
+    if (Playing() >= 0) EndBonus();
 }
 
 void BonusCombos::Discover(int index) {

@@ -5,22 +5,24 @@
 // mix goes on as it was. The first time, the combo is found: stored with its coins and with what it
 // unlocks, in one transaction. A found combo plays again whenever it is put together again.
 //
-// Boundaries come from Level::PlayAllEnableSound (the gameplay screen's loop steps, run just ahead
-// of the boundary sample they name); a combo broken on any frame between them starts over.
+// It observes the level's stage (boundaries are the gameplay screen's loop steps, run just ahead of
+// the boundary sample they name); when a bonus plays is ComboRule's to say.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gameplay/Stage.h"
 #include "platform/core/Fields.h"
 #include "platform/scene/AudioSource.h"
 #include "platform/ui/Ui.h"
 #include "progression/ComboList.h"
+#include "progression/ComboRule.h"
 
 class Level;
 
-class BonusCombos : public engine::Behaviour {
+class BonusCombos : public engine::Behaviour, public StageObserver {
     LR_COMPONENT(BonusCombos)
 public:
     static constexpr int kBonusLoops = 2;
@@ -30,20 +32,19 @@ public:
     engine::AssetRef<ComboList> Combos;
 
     void VisitFields(engine::FieldVisitor& v) override;
-    void Update() override;
     void OnDisable() override;
 
     /// The bonus tracks, to be started with the level's own.
-    void AppendSources(std::vector<engine::Handle<engine::AudioSource>>& sources) const;
-    void SetMute(bool mute);
-    /// A loop boundary at mixer sample `sample` (every track's start when `restart`).
-    void OnLoopBoundary(int64_t sample, bool restart);
+    void AppendTracks(std::vector<engine::Handle<engine::AudioSource>>& sources) const override;
+    void SetTracksMuted(bool mute) override;
+    void OnStageChanged(const Stage& stage) override;
+    void OnLoopBoundary(const Stage& stage, int64_t sample, bool restart) override;
 
     /// The combo whose bonus plays, or -1.
-    int Playing() const { return playing_; }
-    bool AllOnStage(int index) const;
+    int Playing() const { return rule_ ? rule_->Playing() : -1; }
 
 private:
+    ComboRule* Rule();
     void StartBonus(int index, int64_t sample);
     void EndBonus();
     void Discover(int index);
@@ -55,8 +56,5 @@ private:
     engine::Handle<engine::Text> _bannerTitle;   // "COMBO FOUND!" or "BONUS!"
     engine::Handle<engine::Text> _bannerName;
 
-    std::vector<std::optional<int64_t>> heldSince_;  // boundary from which each combo is whole
-    std::vector<bool> armed_;                          // broken since its bonus last played
-    int playing_ = -1;
-    int64_t bonusEnd_ = 0;
+    std::optional<ComboRule> rule_;  // made from `Combos` at first use
 };

@@ -4,11 +4,12 @@
 #pragma once
 #include <string>
 
+#include "foundation/CellOffers.h"
 #include "platform/core/Fields.h"
 #include "platform/ui/Ui.h"
 #include "progression/ComboList.h"
 
-class BonusUnlock : public engine::Behaviour {
+class BonusUnlock : public engine::Behaviour, public ComboOffer {
     LR_COMPONENT(BonusUnlock)
 public:
     engine::AssetRef<ComboList> Combos;  // the level of the combo
@@ -19,10 +20,10 @@ public:
 
     bool Names(int level, int index) const;
     /// The combo has been found (so the item is granted).
-    bool IsGranted() const;
+    bool IsGranted() const override;
     std::string ComboName() const;
     /// Shows the combo's name while the item is locked, nothing once it is unlocked.
-    void ShowCombo(bool locked);
+    void ShowCombo(bool locked) override;
 
 private:
     engine::Handle<engine::Text> _label;

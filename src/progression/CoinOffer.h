@@ -5,11 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "foundation/CellOffers.h"
 #include "platform/core/Fields.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Ui.h"
 
-class CoinOffer : public engine::Behaviour {
+class CoinOffer : public engine::Behaviour, public PriceOffer {
     LR_COMPONENT(CoinOffer)
 public:
     static constexpr float kMissingSeconds = 2.0f;  // how long the missing amount shows
@@ -23,9 +24,9 @@ public:
     /// stored with the payment; `received` runs once both are stored.
     /// `picture` shows in the confirmation.
     void Offer(const std::string& item, const engine::AssetRef<engine::Sprite>& picture,
-               std::function<engine::Prefs::Batch()> purchase, std::function<void()> received);
+               std::function<engine::Prefs::Batch()> purchase, std::function<void()> received) override;
     /// Shows the price while the item is for sale, nothing once it is owned.
-    void ShowPrice(bool forSale);
+    void ShowPrice(bool forSale) override;
     bool ShowingMissing() const { return showingMissing_; }
 
 private:

@@ -1,8 +1,6 @@
 #include "progression/PlayRewards.h"
 
 #include "foundation/SectionSettings.h"
-#include "gameplay/BeatItemGameplay.h"
-#include "gameplay/BeatItemView.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/core/Time.h"
@@ -20,14 +18,10 @@ void PlayRewards::Update() {
     GameController* gc = GameController::Instance();
     Level* level = gc ? gc->CurrentLevel.Get() : nullptr;
     if (!screen || !screen->IsOpen || !level) return;
-    int placed = 0, slots = 0;
-    for (auto& s : level->BeatItemGameplays()) {
-        if (!s) continue;
-        ++slots;
-        placed += s->BeatItemView ? 1 : 0;
-    }
+    const Stage stage = level->ReadStage();
+    const int placed = stage.Placed();
     const Vec3 from = level->transform()->position();
-    if (slots > 0 && placed == slots) {
+    if (stage.Full()) {
         if (paidFullStage_ != gc->CurrentLevelID) {
             const std::string key = std::string(CoinWallet::FullStageKey) + std::to_string(gc->CurrentLevelID);
             if (Prefs::Get().GetBool(key, false)) {

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/CellOffers.h"
 #include "foundation/SectionSettings.h"
-#include "progression/BonusUnlock.h"
-#include "progression/CoinOffer.h"
 #include "rooms/Room.h"
 #include "rooms/RoomPopup.h"
 #include "screens/UIController.h"
@@ -46,8 +45,8 @@ void RoomCellView::UpdateUI() {
     RoomPopup* popup = Popup();
     if (!popup) return;
     const bool locked = !Contains(popup->ListRoomActives, CellID) && !Contains(popup->ListRoomUnlocks, CellID);
-    if (auto* offer = gameObject()->GetComponent<CoinOffer>()) offer->ShowPrice(locked && UnlockType == RoomUnlockType::Coin);
-    if (auto* bonus = gameObject()->GetComponent<BonusUnlock>()) bonus->ShowCombo(locked && UnlockType == RoomUnlockType::Bonus);
+    if (auto* offer = gameObject()->GetComponent<PriceOffer>()) offer->ShowPrice(locked && UnlockType == RoomUnlockType::Coin);
+    if (auto* bonus = gameObject()->GetComponent<ComboOffer>()) bonus->ShowCombo(locked && UnlockType == RoomUnlockType::Bonus);
     if (Contains(popup->ListRoomActives, CellID)) {
         Show(currentObj, true);
         if (image) image->SetSprite(currentSprite);
@@ -73,7 +72,7 @@ void RoomCellView::OnCellClick() {
     }
     TORVALE::Bridge* bridge = TORVALE::Bridge::Instance();
     if (UnlockType == RoomUnlockType::Coin)
-        if (auto* offer = gameObject()->GetComponent<CoinOffer>()) BuyWithCoins(*offer);
+        if (auto* offer = gameObject()->GetComponent<PriceOffer>()) BuyWithCoins(*offer);
     if (UnlockType == RoomUnlockType::Video && bridge) {
         engine::Handle<RoomCellView> self(this);
         bridge->ShowRewardedAd([self] {
@@ -86,7 +85,7 @@ void RoomCellView::OnCellClick() {
     if (bridge && room) bridge->SendEventToFirebase(std::string("Room_Buy_") + ToString(room->GetRoomGroup(CellID)));
 }
 
-void RoomCellView::BuyWithCoins(CoinOffer& offer) {
+void RoomCellView::BuyWithCoins(PriceOffer& offer) {
     const int id = CellID;
     engine::Handle<RoomCellView> self(this);
     // The unlock is stored with the payment; placing the item afterwards is an ordinary change.

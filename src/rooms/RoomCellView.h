@@ -5,7 +5,7 @@
 #include "platform/ui/Ui.h"
 #include "rooms/RoomUnlockType.h"
 
-class CoinOffer;
+class PriceOffer;
 
 class RoomCellView : public engine::Behaviour {
     LR_COMPONENT(RoomCellView)
@@ -22,7 +22,7 @@ public:
     void OnCellClick();
 
 private:
-    void BuyWithCoins(CoinOffer& offer);
+    void BuyWithCoins(PriceOffer& offer);
 
     engine::Handle<engine::Image> image;
     engine::AssetRef<engine::Sprite> lockSprite, unlockSprite, currentSprite;

@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
-#include "sound/SoundManager.h"
+#include "foundation/CellOffers.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/device/Log.h"
 #include "platform/core/Template.h"
 #include "platform/core/Tween.h"
-#include "progression/BonusUnlock.h"
 #include "rooms/Room.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
 #include "screens/UIController.h"
 #include "shop/RoomShopPopup.h"
+#include "sound/SoundManager.h"
 
 void RoomPopup::VisitFields(engine::FieldVisitor& v) {
     v("_container", _container);
@@ -226,7 +226,7 @@ void RoomPopup::ActiveBonusCellItem() {
     for (auto& cell : cells) {
         if (!cell || cell->UnlockType != RoomUnlockType::Bonus) continue;
         // A cell that names its combo is granted only by finding it, and revealed once.
-        if (auto* unlock = cell->gameObject()->GetComponent<BonusUnlock>())
+        if (auto* unlock = cell->gameObject()->GetComponent<ComboOffer>())
             if (!unlock->IsGranted() ||
                 std::find(ListRoomUnlocks.begin(), ListRoomUnlocks.end(), cell->CellID) != ListRoomUnlocks.end())
                 continue;

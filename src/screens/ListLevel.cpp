@@ -78,7 +78,11 @@ void ListLevel::RestartSettingAnimations(const char* id) {
 
 void ListLevel::SetSettingGroupShowing(bool on) {
     settingGroupShowing = on;
-    if (auto* back = _settingGroupBack.Get()) back->SetEnabled(on);
+    if (GameObject* group = _settingGroupBack.Get()) {
+        std::vector<Behaviour*> own;
+        group->GetComponents(own);
+        for (Behaviour* b : own) b->SetEnabled(on);
+    }
 }
 
 void ListLevel::ZoomOutSetting() {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/Singleton.h"
-#include "navigation/BackCloses.h"
 #include "platform/ui/Ui.h"
 
 class ListLevel : public Singleton<ListLevel> {
@@ -47,7 +46,8 @@ private:
 
     engine::Handle<engine::GameObject> _container;
     std::vector<engine::Handle<engine::Transform>> _listSettingButton;
-    engine::Handle<BackCloses> _settingGroupBack;  // on only while the group is out
+    // The settings group, whose own behaviours (its back key) are on only while it is out.
+    engine::Handle<engine::GameObject> _settingGroupBack;
     engine::Handle<engine::Image> _soundImage;
     engine::AssetRef<engine::Sprite> _soundEnableSprite, _soundDisableSprite;
     engine::Handle<engine::Image> _vibrationImage;

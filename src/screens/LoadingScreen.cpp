@@ -1,6 +1,5 @@
 #include "screens/LoadingScreen.h"
 
-#include "mixes/MixPlayer.h"
 #include "platform/device/Log.h"
 #include "host/LaunchOptions.h"
 #include "screens/UIController.h"
@@ -24,9 +23,9 @@ void LoadingScreen::Run(Callback onCompleteLoadingScreen) {
     // Every beat character is a variant of the default beat's rig: parsed while the bar fills,
     // not when the first level opens.
     if (auto beat = Assets::LoadData<SkeletonDataAsset>(kDefaultBeat)) beat->PreloadRig();
-    if (!LaunchOptions::openMix.empty()) {
+    if (!LaunchOptions::openMix.empty() && openStartLink) {
         if (auto* c = container.Get()) c->SetActive(false);
-        MixPlayer::Instance()->Launch(LaunchOptions::openMix);
+        openStartLink(LaunchOptions::openMix);
         return;
     }
     if (LaunchOptions::startLevel > 0) {

@@ -1,6 +1,9 @@
 // The launch screen: the animated title and a bar that fills over 7 seconds, after which the rest of
 // start-up runs and the screen goes away for good.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "foundation/Callback.h"
 #include "platform/core/Curve.h"
 #include "platform/core/Tween.h"
@@ -21,6 +24,10 @@ public:
     // screen. Called once, by the game controller's start. With a launch level (host --level N) the
     // bar is skipped and the game opens on that level instead.
     void Run(Callback onCompleteLoadingScreen);
+
+    // Opens the link the game was started with (host --open-mix), in place of the bar; set by the
+    // app, which knows what such a link holds. Unset: the game starts as usual.
+    static inline std::function<void(const std::string& link)> openStartLink;
 
     engine::Image* Slider() const { return slider.Get(); }
     engine::GameObject* Container() const { return container.Get(); }

@@ -1,8 +1,7 @@
 #include "shop/ShopItem.h"
 
+#include "foundation/CellOffers.h"
 #include "foundation/SectionSettings.h"
-#include "progression/BonusUnlock.h"
-#include "progression/CoinOffer.h"
 #include "screens/UIController.h"
 #include "services/Bridge.h"
 #include "shop/RoomShopPopup.h"
@@ -38,8 +37,8 @@ void ShopItem::UpdateUI() {
     if (!shop) return;
     ShopData* current = shop->CurrentVehicleData();
     const bool locked = !(current && current->VehicleID == Data->VehicleID) && !shop->IsOwned(Data->VehicleID);
-    if (auto* offer = gameObject()->GetComponent<CoinOffer>()) offer->ShowPrice(locked && Data->UnlockType == ShopItemUnlockType::Coin);
-    if (auto* bonus = gameObject()->GetComponent<BonusUnlock>()) bonus->ShowCombo(locked && Data->UnlockType == ShopItemUnlockType::Bonus);
+    if (auto* offer = gameObject()->GetComponent<PriceOffer>()) offer->ShowPrice(locked && Data->UnlockType == ShopItemUnlockType::Coin);
+    if (auto* bonus = gameObject()->GetComponent<ComboOffer>()) bonus->ShowCombo(locked && Data->UnlockType == ShopItemUnlockType::Bonus);
     if (current && current->VehicleID == Data->VehicleID) {
         if (_image) _image->SetSprite(_spriteUse);
         Show(_tickIcon, true);
@@ -67,7 +66,7 @@ void ShopItem::OnItemClick() {
         return;
     }
     if (Data->UnlockType == ShopItemUnlockType::Coin) {
-        if (auto* offer = gameObject()->GetComponent<CoinOffer>()) BuyWithCoins(*offer, *shop);
+        if (auto* offer = gameObject()->GetComponent<PriceOffer>()) BuyWithCoins(*offer, *shop);
         return;
     }
     if (Data->UnlockType != ShopItemUnlockType::Video) return;  // bonus vehicles come with their combo
@@ -78,7 +77,7 @@ void ShopItem::OnItemClick() {
         });
 }
 
-void ShopItem::BuyWithCoins(CoinOffer& offer, RoomShopPopup& shop) {
+void ShopItem::BuyWithCoins(PriceOffer& offer, RoomShopPopup& shop) {
     const VehicleType vehicle = Data->VehicleID;
     engine::Handle<RoomShopPopup> shopRef(&shop);
     // The vehicle is owned in the same transaction as the payment; riding it is an ordinary change.

@@ -4,7 +4,7 @@
 #include "platform/ui/Ui.h"
 #include "shop/ShopData.h"
 
-class CoinOffer;
+class PriceOffer;
 class RoomShopPopup;
 
 class ShopItem : public engine::Behaviour {
@@ -23,7 +23,7 @@ public:
     engine::Image* ShopItemImage() const { return _image.Get(); }
 
 private:
-    void BuyWithCoins(CoinOffer& offer, RoomShopPopup& shop);
+    void BuyWithCoins(PriceOffer& offer, RoomShopPopup& shop);
 
     engine::Handle<engine::Image> _image;
     engine::AssetRef<engine::Sprite> _spriteLock;

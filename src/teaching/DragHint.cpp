@@ -33,13 +33,10 @@ void DragHint::Update() {
             card = b.Get();
             break;
         }
-    BeatItemGameplay* slot = nullptr;
-    bool anyPlaced = false;
-    for (auto& s : level->BeatItemGameplays()) {
-        if (!s) continue;
-        if (s->BeatItemView) anyPlaced = true;
-        else if (!slot) slot = s.Get();
-    }
+    const Stage stage = level->ReadStage();
+    const int free = stage.FirstFree();
+    BeatItemGameplay* slot = free >= 0 ? level->BeatItemGameplays()[static_cast<size_t>(free)].Get() : nullptr;
+    const bool anyPlaced = stage.Placed() > 0;
     if (anyPlaced) {
         Prefs::Get().SetBool(kLearntKey, true);  // learnt: never again
         hand->SetActive(false);

@@ -35,11 +35,8 @@ void SlotGuide::Update() {
     if (GameObject* h = _highlight.Get(); h && h->activeSelf() != over) h->SetActive(over);
 
     // Waiting: placed, meant to be heard, the loop running, not yet raised at a boundary.
-    BeatItemView* beat = slot->BeatItemView.Get();
     GamePlay* gameplay = UIController::Instance()->GamePlay.Get();
-    const AudioSource* track = beat ? beat->BeatData.AudioSource.Get() : nullptr;
-    const bool waiting = beat && beat->IsEnable() && !beat->IsMuted() && track && track->volume() != 1.0f &&
-                         gameplay && gameplay->IsLooping() && SoundManager::Instance()->SoundEnable();
+    const bool waiting = slot->State().waiting && gameplay && gameplay->IsLooping() && SoundManager::Instance()->SoundEnable();
     float left = 0;
     if (waiting) {
         const int64_t played = AudioMixer::Get().CurrentFrameSample() - gameplay->LoopStartSample();

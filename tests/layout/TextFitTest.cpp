@@ -19,6 +19,7 @@
 
 #include "../support/EngineReset.h"
 #include "TextCatalogues.h"
+#include "gameplay/GameController.h"
 #include "layout/AspectMatch.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Scene.h"
@@ -131,7 +132,7 @@ protected:
         std::vector<CanvasScaler*> scalers;
         root->GetComponentsInChildren(scalers, true);
         for (CanvasScaler* c : scalers)
-            c->matchWidthOrHeight = AspectMatch::MatchFor(AspectMatch::RoundedAspect(Camera::screenPixels), c->matchWidthOrHeight);
+            c->matchWidthOrHeight = GameController::CanvasMatchFor(AspectMatch::RoundedAspect(Camera::screenPixels), c->matchWidthOrHeight);
         CanvasLayout::Update();
     }
 
