@@ -183,9 +183,17 @@ build_web() {
   for side in 192 512; do
     "$ROOT/build/tools/artbake" --image "$ROOT/web/icon.svg" "$side" "$dist/icon-$side.png"
   done
+  # Full bleed, the drawing inside the middle 80 %: launchers cut it to their own shape.
+  "$ROOT/build/tools/artbake" --image "$ROOT/web/icon-maskable.svg" 512 "$dist/icon-maskable.png"
+  rm -f "$dist/icon-maskable.svg" "$dist/build.json"
+  # The offline copy's file list (the build.json it writes is counted by what it lists).
+  python3 "$ROOT/scripts/web_offline.py" "$dist" >/dev/null
   # Compressed copies for servers (and scripts/web_serve.py) that send them to browsers asking.
   find "$dist" -maxdepth 1 -type f ! -name '*.gz' ! -name '*.png' -print0 |
     while IFS= read -r -d '' f; do gzip -9 -k -f "$f"; done
+  # Again, now that build.json's own compressed size is known, and the worker's list with it.
+  python3 "$ROOT/scripts/web_offline.py" "$dist" >/dev/null
+  gzip -9 -k -f "$dist/sw.js" "$dist/build.json"
   # The browser test's driver (Playwright without a browser of its own: it drives Debian's Chromium).
   if [ ! -f "$ROOT/tests/web/node_modules/playwright-core/package.json" ]; then
     (cd "$ROOT/tests/web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)

@@ -27,13 +27,13 @@
 
   function missing() {
     if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which Looproom needs. Please try a current Chrome, Firefox, Safari or Edge.';
-    const probe = document.createElement('canvas');
-    if (!(probe.getContext('webgl2') || probe.getContext('webgl')))
-      return 'WebGL is turned off or not available in this browser, and Looproom draws with it. Please turn on hardware acceleration or try another browser.';
     if (typeof SharedArrayBuffer === 'undefined' || !window.crossOriginIsolated)
       return 'This page was served without cross-origin isolation, which Looproom needs for its threads (serve it with bash scripts/web.sh serve).';
     return '';
   }
+  // What this visit downloads, as the build counted it (scripts/web_offline.py), asked for before
+  // anything else so the download starts at once.
+  const build = fetch('build.json').then(function (r) { return r.ok ? r.json() : null; }).catch(function () { return null; });
   const why = missing();
   if (why) { fail(why); return; }
 
@@ -44,7 +44,15 @@
   document.addEventListener('dblclick', stop, { passive: false });
   document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
 
-  let total = 0;
+  let total = 0, loadingText = 'Loading…';
+  build.then(function (b) {
+    const files = b && b.load && b.load[art];
+    if (!files) return;
+    const bytes = files.reduce(function (sum, name) { return sum + (b.bytes[name] || 0); }, 0);
+    looproom.downloadBytes = bytes;
+    loadingText = 'Loading ' + (bytes / 1048576).toFixed(bytes < 10485760 ? 1 : 0) + ' MB…';
+    if (!looproom.ready && status.className !== 'error' && /^Loading/.test(status.textContent)) status.textContent = loadingText;
+  });
   window.Module = {
     canvas: document.getElementById('canvas'),
     setStatus: function (text) {
@@ -52,7 +60,7 @@
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m) {
         progress(Number(m[1]) / Number(m[2]));
-        status.textContent = 'Loading ' + Math.round(Number(m[2]) / 1048576) + ' MB…';
+        status.textContent = loadingText;
       } else if (text) {
         status.textContent = text.replace(/\.\.\.$/, '…');
       }
@@ -64,7 +72,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onAbort: function (what) { fail('Looproom stopped: ' + what); },
-    lrFirstFrame: function () { cover.classList.add('gone'); },
+    lrFirstFrame: function () { cover.classList.add('gone'); keep([art, art.replace(/\.js$/, '.data')]); soundCheck(1500); },
     // A level whose content is still on its way (ContentPacksBrowser.js): a note while it comes,
     // and on a failure the reason with a retry, or back to where the player was.
     lrPackState: function (name, state, why, retry, giveUp) {
@@ -79,16 +87,172 @@
       packBack.onclick = giveUp || null;
     },
     lrFailed: function (message) { fail('Looproom could not start: ' + message); },
+    lrStarted: started,
+    lrQuit: quit,
+    lrSaved: saved,
+    lrKeep: keep,
+    lrAudioBegin: audioBegin,
+    lrAudioEnd: audioEnd,
+    lrTextField: textField,
     // Services settings laid over the game's own, as a native run's --services file: only a script
     // that runs before this one can set them (the browser test points remote configuration at
     // its own list this way).
     lrServices: window.looproomServices,
   };
   window.addEventListener('error', function (e) { looproom.errors.push(String(e.message || e)); });
-  // The art baked for this screen: the canvas is the page's height, at most 9:16 wide, and the
-  // game is drawn for 1080x1920; from about 0.6 of that size on, the full-size art (BAKED_ART.md).
-  const h = window.innerHeight, w = Math.min(window.innerWidth, h * 9 / 16), dpr = window.devicePixelRatio || 1;
-  const art = Math.max(w * dpr / 1080, h * dpr / 1920) > 0.595 ? 'art-large.js' : 'art-small.js';
+
+  // --- installed and offline: the service worker (sw.js) answers later visits from its caches ---
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').then(function (reg) { looproom.worker = reg; },
+      function (e) { console.warn('looproom: no offline copy: ' + e); });
+  }
+  // Files fetched before the worker took the page (the art package, level packs) are kept as well.
+  function keep(names) {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.ready.then(function (reg) {
+      if (reg.active) reg.active.postMessage({ keep: [].concat(names) });
+    });
+  }
+  // Browsers may clear a site's data after a while without a visit: once there is progress to lose
+  // (a save after the player did something), ask to keep it. A refusal changes nothing.
+  let touched = false, askedToKeep = false;
+  function saved() {
+    if (!touched || askedToKeep || !(navigator.storage && navigator.storage.persist)) return;
+    askedToKeep = true;
+    navigator.storage.persist().then(function (granted) { looproom.persisted = granted; }, function () {});
+  }
+  // The install prompt, for a button of the page's or the browser's own menu.
+  window.addEventListener('beforeinstallprompt', function (e) { looproom.installPrompt = e; });
+  window.addEventListener('appinstalled', function () { looproom.installed = true; });
+
+  // --- sound: the mixer's thread feeds an AudioWorklet (src/platform/audio/WorkletOutput.h) ---
+  const audio = looproom.audio = { ctx: null, node: null, header: null };
+  const soundNote = document.getElementById('sound');
+  function audioBegin(memory, ring, capacity, rate) {
+    let ctx;
+    try { ctx = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' }); } catch (e) { return 0; }
+    audio.ctx = ctx;
+    audio.header = new Int32Array(memory.buffer, ring, 8);
+    ctx.onstatechange = soundCheck;
+    ctx.audioWorklet.addModule('mixer-worklet.js').then(function () {
+      audio.node = new AudioWorkletNode(ctx, 'looproom-mixer', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
+        processorOptions: { memory: memory, ring: ring, capacity: capacity, start: capacity / 4 },
+      });
+      audio.node.connect(ctx.destination);
+    }, function (e) { console.warn('looproom: the sound could not start: ' + e); });
+    return 1;
+  }
+  function audioEnd() {
+    if (audio.ctx) audio.ctx.close();
+    audio.ctx = audio.node = null;
+  }
+  // Counters of the ring, for tests and the curious: frames written and read, frames the worklet
+  // found missing, the mixer's clock.
+  audio.stats = function () {
+    const h = audio.header;
+    return h ? { written: Atomics.load(h, 0), read: Atomics.load(h, 1), missing: Atomics.load(h, 2), clock: Atomics.load(h, 4),
+      state: audio.ctx ? audio.ctx.state : 'none', seconds: audio.ctx ? audio.ctx.currentTime : 0 } : null;
+  };
+  function soundOn() {
+    touched = true;
+    if (audio.ctx && audio.ctx.state === 'suspended' && document.visibilityState === 'visible') audio.ctx.resume().then(soundCheck, soundCheck);
+  }
+  // Says so while the browser keeps the sound off, once it had a chance to let it play.
+  let noteTimer = 0;
+  function soundCheck(after) {
+    clearTimeout(noteTimer);
+    const off = function () { return audio.ctx && audio.ctx.state !== 'running' && audio.ctx.state !== 'closed' && document.visibilityState === 'visible'; };
+    if (!off()) { soundNote.classList.remove('shown'); return; }
+    noteTimer = setTimeout(function () { soundNote.classList.toggle('shown', off()); }, typeof after === 'number' ? after : 600);
+  }
+  for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
+    window.addEventListener(type, soundOn, { capture: true });
+  // In the background or behind a locked screen the sound sleeps; back in front it comes back at
+  // once where the browser allows, else on the next touch. The mix keeps to the clock meanwhile.
+  function wake() {
+    if (!audio.ctx) return;
+    if (document.visibilityState === 'hidden') { audio.ctx.suspend(); soundCheck(); return; }
+    audio.ctx.resume().then(soundCheck, soundCheck);
+    soundCheck();
+  }
+  document.addEventListener('visibilitychange', wake);
+  window.addEventListener('pageshow', function (e) { if (e.persisted) wake(); });
+
+  // --- typing: a field of the page's under the game's own, for the on-screen keyboard ---
+  const field = document.getElementById('typing');
+  let fieldText = '';
+  const typing = [];  // what the field changed, handed to the game a step a frame (a key shows once a frame)
+  function textField(on, x, y, w, h) {
+    if (!on) { field.classList.remove('shown'); field.blur(); return; }
+    const canvas = Module.canvas, box = canvas.getBoundingClientRect(), k = box.width / canvas.width;
+    Object.assign(field.style, { left: box.left + x * k + 'px', top: box.top + y * k + 'px', width: w * k + 'px', height: h * k + 'px' });
+    field.value = fieldText = '';
+    field.classList.add('shown');
+    field.focus({ preventScroll: true });
+  }
+  function typeNext() {
+    const step = typing.shift();
+    if (step !== undefined) {
+      if (typeof step === 'number') looproom.key(step);
+      else looproom.type(step);
+    }
+    if (typing.length) requestAnimationFrame(typeNext);
+  }
+  function queue(step) {
+    typing.push(step);
+    if (typing.length === 1) requestAnimationFrame(typeNext);
+  }
+  field.addEventListener('input', function () {
+    // Whatever the edit, the game's name goes back to the common start, then on with the rest.
+    const now = Array.from(field.value), was = Array.from(fieldText);
+    let same = 0;
+    while (same < now.length && same < was.length && now[same] === was[same]) same++;
+    for (let i = same; i < was.length; i++) queue(1);
+    if (same < now.length) queue(now.slice(same).join(''));
+    fieldText = field.value;
+  });
+  // The field's keys are its own: the game hears them through the field, not twice.
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    window.addEventListener(type, function (e) {
+      if (e.target !== field) return;
+      e.stopImmediatePropagation();
+      if (type !== 'keydown') return;
+      if (e.key === 'Enter') { e.preventDefault(); queue(2); }
+      else if (e.key === 'Escape') { e.preventDefault(); queue(0); }
+    }, true);
+  }
+
+  // --- the browser's back: the game's back key; Quit leaves the page ---
+  function started() {
+    history.replaceState({ looproom: 'base' }, '');
+    history.pushState({ looproom: 'game' }, '');
+    window.addEventListener('popstate', function (e) {
+      if (leaving) return;
+      if (e.state && e.state.looproom === 'game') return;
+      history.pushState({ looproom: 'game' }, '');  // the entry to go back from next time
+      looproom.back();
+    });
+  }
+  let leaving = false;
+  const leaveNote = document.getElementById('leave');
+  function quit() {
+    // Back to the page before the game when there is one; a window of its own may close.
+    leaving = true;
+    if (history.length > 2) history.go(-2);
+    else window.close();
+    setTimeout(function () {
+      if (document.visibilityState === 'hidden') return;
+      leaving = false;
+      leaveNote.classList.add('shown');
+      setTimeout(function () { leaveNote.classList.remove('shown'); }, 4000);
+    }, 500);
+  }
+  // The art baked for this screen: the game is drawn for 1080x1920 (either way round) and the
+  // canvas is the whole window; from about 0.6 of that size on, the full-size art (BAKED_ART.md).
+  const dpr = window.devicePixelRatio || 1;
+  const longSide = Math.max(window.innerWidth, window.innerHeight) * dpr, shortSide = Math.min(window.innerWidth, window.innerHeight) * dpr;
+  const art = Math.max(shortSide / 1080, longSide / 1920) > 0.595 ? 'art-large.js' : 'art-small.js';
   looproom.art = art;
   window.Module.lrArtSize = art === 'art-large.js' ? 'large' : 'small';
   for (const src of [art, 'looproom.js']) {
@@ -97,5 +261,16 @@
     script.async = false;  // in this order: the art registers its download before the game starts
     script.onerror = function () { fail('The game could not be downloaded. Please check the connection and reload.'); };
     document.body.appendChild(script);
+  }
+  // WebGL last: making a context takes a while (more on a slow phone), and the downloads are on
+  // their way meanwhile. Without it the game does not start.
+  const probe = document.createElement('canvas');
+  const gl = probe.getContext('webgl2') || probe.getContext('webgl');
+  if (!gl) {
+    window.Module.noInitialRun = true;
+    fail('WebGL is turned off or not available in this browser, and Looproom draws with it. Please turn on hardware acceleration or try another browser.');
+  } else {
+    const lose = gl.getExtension('WEBGL_lose_context');
+    if (lose) lose.loseContext();
   }
 })();

@@ -367,6 +367,11 @@ void HostLoop::HandleEvent(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                 Input::PointerUp(fromWindow(e.button.x, e.button.y));
             break;
+        case SDL_MOUSEWHEEL: {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::Scrolled({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which != SDL_TOUCH_MOUSEID) Input::PointerMove(fromWindow(e.motion.x, e.motion.y));
             break;

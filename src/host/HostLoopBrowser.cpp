@@ -10,11 +10,15 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "platform/core/Template.h"
+#include "host/FrameCapture.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "host/LaunchOptions.h"
+#include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/storage/Prefs.h"
 
@@ -39,6 +43,7 @@ EM_JS(void, lr_browser_mount, (const char* dir), {
         FS.syncfs(false, function(err) {
             syncing = false;
             if (err) console.error('looproom: saving the data folder failed: ' + err);
+            else if (Module.lrSaved) Module.lrSaved();
             if (again) { again = false; Module.lrSync(); }
         });
     };
@@ -60,10 +65,14 @@ EM_JS(char*, lr_browser_services, (), {
 // The address fragment, which carries a shared mix ("#mix=...").
 EM_JS(char*, lr_browser_fragment, (), { return stringToNewUTF8(location.hash || ''); });
 
+// The whole window, whatever its shape: the game lays itself out for it. The canvas's box on the
+// page follows too (SDL sizes only its pixels, at the pixel ratio of the start).
 EM_JS(void, lr_browser_canvas_size, (int* width, int* height), {
-    const vw = window.innerWidth, vh = window.innerHeight;
-    setValue(width, Math.max(1, Math.min(vw, Math.round(vh * 9 / 16))), 'i32');
-    setValue(height, Math.max(1, vh), 'i32');
+    const vw = Math.max(1, window.innerWidth), vh = Math.max(1, window.innerHeight);
+    setValue(width, vw, 'i32');
+    setValue(height, vh, 'i32');
+    const canvas = Module.canvas;
+    if (canvas) { canvas.style.width = vw + 'px'; canvas.style.height = vh + 'px'; }
 });
 
 EM_JS(void, lr_browser_started, (), {
@@ -73,20 +82,27 @@ EM_JS(void, lr_browser_started, (), {
     const resize = function() { requestAnimationFrame(function() { _lr_browser_resize(); }); };
     window.addEventListener('resize', resize);
     window.addEventListener('orientationchange', resize);
-    // Browsers start audio suspended until the player touches the page.
-    const wake = function() {
-        const ctx = Module.SDL2 && Module.SDL2.audioContext;
-        if (ctx && ctx.state !== 'running') ctx.resume();
-    };
-    for (const type of ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'keydown'])
-        window.addEventListener(type, wake, {capture : true});
     // A mix link opened in the running page (pasted into the address bar, or a link on the page).
     window.addEventListener('hashchange', function() {
         const text = stringToNewUTF8(location.hash || '');
         _lr_browser_open_link(text);
         _free(text);
     });
+    // Browser back and the back gesture are the game's back key (the page keeps a history entry
+    // for the game to go back from).
+    looproom.back = function() { _lr_browser_key(0); };
+    looproom.key = function(which) { _lr_browser_key(which); };
+    looproom.type = function(text) {
+        const t = stringToNewUTF8(text);
+        _lr_browser_type(t);
+        _free(t);
+    };
     if (Module.lrStarted) Module.lrStarted();
+});
+
+// The game asked to quit: the page leaves it if it can, or says why not.
+EM_JS(void, lr_browser_quit, (), {
+    if (Module.lrQuit) Module.lrQuit();
 });
 
 EM_JS(void, lr_browser_first_frame, (), {
@@ -95,12 +111,25 @@ EM_JS(void, lr_browser_first_frame, (), {
     if (Module.lrFirstFrame) Module.lrFirstFrame();
 });
 
+// The game's field for typed text: the page lays its own over it, which brings up a phone's
+// on-screen keyboard.
+EM_JS(void, lr_browser_text_field, (int on, float x, float y, float w, float h), {
+    if (Module.lrTextField) Module.lrTextField(on, x, y, w, h);
+});
+
+void TextField(bool on, Input::Box box) { lr_browser_text_field(on ? 1 : 0, box.x, box.y, box.width, box.height); }
+
 void Frame() {
     double now = emscripten_get_now();
     double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : HostLoop::kFixedStep;
     g_lastFrameMs = now;
     // A tab in the background gets no frames: the first one back counts as at most 1/4 s.
     g_host->RunFrame(std::clamp(dt, 0.0, 0.25));
+    if (Application::QuitRequested()) {
+        // A page cannot end itself: the game goes on in case the page stays.
+        Application::Reset();
+        lr_browser_quit();
+    }
     if (!g_firstFrameDrawn) {
         g_firstFrameDrawn = true;
         lr_browser_first_frame();
@@ -148,6 +177,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_data_ready() {
         EM_ASM({ if (Module.lrFailed) Module.lrFailed(UTF8ToString($0)); }, error.c_str());
         return;
     }
+    Input::SetTextInputHook(TextField);
     // Writes come from any thread; the copy to IndexedDB is the page's, on the main thread.
     Prefs::SetCommitObserver([] { MAIN_THREAD_ASYNC_EM_ASM({ Module.lrSync(); }); });
     lr_browser_started();
@@ -159,6 +189,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_resize() {
     int w = 0, h = 0;
     lr_browser_canvas_size(&w, &h);
     g_host->Render()->Resize(w, h);
+}
+
+// A key from the page (0 Escape, the back key; 1 Backspace; 2 Return), as a keyboard's comes:
+// pressed and released within the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_key(int which) {
+    static const SDL_Keycode keys[] = {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_RETURN};
+    if (which < 0 || which > 2) return;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = keys[which];
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(keys[which]);
+        SDL_PushEvent(&e);
+    }
+}
+
+// Text typed into the page's field (UTF-8), in events of SDL's size, whole characters each.
+extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_type(const char* text) {
+    std::string rest = text ? text : "";
+    while (!rest.empty()) {
+        size_t n = std::min(rest.size(), sizeof(SDL_TextInputEvent::text) - 1);
+        while (n < rest.size() && n > 0 && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        rest.copy(e.text.text, n);
+        SDL_PushEvent(&e);
+        rest.erase(0, n);
+    }
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_open_link(const char* fragment) {

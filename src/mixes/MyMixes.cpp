@@ -1,12 +1,15 @@
 #include "mixes/MyMixes.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "mixes/MixLink.h"
 #include "mixes/MixPlayer.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/input/Input.h"
+#include "platform/ui/SceneRenderer.h"
+#include "platform/video/MediaEncoder.h"
 #include "screens/ListLevel.h"
 #include "screens/UIController.h"
 
@@ -103,6 +106,10 @@ void MyMixes::Refresh() {
     Show("Actions/Typing", renaming_);
     // Downloads land in the browser's own folder: there is none here to open.
     Show("Actions/Share", !Device::HasDownloads());
+    // Only the exports this build can make are offered (no videos in the browser).
+    static const std::pair<const char*, MediaKind> kExports[] = {
+        {"Actions/Mp3", MediaKind::Mp3}, {"Actions/M4a", MediaKind::M4a}, {"Actions/Mp4", MediaKind::Mp4}, {"Actions/Square", MediaKind::Mp4}};
+    for (const auto& [button, kind] : kExports) Show(button, MediaEncoder::CanEncode(kind));
 }
 
 void MyMixes::OnRowClick(int row) {
@@ -148,11 +155,14 @@ void MyMixes::OnRenameClick() {
     typed_.clear();  // a new name; Escape keeps the old one
     toldNameLimit_ = false;
     Refresh();
+    // A phone types through the host's own field (the browser's on-screen keyboard).
+    if (auto r = SceneRenderer::ScreenRectOf(Child("Actions/Name"))) Input::BeginTextInput({r->x, r->y, r->w, r->h});
 }
 
 void MyMixes::EndRename(bool keep) {
     if (!renaming_) return;
     renaming_ = false;
+    Input::EndTextInput();
     const MixEntry* e = Selected();
     if (keep && e) {
         std::string error;

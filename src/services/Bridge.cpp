@@ -17,6 +17,7 @@ struct PageSettings {
     std::string storePagePrefix;
     std::string termsOfServiceUrl;
     std::string privacyPolicyUrl;
+    std::string privacyPolicyPage;  // beside the page, in the browser (shipped with the game)
 };
 
 PageSettings LoadPageSettings() {
@@ -31,6 +32,7 @@ PageSettings LoadPageSettings() {
     s.storePagePrefix = engine::JsonString(j, "storePagePrefix", asset->file);
     s.termsOfServiceUrl = engine::JsonString(j, "termsOfServiceUrl", asset->file);
     s.privacyPolicyUrl = engine::JsonString(j, "privacyPolicyUrl", asset->file);
+    if (j.contains("privacyPolicyPage")) s.privacyPolicyPage = engine::JsonString(j, "privacyPolicyPage", asset->file);
     return s;
 }
 
@@ -145,7 +147,15 @@ void Bridge::OpenRate() { Open(StorePageUrl(), "store"); }
 
 void Bridge::TermsOfService() { Open(LoadPageSettings().termsOfServiceUrl, "terms of service"); }
 
-void Bridge::PrivacyPolicy() { Open(LoadPageSettings().privacyPolicyUrl, "privacy policy"); }
+void Bridge::PrivacyPolicy() {
+    const PageSettings s = LoadPageSettings();
+    const std::string page = engine::Device::PageAddress();
+    if (!page.empty() && !s.privacyPolicyPage.empty()) {
+        Open(page.substr(0, page.rfind('/') + 1) + s.privacyPolicyPage, "privacy policy");
+        return;
+    }
+    Open(s.privacyPolicyUrl, "privacy policy");
+}
 
 LR_REGISTER_COMPONENT(Bridge, Behaviour, [](engine::OpBinder<Bridge>& o) {
     o("OpenRate", &Bridge::OpenRate);

@@ -161,6 +161,31 @@ TEST_F(EventSystemTest, DragStartingOnARowScrollsTheListInsteadOfClicking) {
     EXPECT_FALSE(EventSystem::isDragging());
 }
 
+TEST_F(EventSystemTest, WheelScrollsTheListUnderThePointerOnly) {
+    RectTransform* content = Scene::Current().Find("Menu/List/Content")->rectTransform();
+    struct Case {
+        const char* what;
+        Vec2 pointer;
+        float notches;  // up positive, as SDL gives them
+        float moved;    // canvas units the content goes up: a fifth of the 600-unit view a notch
+    } cases[] = {
+        {"a notch down over the list", Row(), -1, 120},
+        {"a trackpad's half notch up over the list", Row(), 0.5f, -60},
+        {"a notch down over the button above it", PlayButton(), -1, 0},
+    };
+    for (const Case& c : cases) {
+        const float y0 = content->anchoredPosition.y;
+        Input::BeginFrame();
+        Input::PointerMove(c.pointer);
+        Input::Scrolled({0, c.notches});
+        Step();
+        EXPECT_NEAR(content->anchoredPosition.y - y0, c.moved, 0.5f) << c.what;
+        Idle();
+        EXPECT_NEAR(content->anchoredPosition.y - y0, c.moved, 0.5f) << c.what << ": once per frame of scrolling";
+    }
+    EXPECT_EQ(counter->taps + counter->drags, 0);
+}
+
 TEST_F(EventSystemTest, WorldObjectFoundByPhysicsFollowsThePointer) {
     auto* box = Scene::Current().CreateObject("Sofa");
     box->transform()->SetPosition({-3, 6, 0});  // off the menu's controls: screen (120, 780)

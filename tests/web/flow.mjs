@@ -69,8 +69,9 @@ async function run(browser, base, profile) {
   check(true, `${profile.name}: the room screen opened (first frame ${Math.round(firstFrame)} ms, room screen ${Math.round(roomAt)} ms after navigation, checked every 150 ms)`);
   const canvas = await page.evaluate(() => { const c = document.getElementById('canvas'); return [c.width, c.height, c.clientWidth, c.clientHeight, devicePixelRatio]; });
   console.log(`     canvas ${canvas[0]}x${canvas[1]} pixels, ${canvas[2]}x${canvas[3]} CSS px at ${canvas[4]}x`);
-  check(canvas[0] === Math.round(canvas[2] * canvas[4]) && canvas[1] === Math.round(canvas[3] * canvas[4]) && canvas[1] > canvas[0],
-    `${profile.name}: portrait canvas at the device pixel ratio`);
+  const view = profile.options.viewport;
+  check(canvas[0] === Math.round(canvas[2] * canvas[4]) && canvas[1] === Math.round(canvas[3] * canvas[4]) && canvas[2] === view.width && canvas[3] === view.height,
+    `${profile.name}: the canvas fills the window at the device pixel ratio`);
   await page.waitForTimeout(800);
   await page.screenshot({ path: path.join(out, `${profile.name}_room.png`) });
 
@@ -84,7 +85,7 @@ async function run(browser, base, profile) {
   // Joins on the next 4 s boundary.
   d = await waitFor(page, 'the dropped beat to be heard', (x) => field(x, audio, 'AudioSource', 'volume') > 0.99 && field(x, audio, 'AudioSource', 'playing') === true, 6);
   check(field(d, audio, 'AudioSource', 'mute') === false, `${profile.name}: the dropped beat's track plays at full volume after the boundary`);
-  const ctx = await page.evaluate(() => window.Module.SDL2 && window.Module.SDL2.audioContext && window.Module.SDL2.audioContext.state);
+  const ctx = await page.evaluate(() => window.looproom.audio.ctx && window.looproom.audio.ctx.state);
   check(ctx === 'running', `${profile.name}: the audio context runs after the first touch (${ctx})`);
   await page.waitForTimeout(500);
   await page.screenshot({ path: path.join(out, `${profile.name}_level1.png`) });

@@ -1,14 +1,15 @@
 // Mixes in Debian's Chromium: a mix link opens its replay (at start and while the game runs), a
 // damaged one the level list with the reason; My mixes exports WAV and OGG as downloads (rendered
-// by the game's own module in a worker), cancels one, refuses MP4 with the reason; "copy link"
-// puts the page's own address on the clipboard, or shows it to copy by hand when refused.
+// by the game's own module in a worker), cancels one, offers no MP4; "copy link"
+// puts the page's own address on the clipboard, or shows it to copy by hand when refused; a
+// rename is typed through the page's own text field.
 //
 //   node tests/web/mixes.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  check, DESKTOP, dump, field, finish, launch, PHONE, pressObject, requireWebBuild, serve, shown, waitFor,
+  centreOf, check, DESKTOP, dump, field, finish, launch, PHONE, pressObject, requireWebBuild, serve, shown, waitFor,
   waitForReady, watchPage,
 } from './support.mjs';
 
@@ -133,12 +134,33 @@ async function phone(browser, base) {
   check(downloads === 0 && cancelledMessage === 'Export cancelled' && leftAfterCancel.length === 0,
     `a cancelled export downloads nothing and leaves nothing ("${cancelledMessage}")`);
 
-  // No video encoder in the browser: said so, nothing made.
-  await pressObject(page, touch, `${MY}/Actions/Mp4`);
-  d = await waitFor(page, 'the MP4 answer', (x) => /MP4|video/i.test(text(x, MESSAGE)), 5);
-  await page.waitForTimeout(1000);
-  check(text(d, MESSAGE) === 'The export could not start: videos cannot be made in the browser; WAV and OGG can' && downloads === 0,
-    `MP4: refused with the reason ("${text(d, MESSAGE)}")`);
+  // No video, AAC or MP3 encoder in the browser: only WAV and OGG are offered.
+  d = await dump(page);
+  const offered = ['Wav', 'Ogg', 'Mp3', 'M4a', 'Mp4', 'Square'].filter((b) => shown(d, `${MY}/Actions/${b}`));
+  check(offered.join(' ') === 'Wav Ogg', `only the exports the browser can make are offered (${offered.join(', ')})`);
+
+  // A new name typed through the page's own field, which is what brings up a phone's keyboard.
+  await pressObject(page, touch, `${MY}/List/Row1`);
+  await waitFor(page, 'the mix chosen', (x) => text(x, MY + '/Actions/Name') === MIX.name, 5);
+  await pressObject(page, touch, `${MY}/Actions/Rename`);
+  await page.waitForFunction(() => document.activeElement === document.getElementById('typing'), null, { timeout: 5000 });
+  const fieldBox = await page.locator('#typing').boundingBox();
+  const nameBox = await centreOf(page, await dump(page), `${MY}/Actions/Name`);
+  check(fieldBox && Math.abs(fieldBox.x + fieldBox.width / 2 - nameBox.x) < 3 && Math.abs(fieldBox.y + fieldBox.height / 2 - nameBox.y) < 3,
+    'Rename puts the page\'s text field, focused, over the name box');
+  await page.keyboard.type('Phone mixx');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Enter');
+  d = await waitFor(page, 'the new name', (x) => text(x, MY + '/Actions/Name') === 'Phone mix', 5).catch(() => dump(page));
+  const focusedAfter = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  check(text(d, MY + '/Actions/Name') === 'Phone mix' && focusedAfter !== 'typing',
+    `a rename typed through the page's field, a Backspace included, names the mix ("${text(d, MY + '/Actions/Name')}") and the field goes`);
+  // And back, for what follows.
+  await pressObject(page, touch, `${MY}/Actions/Rename`);
+  await page.waitForFunction(() => document.activeElement === document.getElementById('typing'), null, { timeout: 5000 });
+  await page.keyboard.type(MIX.name);
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'the old name back', (x) => text(x, MY + '/Actions/Name') === MIX.name, 5);
 
   // The link on the clipboard is the page's own address.
   await pressObject(page, touch, `${MY}/List/Row1`);

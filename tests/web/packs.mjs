@@ -66,7 +66,7 @@ async function failedThenSlow(browser, base) {
   await context.close();
 }
 
-// First and second visit: the second downloads no pack (the browser's cache has them).
+// First and second visit: the second downloads no pack (the browser's or the offline cache has them).
 async function secondVisit(browser, base) {
   const context = await browser.newContext(PHONE.options);
   const page = await context.newPage();
@@ -77,7 +77,7 @@ async function secondVisit(browser, base) {
   let bytes = 0;  // on the wire
   cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
   cdp.on('Network.responseReceived', (e) => {
-    if (/\/packs\//.test(e.response.url)) packs.push({ url: e.response.url, cached: !!(e.response.fromDiskCache || e.response.fromMemoryCache) });
+    if (/\/packs\//.test(e.response.url)) packs.push({ url: e.response.url, cached: !!(e.response.fromDiskCache || e.response.fromMemoryCache || e.response.fromServiceWorker) });
   });
   let d = await openRoom(page, base);
   const first = await playLevel1(page, d);

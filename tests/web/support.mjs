@@ -16,10 +16,11 @@ export function requireWebBuild(dist) {
   }
 }
 
-// `script`: scripts/web_serve.py (the build's own server) unless another is named.
-export function serve(dist, script = path.join(here, '../../scripts/web_serve.py')) {
+// `script`: scripts/web_serve.py (the build's own server) unless another is named; `port` 0 is any
+// free one (a test that restarts its server names the old one: the offline copy is per origin).
+export function serve(dist, script = path.join(here, '../../scripts/web_serve.py'), port = 0) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [script, dist, '0'],
+    const server = spawn('python3', [script || path.join(here, '../../scripts/web_serve.py'), dist, String(port)],
       { env: { ...process.env, LOOPROOM_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
     server.stdout.on('data', (d) => {
       const m = /serving (http:\/\/\S+)/.exec(String(d));
@@ -29,10 +30,17 @@ export function serve(dist, script = path.join(here, '../../scripts/web_serve.py
   });
 }
 
-export async function launch() {
+function chromiumOptions() {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args });
+  return { executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args };
+}
+export async function launch() {
+  return chromium.launch(chromiumOptions());
+}
+// A browser profile on disk, as a player's is (an incognito one can install nothing): one context.
+export async function launchProfile(dir, options) {
+  return chromium.launchPersistentContext(dir, { ...chromiumOptions(), ...options });
 }
 
 export const PHONE = { name: 'phone', options: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true } };

@@ -20,6 +20,9 @@
 #include "platform/audio/SpscQueue.h"
 #include "platform/audio/UnderrunWatch.h"
 #include "platform/trace/LatencyTrace.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/WorkletOutput.h"
+#endif
 
 namespace engine {
 
@@ -29,6 +32,8 @@ using ClipHolder = std::shared_ptr<AudioClip>;
 
 constexpr int64_t kNever = INT64_MAX / 4;
 constexpr int kBlockFrames = 1024;
+// device_ while the browser's worklet plays (no SDL device is open then).
+constexpr uint32_t kWorkletDevice = 0xFFFFFFFFu;
 constexpr int kDeclick = AudioMixer::kDeclickFrames;
 static_assert(AudioMixer::kOutputDelayFrames == TruePeakLimiter::kDelayFrames);
 
@@ -1003,6 +1008,13 @@ void AudioMixer::RenderSilentToWallClock() {
 
 bool AudioMixer::OpenDevice() {
     if (device_ != 0) return true;
+#ifdef __EMSCRIPTEN__
+    // SDL's browser audio mixes on the page's main thread, where every slow frame is a gap.
+    if (OpenWorklet()) return true;
+    spdlog::warn("audio: this browser has no AudioWorklet, playing silently");
+    PlaySilently();
+    return false;
+#endif
     const bool wasInit = SDL_WasInit(SDL_INIT_AUDIO) != 0;
     if (!wasInit && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         spdlog::warn("audio: no audio ({}), playing silently", SDL_GetError());
@@ -1053,6 +1065,49 @@ bool AudioMixer::OpenSdlDevice(int bufferFrames) {
     return true;
 }
 
+bool AudioMixer::OpenWorklet() {
+#ifdef __EMSCRIPTEN__
+    if (!worklet_) worklet_ = std::make_unique<WorkletOutput>();
+    Impl* impl = impl_.get();
+    deviceBufferFrames_ = WorkletOutput::kChunkFrames;
+    impl_->underrunWatch.Restart(deviceBufferFrames_);
+    impl_->lastCallbackNs.store(SteadyNs());
+    if (!worklet_->Begin([impl](float* out, int frames) {
+            impl->DeviceCallback(out, frames);
+            return impl->clock;
+        }))
+        return false;
+    device_ = kWorkletDevice;
+    reopenable_ = false;
+    silentRealtime_ = false;
+    spdlog::info("audio: worklet output ({} frames a chunk, {} queued)", WorkletOutput::kChunkFrames,
+                 WorkletOutput::kTargetFrames);
+    return true;
+#else
+    return false;
+#endif
+}
+
+void AudioMixer::LockDevice() {
+#ifdef __EMSCRIPTEN__
+    if (device_ == kWorkletDevice) {
+        worklet_->RenderLock().lock();
+        return;
+    }
+#endif
+    SDL_LockAudioDevice(device_);
+}
+
+void AudioMixer::UnlockDevice() {
+#ifdef __EMSCRIPTEN__
+    if (device_ == kWorkletDevice) {
+        worklet_->RenderLock().unlock();
+        return;
+    }
+#endif
+    SDL_UnlockAudioDevice(device_);
+}
+
 AudioMixer::ImmediateChange AudioMixer::LastImmediateChange() const {
     ImmediateChange c;
     c.count = impl_->immediateCount.load(std::memory_order_acquire);
@@ -1094,7 +1149,11 @@ void AudioMixer::AdaptDeviceBuffer() {
 void AudioMixer::CloseDevice() {
     if (device_ == 0) return;
     FlushCommands();
-    SDL_CloseAudioDevice(device_);  // waits for a running callback
+#ifdef __EMSCRIPTEN__
+    if (device_ == kWorkletDevice) worklet_->End();  // waits for a running render
+    else
+#endif
+        SDL_CloseAudioDevice(device_);  // waits for a running callback
     device_ = 0;
     spdlog::info("audio: device closed ({} underruns, {} frames a buffer)", DeviceUnderruns(), deviceBufferFrames_);
     if (impl_->recordFromDevice.exchange(false)) impl_->DrainRecordRing();
@@ -1137,12 +1196,12 @@ bool AudioMixer::StartRecording(const std::string& path) {
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     impl_->recordFile = file;
     if (device_ != 0) {
-        SDL_LockAudioDevice(device_);
+        LockDevice();
         std::array<int16_t, 2> stale{};
         while (impl_->recordRing.TryPop(stale)) {
         }
         impl_->recordFromDevice.store(true);
-        SDL_UnlockAudioDevice(device_);
+        UnlockDevice();
     }
     return true;
 }
@@ -1150,9 +1209,9 @@ bool AudioMixer::StartRecording(const std::string& path) {
 void AudioMixer::StopRecording() {
     if (!impl_->recordFile) return;
     if (device_ != 0) {
-        SDL_LockAudioDevice(device_);
+        LockDevice();
         impl_->recordFromDevice.store(false);
-        SDL_UnlockAudioDevice(device_);
+        UnlockDevice();
     }
     impl_->recordFromDevice.store(false);
     impl_->DrainRecordRing();

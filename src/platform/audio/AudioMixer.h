@@ -46,6 +46,8 @@ struct AudioSourceId {
     bool operator==(const AudioSourceId&) const = default;
 };
 
+class WorkletOutput;
+
 class AudioMixer {
 public:
     static constexpr int kSampleRate = kAudioSampleRate;
@@ -252,6 +254,10 @@ private:
     void StartClip(uint32_t index, Source& s, int64_t offset);
     void SendVolume(uint32_t index, float volume, int64_t at, bool asap);
     bool OpenSdlDevice(int bufferFrames);
+    bool OpenWorklet();
+    // Keeps the device's thread out of the mix (SDL's device lock, or the worklet's).
+    void LockDevice();
+    void UnlockDevice();
     void PlaySilently();
     void AdaptDeviceBuffer();
     void RunScheduledVolumes();
@@ -299,6 +305,9 @@ private:
     int deviceBufferFrames_ = kWantedBufferFrames;
     std::unique_ptr<DeviceBufferPolicy> bufferPolicy_;
     bool reopenable_ = false;  // a browser's device is never reopened
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<WorkletOutput> worklet_;  // the browser's output, when device_ is kWorkletDevice
+#endif
     bool silentRealtime_ = false;  // no device could open: the clock follows the wall clock
     int64_t silentStartNs_ = 0;
     int64_t silentStartSample_ = 0;

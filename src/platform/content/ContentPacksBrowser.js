@@ -6,6 +6,21 @@ mergeInto(LibraryManager.library, {
   $lrPacks: {
     list: null,  // promise of packs.json
     loads: {},   // pack name -> promise, dropped again on failure so a retry fetches afresh
+    // Packs fetched ahead of need come one at a time, and only while no player waits for one, so
+    // the level wanted now has the connection to itself.
+    queue: [],
+    busy: false,
+    waiting: 0,
+
+    pump: function () {
+      if (lrPacks.busy || lrPacks.waiting > 0 || lrPacks.queue.length === 0) return;
+      const job = lrPacks.queue.shift();
+      lrPacks.busy = true;
+      lrPacks.load(job.name).then(job.ok, job.failed).then(function () {
+        lrPacks.busy = false;
+        lrPacks.pump();
+      });
+    },
 
     manifest: function () {
       if (!lrPacks.list) {
@@ -34,6 +49,7 @@ mergeInto(LibraryManager.library, {
             FS.mkdirTree(f[0].substring(0, f[0].lastIndexOf('/')));
             FS.writeFile(f[0], new Uint8Array(data, f[1], f[2] - f[1]));
           }
+          if (Module.lrKeep) Module.lrKeep(pack.url);  // for a visit without the internet
         });
       });
       lrPacks.loads[name] = p;
@@ -60,16 +76,28 @@ mergeInto(LibraryManager.library, {
       answer(true);
       return;
     }
+    const failed = function (e) {
+      const why = String((e && e.message) || e);
+      err('content pack ' + name + ': ' + why);
+      if (wanted && Module.lrPackState) show('failed', why, attempt, function () { show('done'); answer(false, why); });
+      else answer(false, why);
+    };
     const attempt = function () {
+      if (!wanted) {
+        lrPacks.queue.push({ name: name, ok: function () { answer(true); }, failed: failed });
+        lrPacks.pump();
+        return;
+      }
       show('loading');
+      lrPacks.waiting++;
+      const settled = function () { lrPacks.waiting--; lrPacks.pump(); };
       lrPacks.load(name).then(function () {
+        settled();
         show('done');
         answer(true);
       }, function (e) {
-        const why = String((e && e.message) || e);
-        err('content pack ' + name + ': ' + why);
-        if (wanted && Module.lrPackState) show('failed', why, attempt, function () { show('done'); answer(false, why); });
-        else answer(false, why);
+        settled();
+        failed(e);
       });
     };
     attempt();

@@ -23,6 +23,15 @@ void Input::BeginFrame() {
         held_ = false;
     }
     keysDown_.clear();
+    scroll_ = {0, 0};
+}
+
+void Input::BeginTextInput(Box screen) {
+    if (textInputHook_) textInputHook_(true, screen);
+}
+
+void Input::EndTextInput() {
+    if (textInputHook_) textInputHook_(false, {});
 }
 
 void Input::PointerDown(Vec2 screen, bool touch) {
@@ -61,6 +70,7 @@ void Input::Reset() {
     keysDown_.clear();
     keysHeld_.clear();
     typed_.clear();
+    scroll_ = {0, 0};
 }
 
 }  // namespace engine

@@ -32,6 +32,18 @@ public:
     static bool ReleasePending() { return pendingRelease_; }
     // Text typed this frame (UTF-8), as the keyboard or an input method produced it.
     static const std::string& TypedText() { return typed_; }
+    // Wheel or trackpad scrolling this frame, in wheel notches (x right, y up; a trackpad gives
+    // fractions).
+    static Vec2 ScrollDelta() { return scroll_; }
+    // The game wants typed text for a field at `screen` (as SceneRenderer::ScreenRectOf gives
+    // it): the host brings up what types it (a browser's on-screen keyboard) until EndTextInput.
+    struct Box {
+        float x = 0, y = 0, width = 0, height = 0;  // top-left corner and size, pixels from the top-left
+    };
+    static void BeginTextInput(Box screen);
+    static void EndTextInput();
+    using TextInputHook = void (*)(bool on, Box screen);
+    static void SetTextInputHook(TextInputHook hook) { textInputHook_ = hook; }
 
     // Host side: call BeginFrame once per frame, then feed the frame's events.
     static void BeginFrame();
@@ -41,6 +53,7 @@ public:
     static void KeyDown(const std::string& key);
     static void KeyUp(const std::string& key);
     static void TextTyped(const std::string& text) { typed_ += text; }
+    static void Scrolled(Vec2 notches) { scroll_ = scroll_ + notches; }
     static void Reset();
     static Vec2 PressPosition() { return pressPosition_; }
 
@@ -51,6 +64,8 @@ private:
     static inline bool pendingRelease_ = false;
     static inline std::set<std::string> keysDown_, keysHeld_;
     static inline std::string typed_;
+    static inline Vec2 scroll_{0, 0};
+    static inline TextInputHook textInputHook_ = nullptr;
 };
 
 }  // namespace engine

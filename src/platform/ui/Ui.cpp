@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Time.h"
+#include "platform/input/Input.h"
 #include "platform/scene/Camera.h"
 
 LR_ENUM_NAMES(engine::Canvas::RenderMode, {0, "ScreenSpaceOverlay"}, {1, "ScreenSpaceCamera"}, {2, "WorldSpace"})
@@ -223,7 +224,25 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     if (Time::unscaledDeltaTime > 0) velocity_ = d * (1.0f / Time::unscaledDeltaTime);
 }
 void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+// The wheel scrolls the view under the pointer, a fifth of the view a notch.
+void ScrollRect::Scroll(Vec2 notches) {
+    if ((notches.x == 0 && notches.y == 0) || dragging_ || !gameObject()->activeInHierarchy()) return;
+    RectTransform* c = content.Get();
+    RectTransform* vr = viewRect();
+    Camera* cam = Camera::main();
+    if (!c || !vr || !cam) return;
+    const Vec3 mouse = cam->ScreenToWorldPoint(Input::mousePosition());
+    const Vec2 at = vr->LocalToWorld().Inverse().Apply({mouse.x, mouse.y});
+    const Rect r = vr->rect();
+    if (at.x < r.x || at.y < r.y || at.x > r.x + r.width || at.y > r.y + r.height) return;
+    Vec3 p = c->localPosition();
+    if (horizontal) p.x -= (notches.x != 0 ? notches.x : -notches.y) * 0.2f * r.width * scrollSensitivity;
+    if (vertical) p.y -= notches.y * 0.2f * r.height * scrollSensitivity;
+    c->SetLocalPosition(p);
+    velocity_ = {0, 0};
+}
 void ScrollRect::LateUpdate() {
+    Scroll(Input::ScrollDelta());
     if (!dragging_ && (velocity_.x != 0 || velocity_.y != 0)) {
         RectTransform* c = content.Get();
         if (c) {

@@ -179,7 +179,9 @@ public:
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;
-    void LateUpdate() override;  // inertia and clamping
+    void LateUpdate() override;  // the wheel, inertia and clamping
+    // Scrolls by wheel notches (Input::ScrollDelta) when the pointer is over the view.
+    void Scroll(Vec2 notches);
 
 private:
     Vec2 velocity_{0, 0};
