@@ -168,11 +168,24 @@ const char* MediaEncoder::Extension(MediaKind kind) {
 bool MediaEncoder::CanEncode(MediaKind kind, std::string* why) {
     if (kind == MediaKind::M4a || kind == MediaKind::Mp4) return Mp4Writer::Available(why);
     if (kind != MediaKind::Mp3) return true;
+    // sf_format_check accepts MPEG even where libsndfile was built without it (the browser's):
+    // the list of major formats names only the ones built in.
+    static const bool built = [] {
+        int count = 0;
+        sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
+        for (int i = 0; i < count; ++i) {
+            SF_FORMAT_INFO f{};
+            f.format = i;
+            if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &f, sizeof(f)) == 0 && (f.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+                return true;
+        }
+        return false;
+    }();
     SF_INFO info{};
     info.samplerate = 44100;
     info.channels = 2;
     info.format = SndFormat(MediaKind::Mp3);
-    if (sf_format_check(&info)) return true;
+    if (built && sf_format_check(&info)) return true;
     if (why) *why = "MP3 files cannot be made here: this build has no MP3 encoder";
     return false;
 }
