@@ -24,7 +24,7 @@ bool ParseSeconds(const std::string& s, double& out) {
 const char* HostOptions::Usage() {
     return "usage: looproom [options]\n"
            "  --headless                 no window, no audio device; fixed 1/60 s step; audio rendered offline\n"
-           "  --size WxH                 screen size in pixels (default 540x960 windowed, 1080x1920 headless)\n"
+           "  --size WxH                 screen size in pixels (default: windowed 9:16 fitted to the desktop, headless 1080x1920)\n"
            "  --data-dir DIR             where prefs.sqlite, events.jsonl and the video cache live\n"
            "  --resources DIR            run on this copy of the content (templates, art, settings)\n"
            "  --seed N                   seed of every random draw\n"

@@ -63,7 +63,8 @@ bool EndsFrameWait(const SDL_Event& e) {
 }  // namespace
 
 HostLoop::HostLoop(HostConfig config) : config_(std::move(config)) {
-    if (config_.width <= 0 || config_.height <= 0) {
+    sizeGiven_ = config_.width > 0 && config_.height > 0;
+    if (!sizeGiven_) {
         config_.width = config_.headless ? 1080 : 540;
         config_.height = config_.headless ? 1920 : 960;
     }
@@ -153,6 +154,9 @@ bool HostLoop::Begin(std::string* error) {
     rc.headless = config_.headless;
     rc.width = config_.width;
     rc.height = config_.height;
+#ifndef __EMSCRIPTEN__
+    rc.fitDesktop = !config_.headless && !sizeGiven_;  // a browser's page decides its canvas
+#endif
     rc.title = config_.title;
     if (!render_->Open(rc)) {
         // A window nobody sees could not even be closed: refuse, rather than run blind.

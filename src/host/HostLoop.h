@@ -41,7 +41,7 @@ class TextureCache;
 
 struct HostConfig {
     bool headless = true;
-    int width = 0, height = 0;       // screen pixels; 0: 540x960 windowed, 1080x1920 headless
+    int width = 0, height = 0;       // screen pixels; 0: fitted to the desktop windowed, 1080x1920 headless
     std::string dataDir;             // empty: Device::DataPath()
     std::string resourcesDir;        // the content (templates, art, settings); empty: the source tree's resources/
     std::optional<uint64_t> seed;    // empty: 1 headless, from the clock windowed
@@ -134,6 +134,7 @@ private:
     bool quit_ = false;
     bool paused_ = false;
     int width_ = 0, height_ = 0;
+    bool sizeGiven_ = false;  // --size: the window opens at it, else at a size the desktop suits
     int64_t frameIndex_ = 0;
     int64_t sampleBase_ = 0;  // mixer clock at Begin: headless frame samples count from here
     std::optional<int64_t> touchFinger_;  // the finger acting as the pointer while it is down

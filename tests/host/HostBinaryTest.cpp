@@ -112,7 +112,9 @@ TEST_F(HostBinaryTest, ScreenSizeFollowsModeAndSizeOption) {
         std::pair<int, int> size;
     } cases[] = {
         {"--headless", {1080, 1920}},
-        {"", {540, 960}},  // a window (SDL's dummy video driver here)
+        // A window (SDL's dummy video driver here, whose desktop is 1024x768): upright, fitted to it.
+        {"", {388, 690}},
+        {"--size 540x960", {540, 960}},
         {"--headless --size 300x200", {300, 200}},
     };
     for (const auto& c : cases) {

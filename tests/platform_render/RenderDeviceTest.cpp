@@ -44,3 +44,19 @@ TEST(RenderDevice, HeadlessKeepsTheLastFrameAndRejectsBadSizes) {
     EXPECT_TRUE(Near(PixelAt(shot, 10, 10), {1, 0, 0, 1}));
     EXPECT_FALSE(device.Screenshot("/nonexistent-dir/x.png"));
 }
+
+TEST(RenderDevice, AWindowFittedToTheDesktopIsUprightAndLeavesRoomForItsFrame) {
+    struct Case {
+        Vec2 usable, window;
+    } cases[] = {
+        {{1920, 1040}, {526, 936}},    // a 1080p desktop less its panel
+        {{2560, 1400}, {708, 1260}},
+        {{1366, 728}, {366, 654}},     // a small laptop
+        {{500, 1800}, {500, 888}},     // narrower than the upright shape: the width decides
+    };
+    for (const Case& c : cases) {
+        Vec2 w = RenderDevice::WindowSizeFor(c.usable);
+        EXPECT_EQ(w.x, c.window.x) << c.usable.x << "x" << c.usable.y;
+        EXPECT_EQ(w.y, c.window.y) << c.usable.x << "x" << c.usable.y;
+    }
+}

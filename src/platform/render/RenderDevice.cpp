@@ -1,5 +1,8 @@
 #include "platform/render/RenderDevice.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
@@ -23,6 +26,17 @@ Uint32 CompositeFormat(SDL_Renderer* renderer, SDL_Window* window) {
 RenderDevice::RenderDevice() = default;
 RenderDevice::~RenderDevice() { Close(); }
 
+Vec2 RenderDevice::WindowSizeFor(Vec2 usable) {
+    // The window's title bar and frame take some of the height too.
+    float h = std::floor(usable.y * 0.9f / 2) * 2;
+    float w = std::floor(h * 9 / 16 / 2) * 2;
+    if (w > usable.x) {
+        w = std::floor(usable.x / 2) * 2;
+        h = std::floor(w * 16 / 9 / 2) * 2;
+    }
+    return {std::max(w, 2.0f), std::max(h, 2.0f)};
+}
+
 bool RenderDevice::Open(const RenderDeviceConfig& config) {
     Close();
     headless_ = config.headless;
@@ -40,8 +54,15 @@ bool RenderDevice::Open(const RenderDeviceConfig& config) {
             return false;
         }
         sdlVideo_ = true;
-        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                                   config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        int w = config.width, h = config.height;
+        SDL_Rect usable;
+        if (config.fitDesktop && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            Vec2 fit = WindowSizeFor({static_cast<float>(usable.w), static_cast<float>(usable.h)});
+            w = static_cast<int>(fit.x);
+            h = static_cast<int>(fit.y);
+        }
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (window_) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

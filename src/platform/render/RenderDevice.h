@@ -21,6 +21,9 @@ struct RenderDeviceConfig {
     int width = 540;   // window size in points (windowed) or surface size in pixels (headless)
     int height = 960;
     std::string title = "Looproom";
+    // Windowed: choose the size from the desktop instead (WindowSizeFor), `width` x `height` when
+    // the desktop cannot tell.
+    bool fitDesktop = false;
 };
 
 class RenderDevice {
@@ -29,6 +32,10 @@ public:
     ~RenderDevice();
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // The window a desktop with `usable` points (less its panels) opens the game in: upright 9:16,
+    // nine tenths of the usable height, never wider than the usable width; even sizes.
+    static Vec2 WindowSizeFor(Vec2 usable);
 
     // False (with a log line) when no window or renderer could be made; the device then draws nothing.
     bool Open(const RenderDeviceConfig& config);
