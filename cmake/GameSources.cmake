@@ -4,4 +4,5 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/screens/*.cpp ${CMAKE_SOURCE_DIR}/src/rooms/*.cpp ${CMAKE_SOURCE_DIR}/src/shop/*.cpp
   ${CMAKE_SOURCE_DIR}/src/services/*.cpp ${CMAKE_SOURCE_DIR}/src/mixes/*.cpp
   ${CMAKE_SOURCE_DIR}/src/progression/*.cpp ${CMAKE_SOURCE_DIR}/src/layout/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/teaching/*.cpp ${CMAKE_SOURCE_DIR}/src/navigation/*.cpp)
+  ${CMAKE_SOURCE_DIR}/src/teaching/*.cpp ${CMAKE_SOURCE_DIR}/src/navigation/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/locale/*.cpp ${CMAKE_SOURCE_DIR}/src/access/*.cpp)

@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache clang libclang-rt-14-dev
   fonts-quicksand fonts-dejavu-core libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg libfluidsynth-dev fluidsynth
   fluid-soundfont-gm libsndfile1-dev libmp3lame-dev libebur128-dev libvorbis-dev libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  python3
+  python3 gettext fonts-noto-cjk python3-fonttools  # catalogues and the fonts of every shipped script
   emscripten chromium  # the browser build (scripts/web.sh) and its test
   "$@")
 missing=()

@@ -1,5 +1,7 @@
 #include "mixes/MixPlayer.h"
 
+#include "locale/Language.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -73,7 +75,7 @@ void MixPlayer::Launch(const std::string& linkOrPath) {
     if (isFile) mix = MixLibrary::Load(linkOrPath, &error);
     else mix = MixLink::Decode(linkOrPath, &error);
     if (!mix) {
-        Refuse((isFile ? "This mix file cannot be played: " : "This mix link cannot be played: ") + error);
+        Refuse(locale::Format(isFile ? locale::Tr("This mix file cannot be played: {0}") : locale::Tr("This mix link cannot be played: {0}"), {error}));
         return;
     }
     if (Rendering()) {
@@ -106,7 +108,7 @@ void MixPlayer::OpenLink(const std::string& link) {
     StopQuietly();
     if (auto* mixes = MyMixes::Instance(); mixes && mixes->IsOpen) mixes->OnClose();
     if (!mix) {
-        Refuse("This mix link cannot be played: " + error);
+        Refuse(locale::Format(locale::Tr("This mix link cannot be played: {0}"), {error}));
         return;
     }
     Play(*mix);
@@ -164,7 +166,7 @@ void MixPlayer::BeginReplay(const Mix& mix) {
     gc->ChangeState(GameState::GamePlay);
     if (auto* gp = Screen()) gp->OnOpen();
     if (mix.level > SectionSettings::TotalLevel) {
-        Refuse("This mix cannot be played: level " + std::to_string(mix.level) + " does not exist");
+        Refuse(locale::Format(locale::Tr("This mix cannot be played: level {0} does not exist"), {std::to_string(mix.level)}));
         return;
     }
     gc->LoadLevel(mix.level);
@@ -196,13 +198,13 @@ void MixPlayer::Update() {
         Level* level = LiveLevel();
         std::string error;
         if (!level) {
-            Refuse("This mix cannot be played: level " + std::to_string(mix_->level) + " could not be loaded");
+            Refuse(locale::Format(locale::Tr("This mix cannot be played: level {0} could not be loaded"), {std::to_string(mix_->level)}));
             return;
         }
         if (!MixStage::Fits(*mix_, *level, &error)) {
             phase_ = Phase::Idle;
             if (auto* r = _replay.Get()) r->SetActive(false);
-            Refuse("This mix cannot be played: " + error);
+            Refuse(locale::Format(locale::Tr("This mix cannot be played: {0}"), {error}));
             return;
         }
         StartOnStage(*level);
@@ -311,7 +313,7 @@ void MixPlayer::EndReplay(bool completed) {
     if (Level* level = LiveLevel()) level->inputLocked = false;
     if (render_) {
         if (!completed) {
-            Refuse("the replay stopped before the end");
+            Refuse(N_("the replay stopped before the end"));
             return;
         }
         phase_ = Phase::Draining;

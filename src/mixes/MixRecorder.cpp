@@ -1,5 +1,7 @@
 #include "mixes/MixRecorder.h"
 
+#include "locale/Language.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -107,7 +109,7 @@ void MixRecorder::LateUpdate() {
     GamePlay* gp = UIController::Instance()->GamePlay.Get();
     now_ = AudioMixer::Get().CurrentFrameSample();
     if (!level || !gp || !gp->IsOpen) {
-        Finish("the level was left");
+        Finish(locale::Tr("the level was left"));
         return;
     }
     const bool looping = gp->IsLooping();
@@ -140,7 +142,7 @@ void MixRecorder::LateUpdate() {
         // Stopped or restarted on this frame: the loop in progress is not whole.
         const int whole = static_cast<int>(std::max<int64_t>(0, now_ - *start_) / L);
         if (static_cast<int>(mix_.loops.size()) > whole) mix_.loops.resize(static_cast<size_t>(whole));
-        Finish("the mix stopped playing");
+        Finish(locale::Tr("the mix stopped playing"));
         return;
     }
     const int64_t loop = (now_ - *start_) / L;
@@ -167,7 +169,7 @@ void MixRecorder::Finish(const std::string& why) {
     if (was == State::Armed || was == State::Idle) return;
     MixPlayer* player = MixPlayer::Instance();
     if (mix.loops.empty()) {
-        player->ShowMessage("Nothing was recorded: " + (why.empty() ? std::string("no whole loop") : why) + ".");
+        player->ShowMessage(locale::Format(locale::Tr("Nothing was recorded: {0}."), {why.empty() ? locale::Tr("no whole loop") : why}));
         return;
     }
     mix.remixOf = player->RemixOf();
@@ -180,19 +182,20 @@ void MixRecorder::Finish(const std::string& why) {
     std::string error;
     const std::string path = MixLibrary::Save(mix, &error);
     if (path.empty()) {
-        player->ShowMessage("The mix could not be saved: " + error);
+        player->ShowMessage(locale::Format(locale::Tr("The mix could not be saved: {0}"), {error}));
         return;
     }
     Log::Info("Mixes: saved " + path);
-    player->ShowMessage("Saved \"" + mix.name + "\" (" + std::to_string(mix.loops.size()) + (mix.loops.size() == 1 ? " loop" : " loops") +
-                        ") to My mixes" + (why.empty() ? "" : ": " + why));
+    const long loops = static_cast<long>(mix.loops.size());
+    player->ShowMessage(locale::Format(locale::TrN("Saved \"{0}\" ({1} loop) to My mixes", "Saved \"{0}\" ({1} loops) to My mixes", loops),
+                                       {mix.name, std::to_string(loops)}) + (why.empty() ? "" : ": " + why));
 }
 
 void MixRecorder::OnDisable() {
     if (state_ == State::Recording || state_ == State::Stopping) {
         const int whole = start_ ? static_cast<int>(std::max<int64_t>(0, now_ - *start_) / L) : 0;
         if (static_cast<int>(mix_.loops.size()) > whole) mix_.loops.resize(static_cast<size_t>(whole));
-        Finish("the level was left");
+        Finish(locale::Tr("the level was left"));
     } else {
         Reset();
         Refresh();
@@ -207,8 +210,11 @@ void MixRecorder::Refresh() {
     if (!label) return;
     label->gameObject()->SetActive(state_ != State::Idle);
     if (state_ == State::Armed) {
-        if (!start_) label->text = "drop a beat";
-        else label->text = "in " + std::to_string(static_cast<int>(std::ceil(static_cast<double>(*start_ - now_) / 44100.0)));
+        if (!start_) label->text = N_("drop a beat");
+        else {
+            const int seconds = static_cast<int>(std::ceil(static_cast<double>(*start_ - now_) / 44100.0));
+            label->text = locale::Format(locale::Tr("in {0}"), {std::to_string(seconds)});
+        }
     } else if (recording) {
         const int loop = start_ ? static_cast<int>(std::max<int64_t>(0, now_ - *start_) / L) + 1 : 1;
         label->text = std::to_string(std::min(loop, stopAfter_)) + " / " + std::to_string(state_ == State::Stopping ? stopAfter_ : Mix::kMaxLoops);

@@ -1,5 +1,7 @@
 #include "mixes/MyMixes.h"
 
+#include "locale/Language.h"
+
 #include <filesystem>
 #include <utility>
 
@@ -20,7 +22,7 @@ namespace {
 
 std::string Details(const Mix& m) {
     std::string date = m.created.size() >= 16 ? m.created.substr(0, 10) + " " + m.created.substr(11, 5) : m.created;
-    return "Level " + std::to_string(m.level) + "  ·  " + std::to_string(static_cast<int>(m.Seconds())) + " s" +
+    return locale::Format(locale::Tr("Level {0}  ·  {1} s"), {std::to_string(m.level), std::to_string(static_cast<int>(m.Seconds()))}) +
            (date.empty() ? "" : "  ·  " + date);
 }
 
@@ -93,7 +95,7 @@ void MyMixes::Refresh() {
         if (!has) continue;
         const MixEntry& e = entries_[static_cast<size_t>(i)];
         SetText(row + "/Name", e.mix ? e.mix->name : fs::path(e.path).filename().string());
-        SetText(row + "/Info", e.mix ? Details(*e.mix) : "cannot be played: " + e.error);
+        SetText(row + "/Info", e.mix ? Details(*e.mix) : locale::Format(locale::Tr("cannot be played: {0}"), {e.error}));
         Show(row + "/Selected", i == selected_);
     }
     Show("Empty", entries_.empty());
@@ -101,7 +103,7 @@ void MyMixes::Refresh() {
     SetText("Pager/Page", std::to_string(page_ + 1) + " / " + std::to_string(pages));
     const MixEntry* sel = Selected();
     Show("Actions", sel != nullptr);
-    if (sel) SetText("Actions/Name", renaming_ ? "New name: " + typed_ + "|" : (sel->mix ? sel->mix->name : fs::path(sel->path).filename().string()));
+    if (sel) SetText("Actions/Name", renaming_ ? locale::Format(locale::Tr("New name: {0}"), {typed_ + "|"}) : (sel->mix ? sel->mix->name : fs::path(sel->path).filename().string()));
     SetText("Actions/Rename/Label", renaming_ ? "Keep" : "Rename");
     Show("Actions/Typing", renaming_);
     // Downloads land in the browser's own folder: there is none here to open.
@@ -133,7 +135,7 @@ void MyMixes::OnPlayClick() {
     const MixEntry* e = Selected();
     if (!e || export_) return;
     if (!e->mix) {
-        MixPlayer::Instance()->ShowMessage("This mix cannot be played: " + e->error);
+        MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("This mix cannot be played: {0}"), {e->error}));
         return;
     }
     Handle<MyMixes> self(this);
@@ -167,7 +169,7 @@ void MyMixes::EndRename(bool keep) {
     if (keep && e) {
         std::string error;
         const std::string path = MixLibrary::Rename(e->path, typed_, &error);
-        if (path.empty()) MixPlayer::Instance()->ShowMessage("The mix keeps its name: " + error);
+        if (path.empty()) MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("The mix keeps its name: {0}"), {error}));
         else entries_[static_cast<size_t>(selected_)].path = path;
     }
     Refresh();
@@ -176,7 +178,7 @@ void MyMixes::EndRename(bool keep) {
 void MyMixes::OnDeleteClick() {
     const MixEntry* e = Selected();
     if (!e || export_) return;
-    SetText("Confirm/Card/Text", "Delete \"" + (e->mix ? e->mix->name : fs::path(e->path).filename().string()) + "\"?");
+    SetText("Confirm/Card/Text", locale::Format(locale::Tr("Delete \"{0}\"?"), {e->mix ? e->mix->name : fs::path(e->path).filename().string()}));
     Show("Confirm", true);
 }
 
@@ -184,7 +186,7 @@ void MyMixes::OnConfirmDeleteClick() {
     Show("Confirm", false);
     const MixEntry* e = Selected();
     if (!e) return;
-    if (!MixLibrary::Delete(e->path)) MixPlayer::Instance()->ShowMessage("The mix could not be deleted");
+    if (!MixLibrary::Delete(e->path)) MixPlayer::Instance()->ShowMessage(N_("The mix could not be deleted"));
     Refresh();
 }
 
@@ -197,7 +199,7 @@ void MyMixes::StartExport(MixExport::Format format, VideoShape shape) {
     std::string error;
     if (!export_->Start(e->path, MixLibrary::FileStem(e->mix->name), format, shape, &error)) {
         export_.reset();
-        MixPlayer::Instance()->ShowMessage("The export could not start: " + error);
+        MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("The export could not start: {0}"), {error}));
         return;
     }
     exportKind_ = MixExport::Label(format);
@@ -210,7 +212,7 @@ void MyMixes::OnCancelExportClick() {
     export_->Cancel();
     export_.reset();
     Show("Actions/Progress", false);
-    MixPlayer::Instance()->ShowMessage("Export cancelled");
+    MixPlayer::Instance()->ShowMessage(N_("Export cancelled"));
 }
 
 void MyMixes::OnCopyLinkClick() {
@@ -218,7 +220,7 @@ void MyMixes::OnCopyLinkClick() {
     if (!e || !e->mix) return;
     Device::SetClipboardText(MixLink::Link(*e->mix), [](bool copied) {
         // Refused in a browser, the page shows the link to copy by hand.
-        if (copied) MixPlayer::Instance()->ShowMessage("The link is on the clipboard");
+        if (copied) MixPlayer::Instance()->ShowMessage(N_("The link is on the clipboard"));
     });
 }
 
@@ -259,20 +261,20 @@ void MyMixes::Update() {
     }
     if (!export_) return;
     const double p = export_->Progress();
-    SetText("Actions/Progress/Label", "Exporting " + exportKind_ + "...  " + std::to_string(static_cast<int>(p * 100)) + "%");
+    SetText("Actions/Progress/Label", locale::Format(locale::Tr("Exporting {0}...  {1}%"), {exportKind_, std::to_string(static_cast<int>(p * 100))}));
     if (GameObject* fill = Child("Actions/Progress/Bar/Fill"))
         if (auto* img = fill->GetComponent<Image>()) img->fillAmount = static_cast<float>(p);
     if (!export_->Finished()) return;
     Show("Actions/Progress", false);
     if (export_->Succeeded() && Device::HasDownloads()) {
         const std::string name = fs::path(export_->OutPath()).filename().string();
-        if (Device::Download(export_->OutPath(), name)) MixPlayer::Instance()->ShowMessage("Downloaded " + name);
-        else MixPlayer::Instance()->ShowMessage("The export failed: the file could not be handed to the browser");
+        if (Device::Download(export_->OutPath(), name)) MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("Downloaded {0}"), {name}));
+        else MixPlayer::Instance()->ShowMessage(N_("The export failed: the file could not be handed to the browser"));
     } else if (export_->Succeeded()) {
         lastFolder_ = fs::path(export_->OutPath()).parent_path().string();
-        MixPlayer::Instance()->ShowMessage("Saved " + export_->OutPath() + "  (share opens the folder)");
+        MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("Saved {0}  (share opens the folder)"), {export_->OutPath()}));
     } else {
-        MixPlayer::Instance()->ShowMessage("The export failed: " + export_->Error());
+        MixPlayer::Instance()->ShowMessage(locale::Format(locale::Tr("The export failed: {0}"), {export_->Error()}));
     }
     export_.reset();
 }

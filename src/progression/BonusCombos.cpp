@@ -1,5 +1,7 @@
 #include "progression/BonusCombos.h"
 
+#include "locale/Language.h"
+
 #include <algorithm>
 
 #include "foundation/SectionSettings.h"
@@ -81,7 +83,7 @@ void BonusCombos::StartBonus(int index, int64_t sample) {
         }
     Log::Info("Bonus combo {} plays", list->Combos[index].Name);
     if (auto* scene = _scene.Get()) scene->SetActive(true);
-    if (auto* t = _bannerTitle.Get()) t->text = firstTime ? "COMBO FOUND!" : "BONUS!";
+    if (auto* t = _bannerTitle.Get()) t->text = firstTime ? N_("COMBO FOUND!") : N_("BONUS!");
     if (auto* t = _bannerName.Get()) t->text = list->Combos[index].Name;
     if (auto* banner = _banner.Get()) {
         banner->SetActive(true);

@@ -1,5 +1,7 @@
 #include "progression/CoinOffer.h"
 
+#include "locale/Language.h"
+
 #include "foundation/TaskUtil.h"
 #include "progression/CoinCounter.h"
 #include "progression/CoinPurchasePopup.h"
@@ -29,7 +31,7 @@ void CoinOffer::Offer(const std::string& item, const AssetRef<Sprite>& picture, 
     const int missing = CoinWallet::Missing(Price);
     if (missing > 0) {
         showingMissing_ = true;
-        if (auto* t = _priceLabel.Get()) t->text = "NEED " + std::to_string(missing);
+        if (auto* t = _priceLabel.Get()) t->text = locale::Format(locale::TrN("NEED {0}", "NEED {0}", missing), {std::to_string(missing)});
         const int round = ++missingRound_;
         Handle<CoinOffer> self(this);
         TaskUtil::Delay(this, [self, round] {

@@ -1,5 +1,7 @@
 #include "rooms/RoomPopup.h"
 
+#include "locale/Language.h"
+
 #include <algorithm>
 
 #include "foundation/CellOffers.h"
@@ -162,18 +164,18 @@ void RoomPopup::ChangeRoom(int id) {
 
     for (auto* tab : {&room1Tab, &room2Tab, &room3Tab})
         if (*tab) (*tab)->SetActive(false);
-    const char* title = "BEDROOM";
+    const char* title = N_("BEDROOM");
     bool left = true, right = false;
     engine::GameObject* panel = room3Tab.Get();
     if (id == 1) {
         panel = room1Tab.Get();
         left = false;
         right = true;
-        title = "LIVING ROOM";
+        title = N_("LIVING ROOM");
     } else if (id == 2) {
         panel = room2Tab.Get();
         right = true;
-        title = "BATHROOM";
+        title = N_("BATHROOM");
     }
     if (panel) panel->SetActive(true);
     if (leftButton) leftButton->SetActive(left);

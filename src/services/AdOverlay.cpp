@@ -1,5 +1,7 @@
 #include "services/AdOverlay.h"
 
+#include "locale/Language.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,10 +62,11 @@ void AdOverlay::Update() {
     }
     if (!shown_) return;
 
-    if (auto* t = _networkName.Get()) t->text = "Ad  " + state.networkName;
+    if (auto* t = _networkName.Get()) t->text = locale::Format(locale::Tr("Ad  {0}"), {state.networkName});
     if (auto* t = _countdown.Get()) {
-        t->text = state.canClose ? "Reward earned!"
-                                 : "Reward in " + std::to_string(static_cast<int>(std::ceil(state.secondsRemaining - 1e-6)));
+        const int left = static_cast<int>(std::ceil(state.secondsRemaining - 1e-6));
+        t->text = state.canClose ? locale::Tr("Reward earned!")
+                                 : locale::Format(locale::TrN("Reward in {0}", "Reward in {0}", left), {std::to_string(left)});
     }
     if (auto* p = _progress.Get()) p->fillAmount = static_cast<float>(1.0 - state.secondsRemaining / videoSeconds_);
     if (auto* s = _skipButton.Get(); s && s->activeSelf() != state.canSkip) s->SetActive(state.canSkip);

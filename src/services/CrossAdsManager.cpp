@@ -1,5 +1,7 @@
 #include "services/CrossAdsManager.h"
 
+#include "locale/Language.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -329,7 +331,7 @@ void CrossAdsManager::ShowStep() {
 
 void CrossAdsManager::LoadLinkGame() {
     if (engine::Device::GetReachability() == engine::NetworkReachability::NotReachable) {
-        if (auto* text = textGameName.Get()) text->text = "Connect Internet!";
+        if (auto* text = textGameName.Get()) text->text = N_("Connect Internet!");
         return;
     }
     if (!input) return;

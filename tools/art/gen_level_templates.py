@@ -130,7 +130,7 @@ def beat_card():
             comp("Text", text="Beat", fontSize=44, bold=True, alignment="MiddleCenter",
                  color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         obj("Ads", rt((CARD_W / 2 - 40, CARD_H / 2 - 26), (96, 74)), [image("Art/Cards/Video")], active=False),
-        {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False)]},
+        {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False, group=1)]},
     ])
     put("Cards/BeatCard.json", root)
 
@@ -246,7 +246,7 @@ def level(lv):
     combos = lv.get("combos", [])
     # Each combo's bonus track starts silent with the level's tracks, so it is in step when raised.
     bonus_tracks = [{"name": f"Track{i + 1}", "components": [
-        comp("AudioSource", clip=c["bonus"], volume=0, loop=True, mute=False, playOnAwake=False)]}
+        comp("AudioSource", clip=c["bonus"], volume=0, loop=True, mute=False, playOnAwake=False, group=1)]}
         for i, c in enumerate(combos)]
     root = obj(f"Level_{n}", stretch(), [
         comp("Level", _inputManager="Input",

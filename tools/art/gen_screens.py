@@ -825,9 +825,10 @@ def main_scene():
     music = "Audio/Select/select_1"
     managers_children = [
         obj("Pool", None, [comp("ObjectPoolManager")], rect=False),
-        obj("Music", None, [comp("AudioSource", loop=True, volume=1, playOnAwake=False)], rect=False),
-        obj("Effects", None, [comp("AudioSource", loop=False, volume=1, playOnAwake=False)], rect=False),
-        obj("PageTurn", None, [comp("AudioSource", clip="Audio/Sfx/page_turn", loop=False, volume=1, playOnAwake=False)], rect=False),
+        # Mixer groups: 1 music (with the levels' beats), 2 effects; the settings set their volumes.
+        obj("Music", None, [comp("AudioSource", loop=True, volume=1, playOnAwake=False, group=1)], rect=False),
+        obj("Effects", None, [comp("AudioSource", loop=False, volume=1, playOnAwake=False, group=2)], rect=False),
+        obj("PageTurn", None, [comp("AudioSource", clip="Audio/Sfx/page_turn", loop=False, volume=1, playOnAwake=False, group=2)], rect=False),
     ]
     # The service layer after the game's managers, so its creation steps follow theirs.
     services = ({"template": "Services/Services", "name": "Services"} if exists("Services/Services") else
@@ -854,6 +855,8 @@ def main_scene():
              mainButton="Audio/Sfx/button_click", settingButton="Audio/Sfx/setting_click", haveSound=True),
         comp("RateController", ratePopup="Canvas/RatePopup"),
         comp("BackKey", _quitPopup="Canvas/QuitPopup"),
+        # The player's language, volumes and motion, before any screen shows.
+        comp("AccessSetup"),
     ], managers_children, rect=False)
     del music
 

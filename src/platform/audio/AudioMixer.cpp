@@ -62,6 +62,8 @@ enum class CommandType : uint8_t {
     SetMute,
     ResetGain,  // a new source in the slot: volume 1, not muted
     SetMasterGain,
+    SetGroup,      // `group`: the group the source plays in
+    SetGroupGain,  // `group`, `gain`: that group's volume
 };
 
 // What the main thread tells the audio thread. `at` is the sample the command acts on; a clip
@@ -79,6 +81,7 @@ struct Command {
     bool loop = false;
     bool mute = false;
     bool asap = false;
+    uint8_t group = 0;
     uint64_t seq = 0;  // arrival order on the audio side
 };
 
@@ -124,7 +127,8 @@ struct MixSource {
     int activeVoices = 0;
     float volume = 1.0f;
     bool mute = false;
-    Ramp gain;  // towards mute ? 0 : volume
+    uint8_t group = 0;
+    Ramp gain;  // towards mute ? 0 : volume x the group's volume
 };
 
 // Commands for samples not mixed yet wait here, in sample order (arrival order among equals).
@@ -139,6 +143,11 @@ struct AudioMixer::Impl {
     std::array<ClipHolder*, 512> releaseOverflow{};
     int releaseOverflowCount = 0;
     std::array<MixSource, kMaxSources> sources{};
+    std::array<float, AudioMixer::kGroups> groupGains = [] {
+        std::array<float, AudioMixer::kGroups> g{};
+        g.fill(1.0f);
+        return g;
+    }();
     std::array<Command, kHeldCommands> held{};
     int heldCount = 0;
     uint64_t nextSeq = 0;
@@ -213,7 +222,10 @@ struct AudioMixer::Impl {
         return false;
     }
 
-    void UpdateGain(MixSource& s, int64_t now) { s.gain.Set(s.mute ? 0.0f : s.volume, now, AnyVoiceSounding(s, now)); }
+    // At a group volume of 1 the product is the volume itself, to the bit.
+    void UpdateGain(MixSource& s, int64_t now) {
+        s.gain.Set(s.mute ? 0.0f : s.volume * groupGains[s.group], now, AnyVoiceSounding(s, now));
+    }
 
     // Held commands of `type` (or gain commands, for None) for `source` that arrived before `seq`
     // and act by `at` are dropped.
@@ -230,6 +242,12 @@ struct AudioMixer::Impl {
         if (c.type == CommandType::None) return;
         if (c.type == CommandType::SetMasterGain) {
             master.Set(c.gain, now, true);
+            return;
+        }
+        if (c.type == CommandType::SetGroupGain) {
+            groupGains[c.group] = c.gain;
+            for (MixSource& each : sources)
+                if (each.group == c.group) UpdateGain(each, now);
             return;
         }
         if (c.source >= static_cast<uint32_t>(kMaxSources)) {
@@ -290,15 +308,21 @@ struct AudioMixer::Impl {
                 s.mute = c.mute;
                 UpdateGain(s, now);
                 break;
+            case CommandType::SetGroup:
+                s.group = c.group;
+                UpdateGain(s, now);
+                break;
             case CommandType::ResetGain:
                 s.volume = 1.0f;
                 s.mute = false;
+                s.group = 0;
                 UpdateGain(s, now);
                 // Changes the slot's previous source left for later samples are not the new one's.
                 DropHeld(c.source, CommandType::None, c.seq, kNever);
                 break;
             case CommandType::None:
             case CommandType::SetMasterGain:
+            case CommandType::SetGroupGain:
                 break;
         }
     }
@@ -607,6 +631,7 @@ void AudioMixer::Reset() {
     reportedLatency_ = -1;
     latencyOffset_ = 0;
     masterVolume_ = 1.0f;
+    groupVolumes_.fill(1.0f);
     deviceBufferFrames_ = kWantedBufferFrames;
     bufferPolicy_.reset();
     outputTap_ = nullptr;
@@ -944,6 +969,30 @@ double AudioMixer::GetTime(AudioSourceId id) const {
 }
 
 // --- master bus and clock ----------------------------------------------------------------------------
+
+void AudioMixer::SetGroup(AudioSourceId id, int group) {
+    if (!IsValid(id) || group < 0 || group >= kGroups) return;
+    Command c{CommandType::SetGroup, id.index, frameSample_};
+    c.group = static_cast<uint8_t>(group);
+    c.asap = true;
+    impl_->Send(c);
+}
+
+void AudioMixer::SetGroupVolume(int group, float volume) {
+    if (group <= 0 || group >= kGroups) return;
+    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (groupVolumes_[group] == volume) return;
+    groupVolumes_[group] = volume;
+    Command c{CommandType::SetGroupGain, 0, frameSample_};
+    c.group = static_cast<uint8_t>(group);
+    c.gain = volume;
+    c.asap = true;
+    impl_->Send(c);
+}
+
+float AudioMixer::GetGroupVolume(int group) const {
+    return group > 0 && group < kGroups ? groupVolumes_[group] : 1.0f;
+}
 
 void AudioMixer::SetMasterVolume(float volume) {
     volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);

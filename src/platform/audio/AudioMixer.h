@@ -24,6 +24,7 @@
 // Threads. Every member is for the main thread. Commands reach the audio callback through a lock-free
 // queue; the callback neither allocates nor locks, and clips it drops are released on the main thread.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -144,6 +145,15 @@ public:
     // Streamed clips holding pages beyond their first, and the reads being followed (for tests).
     int StreamedClipsPaged() const { return static_cast<int>(pagedClips_.size()); }
     int StreamReads() const { return static_cast<int>(streamReads_.size()); }
+
+    // --- groups ----------------------------------------------------------------------------------
+    // Each source plays in a group (0 until set; a new source in a slot is back in 0). Every source
+    // of a group is heard at its own volume x the group's, ramped like a volume change; group 0
+    // always stays at 1. GetVolume reports the source's own volume.
+    static constexpr int kGroups = 4;
+    void SetGroup(AudioSourceId id, int group);
+    void SetGroupVolume(int group, float volume);  // 0..1, heard from the next sample mixed
+    float GetGroupVolume(int group) const;
 
     // --- master bus ------------------------------------------------------------------------------
     // The limiter's ceiling, -1 dBTP: the highest the output's wave may reach, between samples too.
@@ -300,6 +310,7 @@ private:
     double latencyOffset_ = 0;
     int64_t lastSuggested_ = 0;
     float masterVolume_ = 1.0f;
+    std::array<float, kGroups> groupVolumes_ = {1.0f, 1.0f, 1.0f, 1.0f};
     std::atomic<int64_t> samplesPlayed_{0};
     uint32_t device_ = 0;
     int deviceBufferFrames_ = kWantedBufferFrames;

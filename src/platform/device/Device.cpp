@@ -297,6 +297,13 @@ bool Device::Download(const std::string& path, const std::string& name) {
 }
 
 std::string Device::PageAddress() { return system::PageAddress(); }
+std::vector<std::string> Device::PreferredLanguages() { return system::PreferredLanguages(); }
+bool Device::PrefersReducedMotion() { return system::PrefersReducedMotion(); }
+void Device::SetDocumentLanguage(const std::string& tag) { system::SetDocumentLanguage(tag); }
+void Device::Announce(const std::string& text) {
+    Log::Debug("Announce: {}", text);
+    system::Announce(text);
+}
 
 std::string Device::UserFolder(const std::string& name) {
     auto usable = [](const std::string& p) {

@@ -116,6 +116,14 @@ public:
     static bool Download(const std::string& path, const std::string& name);
     /// Address of the web page the game runs in, without its fragment; empty on the desktop.
     static std::string PageAddress();
+    // The player's languages as the system names them, most wanted first (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG natively; navigator.languages in a browser).
+    static std::vector<std::string> PreferredLanguages();
+    // The system's own reduced-motion wish (a browser's prefers-reduced-motion).
+    static bool PrefersReducedMotion();
+    // For screen readers: the page's language, and a polite announcement of what happened.
+    static void SetDocumentLanguage(const std::string& tag);
+    static void Announce(const std::string& text);
     /// The XDG user folder `name` ("MUSIC", "VIDEOS"): $XDG_<name>_DIR, else its line in
     /// ~/.config/user-dirs.dirs; empty when neither names an existing folder.
     static std::string UserFolder(const std::string& name);

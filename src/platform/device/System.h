@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine::system {
 
@@ -23,5 +24,12 @@ bool Download(const std::string& path, const std::string& name);
 void NoteNoAnswer();
 // The address the game is running at (a web page's, without its fragment); empty elsewhere.
 std::string PageAddress();
+// The player's languages, most wanted first, as the system names them ("pt_BR.UTF-8", "de-AT").
+std::vector<std::string> PreferredLanguages();
+// The system asks for less motion (a browser's prefers-reduced-motion); false where it cannot say.
+bool PrefersReducedMotion();
+// Tells assistive technology (a screen reader) the page's language and what just happened.
+void SetDocumentLanguage(const std::string& tag);
+void Announce(const std::string& text);
 
 }  // namespace engine::system

@@ -105,6 +105,28 @@ EM_JS(int, lr_download, (const char* pathText, const char* nameText), {
     return 1;
 });
 
+EM_JS(char*, lr_languages, (), {
+    const list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ''];
+    return stringToNewUTF8(list.join(','));
+});
+EM_JS(int, lr_reduced_motion, (), {
+    return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
+});
+EM_JS(void, lr_document_language, (const char* tag), { document.documentElement.lang = UTF8ToString(tag); });
+// One polite live region, read out by screen readers; the same text twice is still announced.
+EM_JS(void, lr_announce, (const char* textPtr), {
+    let region = document.getElementById('lr-live');
+    if (!region) {
+        region = document.createElement('div');
+        region.id = 'lr-live';
+        region.setAttribute('role', 'status');
+        region.setAttribute('aria-live', 'polite');
+        region.style.cssText = 'position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap;';
+        document.body.appendChild(region);
+    }
+    const text = UTF8ToString(textPtr);
+    region.textContent = (region.textContent === text) ? text + '\u00a0' : text;
+});
 EM_JS(char*, lr_page_address, (), { return stringToNewUTF8(location.origin + location.pathname); });
 
 std::map<int, std::function<void(bool)>>& CopyCallbacks() {
@@ -153,6 +175,23 @@ std::string PageAddress() {
     std::free(text);
     return address;
 }
+
+std::vector<std::string> PreferredLanguages() {
+    char* text = lr_languages();
+    std::string all = text ? text : "";
+    std::free(text);
+    std::vector<std::string> out;
+    for (size_t at = 0; at <= all.size();) {
+        size_t end = all.find(',', at);
+        if (end == std::string::npos) end = all.size();
+        if (end > at) out.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+bool PrefersReducedMotion() { return lr_reduced_motion() != 0; }
+void SetDocumentLanguage(const std::string& tag) { lr_document_language(tag.c_str()); }
+void Announce(const std::string& text) { lr_announce(text.c_str()); }
 
 }  // namespace engine::system
 

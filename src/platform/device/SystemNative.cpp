@@ -102,6 +102,30 @@ bool CopyText(const std::string&, std::function<void(bool)>) { return false; }
 bool HasDownloads() { return false; }
 bool Download(const std::string&, const std::string&) { return false; }
 std::string PageAddress() { return ""; }
+
+std::vector<std::string> PreferredLanguages() {
+    // POSIX order for messages: LC_ALL overrides LC_MESSAGES, which overrides LANG; GNU's LANGUAGE
+    // list comes first unless the locale is plain C.
+    std::vector<std::string> out;
+    auto var = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
+    std::string locale = var("LC_ALL");
+    if (locale.empty()) locale = var("LC_MESSAGES");
+    if (locale.empty()) locale = var("LANG");
+    if (locale != "C" && locale != "POSIX") {
+        std::string list = var("LANGUAGE");
+        for (size_t at = 0; at <= list.size();) {
+            size_t end = list.find(':', at);
+            if (end == std::string::npos) end = list.size();
+            if (end > at) out.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    if (!locale.empty()) out.push_back(locale);
+    return out;
+}
+bool PrefersReducedMotion() { return false; }
+void SetDocumentLanguage(const std::string&) {}
+void Announce(const std::string&) {}
 void NoteNoAnswer() {}
 
 }  // namespace engine::system

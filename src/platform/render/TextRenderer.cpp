@@ -20,6 +20,25 @@ constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 constexpr const char* kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr uint64_t kKeepFrames = 180;  // about 3 s at 60 fps
 
+struct Fallbacks {
+    std::string bold, regular;
+    uint64_t generation = 0;
+};
+Fallbacks& SharedFallbacks() {
+    static Fallbacks f;
+    return f;
+}
+
+// Next code point of UTF-8 text; malformed bytes read as themselves.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+    for (; extra > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; --extra)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    return cp;
+}
+
 void AppendInt(std::string& s, long v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -90,6 +109,46 @@ FontId TextRenderer::LoadFont(const std::string& nameOrPath) {
     return -1;
 }
 
+void TextRenderer::SetFallbackFaces(const std::string& boldPath, const std::string& regularPath) {
+    Fallbacks& f = SharedFallbacks();
+    if (f.bold == boldPath && f.regular == regularPath) return;
+    f.bold = boldPath;
+    f.regular = regularPath;
+    f.generation++;
+}
+
+void TextRenderer::UseFallbacks() {
+    const Fallbacks& f = SharedFallbacks();
+    if (fallbackGeneration_ == f.generation) return;
+    fallbackGeneration_ = f.generation;
+    Clear();
+    auto open = [&](const std::string& path) -> FontId {
+        if (path.empty()) return -1;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            spdlog::error("Font {} is missing: its script will show as boxes", path);
+            return -1;
+        }
+        return LoadFont(path);
+    };
+    fallbackBold_ = open(f.bold);
+    fallbackRegular_ = open(f.regular);
+    if (fallbackRegular_ < 0) fallbackRegular_ = fallbackBold_;
+    if (fallbackBold_ < 0) fallbackBold_ = fallbackRegular_;
+}
+
+FontId TextRenderer::FaceFor(std::string_view text, FontId font, int size) {
+    if (fallbackBold_ < 0) return font;
+    auto* ttf = static_cast<TTF_Font*>(SizedFont(font, size, 0));
+    if (!ttf) return font;
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = NextCodePoint(text, i);
+        if (cp >= 0x80 && cp != 0xA0 && !TTF_GlyphIsProvided32(ttf, cp))
+            return FontFile(font).find("Bold") != std::string::npos ? fallbackBold_ : fallbackRegular_;
+    }
+    return font;
+}
+
 const std::string& TextRenderer::FontFile(FontId font) const {
     static const std::string none;
     return font >= 0 && font < static_cast<FontId>(faces_.size()) ? faces_[font]->file : none;
@@ -109,6 +168,7 @@ void* TextRenderer::SizedFont(FontId font, int size, int outline) {
 
 TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle& style, int wrapWidth) {
     if (text.empty()) return nullptr;
+    UseFallbacks();
     if (text.size() > kMaxTextBytes) {
         // SDL_ttf's wrapping grows faster than the length (30 000 bytes took 1.6 s): a string that
         // came from outside must not stall the frame, so only its start is drawn.
@@ -135,7 +195,8 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
         return it->second.get();
     }
     stats_.misses++;
-    auto* fillFont = static_cast<TTF_Font*>(SizedFont(style.font, size, 0));
+    const FontId face = FaceFor(text, style.font, size);
+    auto* fillFont = static_cast<TTF_Font*>(SizedFont(face, size, 0));
     if (!fillFont || !device_.NativeRenderer()) return nullptr;
     std::string utf8(text);  // SDL_ttf wants a terminated string
     const SDL_Color white{255, 255, 255, 255};
@@ -153,7 +214,7 @@ TextRenderer::Entry* TextRenderer::Render(std::string_view text, const TextStyle
     e->fill = make(fillFont, wrapWidth, e->w, e->h);
     if (!e->fill) return nullptr;
     if (outline > 0)
-        if (auto* of = static_cast<TTF_Font*>(SizedFont(style.font, size, outline))) {
+        if (auto* of = static_cast<TTF_Font*>(SizedFont(face, size, outline))) {
             // Its lines are wider by the outline on each side: wrapped at the fill's width it
             // would break where the fill does not.
             e->outline = make(of, wrapWidth > 0 ? wrapWidth + 2 * outline : 0, e->ow, e->oh);

@@ -64,6 +64,11 @@ public:
     FontId LoadFont(const std::string& nameOrPath);
     const std::string& FontFile(FontId font) const;
 
+    // Faces for scripts the named faces lack (Japanese, Korean, Chinese): a string with a character
+    // its face has no glyph for is drawn whole in the bold or regular fallback. Empty paths: none.
+    // Applies to every text renderer from its next frame; cached strings are drawn again.
+    static void SetFallbackFaces(const std::string& boldPath, const std::string& regularPath);
+
     // Pixel size of the laid-out text; `wrapWidth` applies when style.wrap is set.
     Vec2 Measure(std::string_view text, const TextStyle& style, float wrapWidth = 0);
     // Lays a text out in a box of `box` pixels: at style.pixelSize (raised to `floorPixels`) one line
@@ -87,6 +92,10 @@ private:
     Entry* Render(std::string_view text, const TextStyle& style, int wrapWidth);
     Vec2 LineBlock(const std::vector<std::string>& lines, FontId font, int size, int outline);
     void* SizedFont(FontId font, int size, int outline);
+    FontId FaceFor(std::string_view text, FontId font, int size);
+    void UseFallbacks();
+    FontId fallbackBold_ = -1, fallbackRegular_ = -1;
+    uint64_t fallbackGeneration_ = 0;
 
     RenderDevice& device_;
     std::vector<std::unique_ptr<Face>> faces_;

@@ -13,8 +13,10 @@ void AudioSource::VisitFields(FieldVisitor& v) {
     v("mute", mute_);
     v("loop", loop_);
     v("playOnAwake", playOnAwake_);
+    v("group", group_);
     if (v.Loading()) {
         auto& m = AudioMixer::Get();
+        m.SetGroup(id_, group_);
         m.SetClip(id_, clip_.asset);
         m.SetVolume(id_, volume_);
         m.SetMute(id_, mute_);

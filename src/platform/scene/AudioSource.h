@@ -48,6 +48,7 @@ private:
     bool mute_ = false;
     bool loop_ = false;
     bool playOnAwake_ = false;
+    int group_ = 0;  // the mixer group it plays in (AudioMixer::SetGroupVolume); 0: none
     std::vector<int64_t> pendingVolumeSamples_;  // SetVolumeAtSample calls not reached yet
 };
 

@@ -399,7 +399,7 @@ SceneRenderer::PlacedText SceneRenderer::PlaceText(Text* text, const Affine2& wo
         style.outlineColor = text->outlineColor;
     }
     if (style.pixelSize < 1) return out;
-    out.layout = &text_.Layout(text->text, style, {out.box.w, out.box.h}, out.floorPixels);
+    out.layout = &text_.Layout(text->Shown(), style, {out.box.w, out.box.h}, out.floorPixels);
     style.pixelSize = out.layout->pixelSize;
     if (style.outline > 0) style.outline = std::max(1.0f, std::round(style.pixelSize * kOutlineShare));
     style.wrap = false;  // the layout's own line breaks

@@ -108,6 +108,12 @@ void Text::VisitFields(FieldVisitor& v) {
     v("outlineColor", outlineColor);
 }
 
+namespace {
+Text::Translator g_translator = nullptr;
+}
+void Text::SetTranslator(Translator translator) { g_translator = translator; }
+const std::string& Text::Shown() const { return g_translator ? g_translator(text) : text; }
+
 bool Selectable::IsInteractable() const {
     if (!interactable || !isActiveAndEnabled()) return false;
     for (Transform* t = transform(); t; t = t->parent())

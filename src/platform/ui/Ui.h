@@ -103,6 +103,12 @@ public:
     static inline float floorPerShortSide = 0;
     // Screen pixels per canvas unit when last drawn with nothing above it tweening (renderer's).
     float restPixelsPerUnit = 0;
+
+    // What the player reads: `text` in the player's language when the game set a translator
+    // (a string it has no translation for shows as written). Dumps keep `text` as written.
+    using Translator = const std::string& (*)(const std::string& text);
+    static void SetTranslator(Translator translator);
+    const std::string& Shown() const;
 };
 
 struct PointerEventData {
