@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/Tween.h"
 #include "platform/device/Device.h"
 #include "platform/storage/Prefs.h"
 
@@ -38,7 +39,10 @@ bool AccessSettings::ReducedMotion() {
     return engine::Device::PrefersReducedMotion();
 }
 
-void AccessSettings::SetReducedMotion(bool on) { engine::Prefs::Get().SetBool(ReducedMotionKey, on); }
+void AccessSettings::SetReducedMotion(bool on) {
+    engine::Prefs::Get().SetBool(ReducedMotionKey, on);
+    engine::Tweens::SetReducedMotion(on);
+}
 
 void AccessSettings::ApplyVolumes() {
     engine::AudioMixer::Get().SetGroupVolume(kMusicGroup, MusicVolume());

@@ -32,6 +32,7 @@ void CameraViewportHandle::Update() {
 }
 
 void CameraViewportHandle::Punch() {
+    if (engine::Tweens::ReducedMotion()) return;  // the camera stays still for players who asked
     for (auto& tween : _punchTween)
         if (tween) tween->DORestart();
 }

@@ -1,5 +1,7 @@
 #include "gameplay/EffectComplete.h"
 
+#include "platform/core/Tween.h"
+
 void EffectComplete::VisitFields(engine::FieldVisitor& v) {
     v("listParticles", listParticles);
     v("fxLeft", fxLeft);
@@ -8,6 +10,7 @@ void EffectComplete::VisitFields(engine::FieldVisitor& v) {
 }
 
 void EffectComplete::PlayEffect() {
+    if (engine::Tweens::ReducedMotion()) return;  // no confetti for players who asked for calm
     for (auto& p : listParticles)
         if (p) p->Play();
 }

@@ -15,7 +15,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
 GENERATORS = [os.path.join(HERE, g) for g in ("gen_screens.py", "gen_level_templates.py", "gen_rooms.py",
-                                                "gen_progression_art.py", "gen_characters.py")]
+                                                "gen_progression_art.py", "gen_characters.py",
+                                                "gen_access.py")]
 GENERATORS.append(os.path.join(os.path.dirname(HERE), "beatrender", "compose.py"))
 
 

@@ -188,7 +188,7 @@ def loading_art():
 
 
 def settings_panel_art():
-    w, h = 190, 600
+    w, h = 190, 774
     body = (f'<rect x="6" y="14" width="{w - 12}" height="{h - 20}" rx="44" fill="{OL}" opacity="0.35"/>'
             f'<rect x="6" y="6" width="{w - 12}" height="{h - 20}" rx="44" fill="#fff6e8" stroke="{OL}" stroke-width="8"/>'
             f'<rect x="30" y="24" width="{w - 60}" height="14" rx="7" fill="#ffffff" opacity="0.8"/>')
@@ -544,9 +544,9 @@ def list_level_template():
     # Out of the settings button drops a menu on a panel of its own, so it reads as a menu over
     # the list and not as loose buttons on the level card beneath. The panel grows with the buttons.
     # The back key puts it away while it is out (the list turns its BackCloses on and off).
-    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 600), pivot=(0.5, 1)),
+    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 774), pivot=(0.5, 1)),
                          [dict(back_closes("ListLevel", "CloseSettingGroup"), enabled=False)], [
-        obj("Backing", rt((0.5, 1), pos=(0, -300), size=(190, 600)),
+        obj("Backing", rt((0.5, 1), pos=(0, -387), size=(190, 774)),
             [image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
         obj("Sound", rt((0.5, 1), pos=(0, -122), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
@@ -557,11 +557,15 @@ def list_level_template():
         obj("Privacy", rt((0.5, 1), pos=(0, -470), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Privacy", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnClickPrivacy"))] + tween_anims()),
+        # Language, volumes and motion (tools/art/gen_access.py).
+        obj("Access", rt((0.5, 1), pos=(0, -644), size=(150, 150), scale=(0, 0, 1)),
+            [image("Art/UI/Btn_Access", raycast=True, preserveAspect=True), comp("SettingsPanelButton"),
+             button(bind("Container/Top/SettingGroup/Access", "SettingsPanelButton", "OnClick"))] + tween_anims()),
     ])
     base = "Container/Top/SettingGroup/"
     return obj("ListLevel", rt(**STRETCH),
                [comp("ListLevel", _container="Container",
-                     _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy"],
+                     _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy", base + "Access"],
                      _settingGroupBack=base.rstrip("/"),
                      _soundImage=base + "Sound", _soundEnableSprite="Art/UI/Btn_Sound_On",
                      _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
@@ -876,6 +880,7 @@ def main_scene():
         {"template": "Screens/FlyView", "name": "FlyView",
          "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
         {"template": "Screens/Mixes", "name": "Mixes"},
+        {"template": "Screens/Settings", "name": "Settings"},
         {"template": "Screens/Loading", "name": "Loading"},
         obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
     ]

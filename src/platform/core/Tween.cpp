@@ -8,8 +8,26 @@
 
 namespace engine {
 
+namespace {
+bool g_reducedMotion = false;
+
+// Calm motion keeps the timing of an ease but none of its overshoot, spring or bounce.
+Ease Calm(Ease e) {
+    switch (e) {
+        case Ease::InBack: case Ease::InElastic: return Ease::InCubic;
+        case Ease::OutBack: case Ease::OutElastic: case Ease::OutBounce: return Ease::OutCubic;
+        case Ease::InOutBack: return Ease::InOutCubic;
+        default: return e;
+    }
+}
+}  // namespace
+
+void Tweens::SetReducedMotion(bool on) { g_reducedMotion = on; }
+bool Tweens::ReducedMotion() { return g_reducedMotion; }
+
 float EaseValue(Ease e, float t) {
     constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
+    if (g_reducedMotion) e = Calm(e);
     switch (e) {
         case Ease::Linear: return t;
         case Ease::InSine: return 1 - std::cos(t * kPi / 2);

@@ -67,6 +67,10 @@ public:
     static size_t ActiveCount();
     static void Clear();
     static void Reserve(size_t n);
+    // The player asked for less motion: overshooting eases (back, elastic, bounce) run as their
+    // cubic ones, and game code skips its camera moves, confetti and flashes (Tweens::ReducedMotion).
+    static void SetReducedMotion(bool on);
+    static bool ReducedMotion();
 
 private:
     friend struct TweenHandle;

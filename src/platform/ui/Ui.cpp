@@ -106,6 +106,8 @@ void Text::VisitFields(FieldVisitor& v) {
     v("bold", bold);
     v("alignment", alignment);
     v("outlineColor", outlineColor);
+    // What the player reads, when the language shows it otherwise.
+    if (const std::string& shown = Shown(); &shown != &text) v.Runtime("shown", shown);
 }
 
 namespace {
