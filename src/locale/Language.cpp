@@ -91,16 +91,19 @@ void Language::Use(const std::string& code, bool store) {
     g_active = std::move(next);
     g_current = info->code;
     engine::Text::SetTranslator(&TranslateText);
-    // Japanese, Korean and Chinese each draw their Han characters in their own way: a face per
-    // language, cut at build time down to the characters of its catalogue.
-    // The others need one only for the names of those languages in the settings.
-    const std::string& c = g_current;
-    const std::string face = c == "ja" || c == "ko" || c == "zh_CN" ? c : "names";
-    const std::string dir = std::string(LOOPROOM_GENERATED_DIR) + "/Fonts/";
-    engine::TextRenderer::SetFallbackFaces(dir + face + "-Bold.otf", dir + face + "-Regular.otf");
+    UseFaces(g_current);
     if (store) engine::Prefs::Get().SetString(LanguageKey, g_current);
     engine::Device::SetDocumentLanguage(info->tag);
     engine::Log::Info("Language: {}", g_current);
+}
+
+void Language::UseFaces(const std::string& code) {
+    // Japanese, Korean and Chinese each draw their Han characters in their own way: a face per
+    // language, cut at build time down to the characters of its catalogue. The others need one
+    // only for the names of those languages in the settings.
+    const std::string face = code == "ja" || code == "ko" || code == "zh_CN" ? code : "names";
+    const std::string dir = std::string(LOOPROOM_GENERATED_DIR) + "/Fonts/";
+    engine::TextRenderer::SetFallbackFaces(dir + face + "-Bold.otf", dir + face + "-Regular.otf");
 }
 
 void Language::UseStartLanguage() { Use(Preferred(), false); }

@@ -30,6 +30,8 @@ public:
     // Shows every text in `code` (English when it is not shipped or its catalogue cannot be read,
     // with an error line) and picks the fonts its script needs. `store`: the player's own choice.
     static void Use(const std::string& code, bool store);
+    // Only the fonts `code` needs (Use does this too); cheap when they are already in use.
+    static void UseFaces(const std::string& code);
     // Use(Preferred()), once at start-up.
     static void UseStartLanguage();
     static const std::string& Current();

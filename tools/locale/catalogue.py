@@ -24,8 +24,9 @@ LANGUAGES = ["es", "pt_BR", "fr", "de", "ja", "ko", "zh_CN"]
 # Developer panels, not the player's.
 SKIP = {"TestMode.json"}
 NOTO = "/usr/share/fonts/opentype/noto/NotoSansCJK-{}.ttc"
-# Debian's python3-fonttools (pyftsubset), for the Python the system has it under.
-SUBSETTER = ["/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable, "-m", "fontTools.subset"]
+# Debian's python3-fonttools belongs to the system's Python.
+PYTHON_WITH_FONTTOOLS = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+HERE = os.path.dirname(os.path.abspath(__file__))
 # Face index inside the collection: JP, KR, SC, TC, HK.
 FACE = {"ja": 0, "ko": 1, "zh_CN": 2}
 # Every language names itself in the settings panel, so each face also holds these.
@@ -185,13 +186,15 @@ def fonts(outdir):
             for lang in FACE}
     jobs["names"] = ""
     for lang, text in jobs.items():
-        chars = sorted(set(text + NATIVE_NAMES + "0123456789 %/:.,!?()-+") - {"\n"})
+        chars = "".join(sorted(set(text + NATIVE_NAMES + "0123456789 %/:.,!?()-+") - {"\n"}))
         face = FACE.get(lang, FACE["zh_CN"])
+        chars_file = os.path.join(outdir, f"{lang}.chars")
+        with open(chars_file, "w", encoding="utf-8") as f:
+            f.write(chars)
         for weight in ("Bold", "Regular"):
             out = os.path.join(outdir, f"{lang}-{weight}.otf")
-            subprocess.run(SUBSETTER + [NOTO.format(weight), f"--font-number={face}",
-                            "--text=" + "".join(chars), "--layout-features=*", "--no-hinting",
-                            "--desubroutinize", "--output-file=" + out], check=True)
+            subprocess.run([PYTHON_WITH_FONTTOOLS, os.path.join(HERE, "subset_face.py"), NOTO.format(weight),
+                            str(face), chars_file, out], check=True)
     return 0
 
 

@@ -300,7 +300,8 @@ std::vector<Piece> BreakPieces(std::string_view line) {
             if (cur.text.empty()) cur.spaceBefore = space;
             space = false;
             cur.text.append(line.substr(i, n));
-            if (cjk) flush();
+            // A compound may break after its hyphen ("Sub-" / "Boom"), the hyphen staying put.
+            if (cjk || (c == '-' && cur.text.size() > 1 && i + 1 < line.size() && line[i + 1] != ' ')) flush();
         }
         i += n;
     }
@@ -345,10 +346,14 @@ const TextLayout& TextRenderer::Layout(std::string_view text, const TextStyle& s
     if (layouts_.size() > 4096) layouts_.clear();
 
     TextLayout out;
+    // Measured in the face the text will be drawn in (a fallback for scripts the face lacks).
+    UseFallbacks();
+    TextStyle drawn = style;
+    drawn.font = FaceFor(text, style.font, wanted);
     const std::vector<std::string> lines = SplitLines(text);
     auto fitsBox = [&](Vec2 s) { return s.x <= box.x + 0.5f && s.y <= box.y + 0.5f; };
     for (int size = wanted;;) {
-        Vec2 s = LineBlock(lines, style.font, size, outlineAt(size));
+        Vec2 s = LineBlock(lines, drawn.font, size, outlineAt(size));
         if (fitsBox(s) || size == floorSize) {
             out = {std::string(text), static_cast<float>(size), s, fitsBox(s)};
             if (out.fits || size == floorSize) break;
@@ -359,7 +364,7 @@ const TextLayout& TextRenderer::Layout(std::string_view text, const TextStyle& s
     }
     if (!out.fits) {
         const int outline = outlineAt(floorSize);
-        auto* f = static_cast<TTF_Font*>(SizedFont(style.font, floorSize, 0));
+        auto* f = static_cast<TTF_Font*>(SizedFont(drawn.font, floorSize, 0));
         std::vector<std::string> wrapped;
         bool wordTooWide = false;
         for (const auto& line : lines) {
@@ -383,7 +388,7 @@ const TextLayout& TextRenderer::Layout(std::string_view text, const TextStyle& s
         }
         std::string joined;
         for (size_t i = 0; i < wrapped.size(); ++i) joined += (i ? "\n" : "") + wrapped[i];
-        Vec2 s = LineBlock(wrapped, style.font, floorSize, outline);
+        Vec2 s = LineBlock(wrapped, drawn.font, floorSize, outline);
         out = {std::move(joined), static_cast<float>(floorSize), s, fitsBox(s) && !wordTooWide};
     }
     return layouts_.emplace(key_, std::move(out)).first->second;
