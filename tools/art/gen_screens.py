@@ -678,7 +678,8 @@ def coin_purchase_popup_template():
             obj("Dim", rt(**STRETCH), [image(color="#1b1430c0", raycast=True)]),
             obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(800, 900)), [image("Art/Progression/Purchase_Card", raycast=True)], [
                 obj("Title", rt((0.5, 1), pos=(0, -95), size=(700, 90)), [text("BUY THIS?", 64, "#ffffff", OL + "ff")]),
-                obj("Picture", rt((0.5, 1), pos=(0, -400), size=(260, 260)), [image(preserveAspect=True)]),
+                # The item fills the card between the title and the buttons.
+                obj("Picture", rt((0.5, 1), pos=(0, -420), size=(340, 340)), [image(preserveAspect=True)]),
                 obj("Buy", rt((0.5, 0), pos=(150, 150), size=(320, 130)),
                     [image("Art/UI/Btn_Wide_Orange", raycast=True), button(bind("", "CoinPurchasePopup", "OnConfirmClick"))], [
                         obj("Coin", rt((0, 0.5), pos=(60, 4), size=(80, 80)), [image("Art/UI/Coin", preserveAspect=True)]),
