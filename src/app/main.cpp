@@ -9,6 +9,7 @@
 #include "host/HostLoop.h"
 #include "host/ProcessHeap.h"
 #include "host/Script.h"
+#include "mixes/MixExport.h"
 
 int main(int argc, char** argv) {
     engine::ConfigureProcessHeap();
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "looproom: %s\n", error.c_str());
         return 2;
     }
+    MixExport::RemoveStaleParts();  // no export of this run has begun yet
     if (script) host.SetScript(std::move(*script));
     const int code = host.Run();
     host.End();

@@ -1,13 +1,34 @@
 #include "mixes/MixExport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/device/Device.h"
+#include "platform/device/Log.h"
 #include "platform/video/MediaEncoder.h"
 
 namespace fs = std::filesystem;
 using engine::Device;
+
+namespace {
+
+std::string JournalPath() { return (fs::path(Device::DataPath()) / "exports-started.txt").string(); }
+
+}  // namespace
+
+void MixExport::RemoveStaleParts() {
+    std::ifstream journal(JournalPath());
+    if (!journal) return;
+    for (std::string part; std::getline(journal, part);) {
+        std::error_code ec;
+        if (part.size() > 5 && part.compare(part.size() - 5, 5, ".part") == 0 && fs::remove(part, ec))
+            engine::Log::Info("Mixes: removed {}, left by an export that did not finish", part);
+    }
+    journal.close();
+    std::error_code ec;
+    fs::remove(JournalPath(), ec);
+}
 
 std::string MixExport::FolderFor(Format f) {
     if (Device::HasDownloads()) {
@@ -55,6 +76,10 @@ bool MixExport::Start(const std::string& mixPath, const std::string& stem, Forma
     if (out_.empty()) {
         if (error) *error = "no free file name in " + folder.string();
         return false;
+    }
+    {
+        std::ofstream journal(JournalPath(), std::ios::app);
+        journal << out_ << ".part\n";
     }
     child_ = std::make_unique<engine::ChildProcess>();
     const std::string program = binary.empty() ? engine::ChildProcess::SelfPath() : binary;

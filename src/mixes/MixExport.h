@@ -40,6 +40,11 @@ public:
     // Ends the renderer and removes what it wrote.
     void Cancel();
 
+    // At the start of the game: removes the partial files of exports a killed game left behind.
+    // Each export notes its partial file in the data folder before it starts, so only files the
+    // game itself began are removed, never another program's download of the same kind.
+    static void RemoveStaleParts();
+
 private:
     std::unique_ptr<engine::ChildProcess> child_;
     std::atomic<double> progress_{0};

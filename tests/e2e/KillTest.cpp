@@ -228,4 +228,89 @@ TEST_F(KillTest, EveryChangeShownBeforeAKillIsStoredAndShownAfterTheRestart) {
     }
 }
 
+// The ids of the running exporters of this data folder's mixes (looproom --render-mix).
+std::vector<pid_t> Exporters(const fs::path& mixes) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string cmdline = Slurp(e.path() / "cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        if (cmdline.find("--render-mix") != std::string::npos && cmdline.find(mixes.string()) != std::string::npos)
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+// My mixes killed while it renames a mix over and over, then while it exports the mix as a video:
+// the mix is always there, once, whole, under one of its names; the exporter ends with the game
+// instead of finishing the video on its own; the restart removes the partial file it left.
+TEST_F(KillTest, AKilledRenameKeepsTheMixAndAKilledExportEndsWithTheGame) {
+    const char* fixed = std::getenv("LOOPROOM_KILL_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("LOOPROOM_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string panel = "Main/Canvas/Mixes/MyMixes";
+    std::ostringstream script;
+    script << "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\nat 10.5 tap-object " << kList << "/MyMixes\n";
+    for (int i = 0; i < 60; ++i) {
+        const double t = 11 + 0.6 * i;
+        script << "at " << t << " tap-object " << panel << "/Actions/Rename\nat " << t + 0.2 << " type \"Dusk " << i
+               << "\"\nat " << t + 0.4 << " key return\n";
+    }
+    script << "at 47.5 tap-object " << panel << "/Actions/Mp4\nat 200 quit\n";
+
+    for (const bool duringExport : {false, true}) {
+        const std::string name = duringExport ? "export" : "rename";
+        SCOPED_TRACE("killed during the " + name);
+        const fs::path data = dir / (name + "_data"), videos = dir / (name + "_videos"), mixes = data / "mixes";
+        fs::create_directories(mixes);
+        fs::create_directories(videos);
+        std::string loops;
+        for (int i = 0; i < 16; ++i) loops += std::string(i ? "," : "") + R"({"slots": "1 2 3 - - -"})";
+        std::ofstream(mixes / "Evening.mix.json") << R"({"format": "looproom-mix", "version": 1, "name": "Evening", "level": 1,)"
+                                                      R"( "created": "2026-01-01T12:00:00Z", "countIn": [], "loops": [)" + loops + "]}";
+        setenv("XDG_VIDEOS_DIR", videos.c_str(), 1);
+        const pid_t pid = Start(dir / (name + "_run"), data, script.str());
+        unsetenv("XDG_VIDEOS_DIR");
+        bool writing = false;
+        for (int i = 0; i < 600 && !writing; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            for (const auto& e : fs::directory_iterator(videos))
+                if (e.path().extension() == ".part") writing = true;
+            // Killed at a random moment of the renames, or once the video is being written.
+            if (!duringExport && i * 0.05 > std::uniform_real_distribution<double>(0.3, 2.5)(random)) break;
+        }
+        if (duringExport) std::this_thread::sleep_for(std::chrono::duration<double>(std::uniform_real_distribution<double>(0, 2)(random)));
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        if (duringExport) ASSERT_TRUE(writing) << "the export never began: " << Slurp(dir / (name + "_run") / "log.txt");
+
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = Exporters(mixes).empty();
+            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (pid_t left : Exporters(mixes)) ::kill(left, SIGKILL);
+        EXPECT_TRUE(ended) << "the exporter outlived the game";
+        for (const auto& e : fs::directory_iterator(videos))
+            EXPECT_EQ(e.path().extension(), ".part") << e.path() << ": an export finished without its game";
+
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(mixes))
+            if (e.path().string().ends_with(".mix.json")) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u) << "one mix, under one name";
+        const Json mix = Json::parse(Slurp(kept[0]), nullptr, false);
+        ASSERT_FALSE(mix.is_discarded()) << kept[0] << " is whole";
+        EXPECT_EQ(mix["loops"].size(), 16u);
+
+        const fs::path again = dir / (name + "_restart");
+        setenv("XDG_VIDEOS_DIR", videos.c_str(), 1);
+        ASSERT_EQ(Wait(Start(again, data, "at 7.8 quit\n")), 0) << Slurp(again / "log.txt");
+        unsetenv("XDG_VIDEOS_DIR");
+        EXPECT_TRUE(fs::is_empty(videos)) << "the restart removes what the killed export left";
+    }
+}
+
 }  // namespace

@@ -130,6 +130,26 @@ TEST_F(Export, AnExportThatDoesNotFitFailsAndLeavesNothing) {
     }
 }
 
+// The partial file of an export whose game was killed goes at the next start; a partial file the
+// game did not begin (another program's download) stays.
+TEST_F(Export, AtTheStartPartialFilesOfUnfinishedExportsAreRemoved) {
+    MixExport e;
+    std::string error;
+    ASSERT_TRUE(e.Start((dir / "groove.mix.json").string(), "First groove", MixExport::Format::Mp4, VideoShape::Portrait, &error))
+        << error;
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(e.OutPath() + ".part") || e.Finished(); }));
+    const std::string part = e.OutPath() + ".part";
+    e.Cancel();
+    std::ofstream(part) << "left by a killed game";
+    const fs::path foreign = dir / "Videos" / "song.mp4.part";
+    std::ofstream(foreign) << "someone else's download";
+    MixExport::RemoveStaleParts();
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_TRUE(fs::exists(foreign));
+    MixExport::RemoveStaleParts();  // nothing left to do
+    EXPECT_TRUE(fs::exists(foreign));
+}
+
 TEST_F(Export, ABrokenMixFailsWithTheRenderersMessage) {
     Write(dir / "broken.mix.json", "{\"format\":\"looproom-mix\",\"version\":9}");
     MixExport e;

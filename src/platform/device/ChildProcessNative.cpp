@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,23 +24,48 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Start(const std::vector<std::string>& argv, LineHandler onLine, std::string* error) {
     if (started_ || argv.empty()) return false;
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    int out[2], err[2], failed[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(failed, O_CLOEXEC) != 0) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<std::string> args = argv;
     std::vector<char*> raw;
     for (std::string& a : args) raw.push_back(a.data());
     raw.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, raw[0], &actions, nullptr, raw.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    // fork rather than posix_spawn, to ask the kernel between fork and exec to end the child with
+    // the game: killed, the game would otherwise leave an export finishing on its own. (The signal
+    // follows the thread that started the child, so children are started from the main thread.)
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls from here to exec.
+#if defined(__linux__)
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+#endif
+        if (dup2(out[1], 1) >= 0 && dup2(err[1], 2) >= 0) execve(raw[0], raw.data(), environ);
+        const int why = errno;
+        (void)!write(failed[1], &why, sizeof why);
+        _exit(127);
+    }
+    (void)parent;
+    int rc = pid_ < 0 ? errno : 0;
     close(out[1]);
     close(err[1]);
+    close(failed[1]);
+    if (rc == 0) {
+        // The exec's errno comes through the pipe; a successful exec closes it with nothing said.
+        int why = 0;
+        ssize_t n;
+        while ((n = read(failed[0], &why, sizeof why)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof why)) {
+            rc = why;
+            while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    close(failed[0]);
     if (rc != 0) {
         close(out[0]);
         close(err[0]);
