@@ -100,12 +100,7 @@ void Level::Drop(bool vibrate) {
         card->SlideBackToTray();
         return;
     }
-    card->Enable();
-    slot->Enable(card);
-    if (vibrate) VibrationPop();
-    Level* current = GameController::Instance()->CurrentLevel.Get();
-    if (current && current->IsFirstTrack(slot))
-        if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
+    PlaceOnSlot(card, slot, vibrate);
     Handle<Level> self(this);
     Handle<BeatItemView> cardHandle(card);
     // The drag ends when the card has landed back: one tween update after the release.
@@ -116,6 +111,15 @@ void Level::Drop(bool vibrate) {
             l->_isMousePressed = false;
         }
     });
+}
+
+void Level::PlaceOnSlot(BeatItemView* card, BeatItemGameplay* slot, bool vibrate) {
+    card->Enable();
+    slot->Enable(card);
+    if (vibrate) VibrationPop();
+    Level* current = GameController::Instance()->CurrentLevel.Get();
+    if (current && current->IsFirstTrack(slot))
+        if (auto* gp = UIController::Instance()->GamePlay.Get()) gp->RunReload();
 }
 
 BeatItemView* Level::DraggedCard() const { return _isMousePressed ? _beatItemView.Get() : nullptr; }

@@ -46,6 +46,9 @@ public:
     // The same, with the volume changes landing on mixer sample `atSample` (the loop boundary the
     // step is run ahead of).
     void PlayAllEnableSound(int64_t atSample);
+    // Puts an unplaced `card` on the empty `slot` as a drop there does (also for placing without
+    // dragging).
+    void PlaceOnSlot(BeatItemView* card, BeatItemGameplay* slot, bool vibrate);
     // Enters or leaves solo.
     void PlayAlone(BeatItemView* view);
     // Leaves solo as the solo button does: every placed beat audible again, solo buttons reset.
