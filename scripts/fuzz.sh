@@ -14,10 +14,12 @@ if [ ${#names[@]} -eq 0 ]; then
 fi
 status=0
 for n in "${names[@]}"; do
+  # As large as the reader accepts (fuzz/CMakeLists.txt sets the same for the test command).
+  case "$n" in remote_config) max_len=1048576 ;; video) max_len=2097152 ;; *) max_len=262144 ;; esac
   echo "== fuzz_$n for ${seconds}s"
   mkdir -p "build-asan/fuzz/corpus/$n" "build-asan/fuzz/artifacts/$n"
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "build-asan/fuzz/fuzz_$n" -max_total_time="$seconds" -timeout=20 \
-    -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 -artifact_prefix="build-asan/fuzz/artifacts/$n/" \
+    -rss_limit_mb=3072 -max_len=$max_len -print_final_stats=1 -artifact_prefix="build-asan/fuzz/artifacts/$n/" \
     "build-asan/fuzz/corpus/$n" "fuzz/corpus/$n" 2>&1 | grep -E "^(stat::|#[0-9]+ *DONE|==[0-9]+==|SUMMARY|artifact_prefix|Test unit written)" || status=1
 done
 exit $status

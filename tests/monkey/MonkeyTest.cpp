@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "../support/RandomPlay.h"
+#include "mixes/Mix.h"
+#include "mixes/MixLink.h"
 
 extern char** environ;
 
@@ -99,5 +101,77 @@ TEST_P(MonkeyRun, RandomInputForMinutesEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyRun, ::testing::Values(1u, 2u, 3u, 4u, 5u));
+
+// The same for My mixes and recording: each run begins with fixed steps that reach them (a
+// recording on a level; a saved mix renamed with text of other scripts, exported and its link
+// copied; a link opened at the start, whole or damaged), then random input with typing.
+struct MixesMonkey {
+    unsigned seed;
+    const char* start;  // what the fixed steps do
+};
+
+class MonkeyMixesRun : public ::testing::TestWithParam<MixesMonkey> {};
+
+TEST_P(MonkeyMixesRun, RandomInputAfterMixStepsEndsCleanly) {
+    const MixesMonkey m = GetParam();
+    const fs::path dir = fs::path(LOOPROOM_TEST_TMP) / "monkey" / (std::string(m.start) + std::to_string(m.seed));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data" / "mixes");
+    const std::string evening =
+        R"({"format": "looproom-mix", "version": 1, "name": "Evening", "level": 1, "created": "2026-01-01T12:00:00Z",)"
+        R"( "countIn": [], "loops": [{"slots": "1 2 - - - -"}, {"slots": "1 2 3 - - -"}]})";
+    std::ofstream(dir / "data" / "mixes" / "Evening.mix.json") << evening;
+    const std::string level = "Main/Canvas/LevelRoot/Level_1", panel = "Main/Canvas/Mixes/MyMixes";
+    std::vector<std::string> args = {"--headless", "--seed", std::to_string(m.seed), "--data-dir", "data",
+                                     "--script", "monkey.txt", "--services", "services.json", "--seconds",
+                                     std::to_string(kGameSeconds), "--log", "run.log"};
+    std::string steps;
+    double from = 8.5;
+    const std::string start = m.start;
+    if (start == "record") {
+        args.insert(args.end(), {"--level", "1"});
+        for (int beat = 1; beat <= 3; ++beat)
+            steps += "at " + std::to_string(beat) + " drag-object " + level + "/Tray/Beat0" + std::to_string(beat) + " " + level +
+                     "/Stage/Slot0" + std::to_string(beat) + " 0.4\n";
+        steps += "at 1.5 tap-object Main/Canvas/GamePlay/Top/Record\nat 14 tap-object Main/Canvas/GamePlay/Top/Record\n";
+        from = 20;
+    } else if (start == "mymixes") {
+        steps = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\nat 10.5 tap-object Main/Canvas/ListLevel/Container/MyMixes\n"
+                "at 11 tap-object " + panel + "/Actions/Rename\nat 11.2 type \"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC and more than forty characters\"\n"
+                "at 11.4 key return\nat 12 tap-object " + panel + "/Actions/Ogg\nat 12.2 tap-object " + panel + "/Actions/Link\n";
+        from = 13;
+    } else {
+        std::string link = MixLink::Link(*Mix::Parse(evening, nullptr));
+        if (start == "badlink") link[link.size() - 5] ^= 0x01;  // its check sum no longer matches
+        args.insert(args.end(), {"--open-mix", link});
+    }
+    std::ofstream(dir / "monkey.txt") << steps << test_support::RandomPlayScript(m.seed, kGameSeconds, true, true, from);
+    std::ofstream(dir / "services.json") << test_support::kRandomPlayServices;
+    // Exports stay in the run's folder.
+    fs::create_directories(dir / "Music");
+    setenv("XDG_MUSIC_DIR", (dir / "Music").c_str(), 1);
+    setenv("XDG_VIDEOS_DIR", (dir / "Music").c_str(), 1);
+    const Outcome o = RunBinary(args, dir);
+    unsetenv("XDG_MUSIC_DIR");
+    unsetenv("XDG_VIDEOS_DIR");
+    const std::string log = ReadFile(dir / "run.log");
+    EXPECT_EQ(o.exitCode, 0) << ReadFile(dir / "stderr.txt").substr(0, 4000) << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    if (start == "mymixes") EXPECT_NE(log.find("Mixes: exporting to"), std::string::npos) << "the steps reached My mixes";
+    EXPECT_LT(o.wallSeconds, kWallSecondsLimit) << "stalled";
+    EXPECT_LT(o.maxResidentMegabytes, kMaxResidentMegabytes);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        // The damaged link is refused, saying why; that is the one error expected.
+        if (start == "badlink" && line.find("This mix link cannot be played: the link is damaged") != std::string::npos) continue;
+        EXPECT_NE(line.rfind("ERROR ", 0), 0u) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyMixesRun,
+                         ::testing::Values(MixesMonkey{6, "record"}, MixesMonkey{7, "mymixes"}, MixesMonkey{8, "link"},
+                                           MixesMonkey{9, "badlink"}),
+                         [](const testing::TestParamInfo<MixesMonkey>& info) {
+                             return std::string(info.param.start) + std::to_string(info.param.seed);
+                         });
 
 }  // namespace

@@ -11,7 +11,10 @@ namespace test_support {
 // A script of random valid lines, in time order, from the end of the loading bar to `gameSeconds`.
 // Without `backKey` no escape is pressed: on the room screen it asks whether to quit, and a random
 // tap may say yes, which ends a run meant to last.
-inline std::string RandomPlayScript(unsigned seed, double gameSeconds, bool backKey = true) {
+// With `typing`, text is typed too (words, characters of other scripts, names too long to keep),
+// as a player names a mix.
+inline std::string RandomPlayScript(unsigned seed, double gameSeconds, bool backKey = true, bool typing = false,
+                                    double from = 8.5) {
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -20,8 +23,14 @@ inline std::string RandomPlayScript(unsigned seed, double gameSeconds, bool back
     std::ostringstream s;
     s.setf(std::ios::fixed);
     s.precision(3);
-    for (double t = 8.5; t < gameSeconds - 1; t += uniform(0.15, 1.2)) {
+    const char* texts[] = {"Dusk", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x8E\xB6 groove",
+                           "a very long name that goes on past what a mix name may hold"};
+    for (double t = from; t < gameSeconds - 1; t += uniform(0.15, 1.2)) {
         const int x = pick(1080), y = pick(1920);
+        if (typing && pick(8) == 0) {
+            s << "at " << t << " type \"" << texts[pick(4)] << "\"\n";
+            continue;
+        }
         switch (pick(10)) {
             case 0:
             case 1:
