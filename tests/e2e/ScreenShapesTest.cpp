@@ -194,6 +194,28 @@ protected:
             EXPECT_LE(c.visible.Bottom(), safe.Bottom() + 0.5f) << c.path << " " << c.visible << " cut by the bottom edge";
             EXPECT_GE(std::min(c.full.w, c.full.h), thumb) << c.path << " " << c.full << " smaller than a thumb";
         }
+        // Coin counters lie inside the screen less its insets and over no text but their own.
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (!o["activeInHierarchy"].get<bool>() || !HasComponent(o, {"CoinCounter"}) ||
+                std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return path.rfind(p, 0) == 0; }))
+                continue;
+            auto counter = ScreenRect(o);
+            if (!counter || counter->Empty()) continue;
+            EXPECT_TRUE(counter->x >= safe.x - 0.5f && counter->y >= safe.y - 0.5f && counter->Right() <= safe.Right() + 0.5f &&
+                        counter->Bottom() <= safe.Bottom() + 0.5f)
+                << path << " " << *counter << " outside the screen less its insets";
+            for (auto& t : dump["objects"]) {
+                const std::string tp = t["path"];
+                if (tp.rfind(path + "/", 0) == 0 || !t["activeInHierarchy"].get<bool>()) continue;
+                bool shown = false;
+                for (auto& c : t["components"])
+                    if (c["type"] == "Text" && !c["fields"].value("text", std::string()).empty() && c["enabled"] != false) shown = true;
+                if (!shown) continue;
+                if (auto r = ScreenRect(t); r && !r->Empty())
+                    EXPECT_FALSE(counter->Intersects(*r)) << path << " " << *counter << " covers " << tp << " " << *r;
+            }
+        }
         // Backgrounds (art over at least 40 % of the screen) keep their proportions within 1 %.
         const Rect screen{0, 0, static_cast<float>(s.w), static_cast<float>(s.h)};
         for (auto& o : dump["objects"]) {

@@ -290,9 +290,11 @@ def level(lv):
 # ---- gameplay screen -----------------------------------------------------------------------------
 
 def coin_counter(name, pos, anchor, path, scale=1.0):
-    """The coin counter pill: coins fly into its icon; `path` is its path from the screen root."""
+    """The coin counter pill: coins fly into its icon; `path` is its path from the screen root. On the
+    tray's edge, it moves up with the tray over a home bar."""
     return obj(name, rt(pos, (320, 110), anchor, localScale=[scale, scale, 1]),
-               [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+               [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+                comp("SafeAreaFit", bottom=True)], [
         obj("Icon", rt((50, 4), (96, 96), (0, 0.5)), [image("Art/UI/Coin", preserveAspect=True)]),
         obj("Amount", rt((40, 2), (200, 80)), [
             comp("Text", text="0", fontSize=52, bold=True, alignment="MiddleCenter", color="#ffd23f",

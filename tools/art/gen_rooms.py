@@ -990,7 +990,9 @@ def cell(item, room_id, x, path):
 def coin_counter(path):
     """The room screen's coin counter, under the top bar; `path` is its path from the screen root."""
     return uobj("Coins", rt(amin=(0.5, 1), pos=(0, -320), size=(320, 110)),
-                [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+                # It moves down with the top bar under a notch.
+                [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+                 comp("SafeAreaFit", top=True)], [
         uobj("Icon", rt(amin=(0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
         uobj("Amount", rt(pos=(40, 2), size=(200, 80)), [text("0", 52, color="#ffd23f")])])
 

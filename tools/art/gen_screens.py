@@ -663,8 +663,10 @@ def rate_template():
 
 
 def coin_counter(name, transform, path):
-    """The coin counter pill of a screen: coins fly into its icon. `path` is its path from the screen root."""
-    return obj(name, transform, [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon")], [
+    """The coin counter pill of a screen, under its top bar: coins fly into its icon. `path` is its path
+    from the screen root. It moves down with the top bar under a notch."""
+    return obj(name, transform, [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+                                 comp("SafeAreaFit", top=True)], [
         obj("Icon", rt((0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
         obj("Amount", rt((0.5, 0.5), pos=(40, 2), size=(200, 80)), [text("0", 52, "#ffd23f", OL + "ff")]),
     ])
