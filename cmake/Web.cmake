@@ -64,6 +64,9 @@ set_target_properties(looproom PROPERTIES OUTPUT_NAME looproom SUFFIX ".js" RUNT
 set(PACKED
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
   "SHELL:--preload-file ${LOOPROOM_NATIVE_GENERATED_DIR}/Audio@/generated/Audio"
+  # The Japanese, Korean and Chinese faces, cut to the catalogues (tools/locale/catalogue.py fonts).
+  "SHELL:--preload-file ${LOOPROOM_NATIVE_GENERATED_DIR}/Fonts@/generated/Fonts"
+  "SHELL:--exclude-file *.chars"
   # The fonts at the paths the text renderer looks in, as on Debian.
   "SHELL:--preload-file /usr/share/fonts/truetype/quicksand@/usr/share/fonts/truetype/quicksand"
   "SHELL:--exclude-file *.part"

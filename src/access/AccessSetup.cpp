@@ -2,6 +2,7 @@
 
 #include "access/AccessSettings.h"
 #include "access/Announcer.h"
+#include "access/FamilyMarks.h"
 #include "access/KeyboardFocus.h"
 #include "access/TapToPlace.h"
 #include "locale/Language.h"
@@ -12,6 +13,7 @@ void AccessSetup::Awake() {
     if (!gameObject()->GetComponent<TapToPlace>()) gameObject()->AddComponent<TapToPlace>();
     if (!gameObject()->GetComponent<KeyboardFocus>()) gameObject()->AddComponent<KeyboardFocus>();
     if (!gameObject()->GetComponent<Announcer>()) gameObject()->AddComponent<Announcer>();
+    if (!gameObject()->GetComponent<FamilyMarks>()) gameObject()->AddComponent<FamilyMarks>();
     locale::Language::UseStartLanguage();
     AccessSettings::ApplyVolumes();
     engine::Tweens::SetReducedMotion(AccessSettings::ReducedMotion());

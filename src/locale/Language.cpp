@@ -103,7 +103,8 @@ void Language::UseFaces(const std::string& code) {
     // only for the names of those languages in the settings.
     const std::string face = code == "ja" || code == "ko" || code == "zh_CN" ? code : "names";
     const std::string dir = std::string(LOOPROOM_GENERATED_DIR) + "/Fonts/";
-    engine::TextRenderer::SetFallbackFaces(dir + face + "-Bold.otf", dir + face + "-Regular.otf");
+    // One weight for both: a second would double what a browser downloads for a few texts.
+    engine::TextRenderer::SetFallbackFaces(dir + face + "-Bold.otf", dir + face + "-Bold.otf");
 }
 
 void Language::UseStartLanguage() { Use(Preferred(), false); }

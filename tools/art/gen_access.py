@@ -41,7 +41,7 @@ def family_marks():
         # White on a dark outline: the shape, not its colour, carries the family.
         body = (f'<circle cx="{c}" cy="{c}" r="{c - 1}" fill="{OL}"/>'
                 f'<g transform="translate(0,1)">{mark_shape(kind, c, "#ffffff")}</g>')
-        S.put(f"Art/Cards/Mark_{fam}.svg", svg(s, s, body))
+        S.put(f"Art/Access/Mark_{fam}.svg", svg(s, s, body))
 
 
 def round_face(colour, glyph, size=120):

@@ -31,7 +31,9 @@ FAMILY = {
     "drums": ("#ff6a4d", "#c7402b", "#ffe1d6", "#ffb627"),
     "bass": ("#8b5cf6", "#5b34b8", "#ebe2ff", "#c9b3ff"),
     "melody": ("#22c7a9", "#0f8c78", "#d4f7ee", "#9ff0c9"),
-    "voice": ("#ff5da8", "#c2367a", "#ffe3f0", "#ffd23f"),
+    # Yellow, not pink: pink voice cards came within 2 (CIEDE2000) of the teal melody ones under
+    # deuteranopia and 5.5 of the red drums under tritanopia (tools/access/colour_vision.py).
+    "voice": ("#ffdb4d", "#c99a12", "#fff4cc", "#ff5da8"),
 }
 CARD_W, CARD_H = 230, 280
 # The picture leaves a band below it for the beat's name in two lines of at least 30 px (on the

@@ -130,6 +130,8 @@ def beat_card():
             comp("Text", text="Beat", fontSize=44, bold=True, alignment="MiddleCenter",
                  color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         obj("Ads", rt((CARD_W / 2 - 40, CARD_H / 2 - 26), (96, 74)), [image("Art/Cards/Video")], active=False),
+        # The family by shape as well as by colour: circle, square, triangle, star.
+        obj("Mark", rt((-CARD_W / 2 + 34, CARD_H / 2 - 34), (48, 48)), [image("Art/Access/Mark_drums")]),
         {"name": "Audio", "components": [comp("AudioSource", volume=0, loop=True, mute=False, playOnAwake=False, group=1)]},
     ])
     put("Cards/BeatCard.json", root)
@@ -187,6 +189,8 @@ def stage_slot():
             obj("Rim", rt((0, -6), (220, 74), (0.5, 0.5)), [image("Art/Level/Slot_Occupied")]),
             slot_button("Mute", -BUTTON_X, "Art/UI/Slot_Unmute", "OnMuteButtonClick"),
             slot_button("Solo", BUTTON_X, "Art/UI/Slot_Together", "PlayOnlyButtonClick"),
+            # The placed beat's family by shape (the game sets it from the card's mark).
+            obj("Mark", rt((0, -6), (56, 56), (0.5, 0.5)), [image("Art/Access/Mark_drums")]),
         ], active=False),
     ])
     put("Cards/StageSlot.json", root)
@@ -240,6 +244,7 @@ def level(lv):
                          "_disableSprite": f"Art/Cards/Portraits/{skin}",
                          "_enableSprite": f"Art/Cards/Portraits/{skin}_Placed"}},
                 "Picture": {"Image": {"sprite": f"Art/Cards/Portraits/{skin}"}},
+                "Mark": {"Image": {"sprite": f"Art/Access/Mark_{fam}"}},
                 "Name": {"Text": {"text": beat["name"]}},
                 "Audio": {"AudioSource": {"clip": beat["resource"]}},
             }})

@@ -191,7 +191,8 @@ def fonts(outdir):
         chars_file = os.path.join(outdir, f"{lang}.chars")
         with open(chars_file, "w", encoding="utf-8") as f:
             f.write(chars)
-        for weight in ("Bold", "Regular"):
+        # One weight: the game's texts are mostly bold, and a second would double the download.
+        for weight in ("Bold",):
             out = os.path.join(outdir, f"{lang}-{weight}.otf")
             subprocess.run([PYTHON_WITH_FONTTOOLS, os.path.join(HERE, "subset_face.py"), NOTO.format(weight),
                             str(face), chars_file, out], check=True)
