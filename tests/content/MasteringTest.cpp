@@ -5,7 +5,8 @@
 // Limits: a full stage (every slot filled) at -14 LUFS (+-1 on average over all the full stages a
 // level has, +-2 for the quietest and loudest of them), one beat alone between -24 and -18 LUFS,
 // true peaks at most -1 dBTP, the master limiter never taking 3 dB or more off any combination of a
-// level's beats, with or without a combo's bonus track, at most 12 LU lost when everything under
+// level's beats, with or without a combo's bonus track, a bonus track making any stage that holds its
+// combo at least 1.5 LU louder when it starts, at most 12 LU lost when everything under
 // 300 Hz is cut, the 2-6 kHz band of a stage at most 6 LU under its 300 Hz-2 kHz band, left/right
 // correlation at least 0.3 and at most 3 LU lost summed to mono. The room and level-list music sit
 // within 2 LU of a full stage.
@@ -392,6 +393,41 @@ TEST_P(LevelSound, NoStageWithABonusTrackIsLimitedBy3dB) {
         EXPECT_LT(LimitingDb(worst.truePeakDb), 3.0) << what;
         EXPECT_LT(h.limiterDb, 3.0) << what;
         EXPECT_LE(f.truePeak, -1.0) << what;
+    }
+}
+
+// The bonus is heard: over every full stage that holds its combo, the stage gets at least 1.5 LU
+// louder from the boundary the bonus starts on.
+TEST_P(LevelSound, EveryBonusMakesItsStageAtLeast1_5LuLouder) {
+    for (const Combo& combo : level_.combos) {
+        const auto bonus = LoadClip(combo.bonus);
+        ASSERT_TRUE(bonus) << combo.bonus;
+        const Stereo bonusAudio = Samples(*bonus);
+        std::vector<int> others;
+        for (int i = 0; i < static_cast<int>(level_.beats.size()); ++i)
+            if (std::find(combo.beats.begin(), combo.beats.end(), i) == combo.beats.end()) others.push_back(i);
+        const int room = level_.slots - static_cast<int>(combo.beats.size());
+        ASSERT_GE(room, 0) << combo.name;
+        double least = 1e9, most = -1e9, loudest = -1e9, quietest = 1e9;
+        std::string leastStage;
+        ForEachCombination(static_cast<int>(others.size()), room, [&](const std::vector<int>& pick) {
+            std::vector<int> stage = combo.beats;
+            for (int i : pick) stage.push_back(others[i]);
+            Stereo sum = Sum(stage);
+            const double before = beatrender::Loudness(sum);
+            for (long f = 0; f < kLoopFrames; ++f) {
+                sum.left[f] += bonusAudio.left[f];
+                sum.right[f] += bonusAudio.right[f];
+            }
+            const double during = beatrender::Loudness(sum);
+            if (during - before < least) least = during - before, leastStage = Names(stage);
+            most = std::max(most, during - before);
+            loudest = std::max(loudest, during);
+            quietest = std::min(quietest, during);
+        });
+        std::printf("level %d bonus %-20s louder by %.1f to %.1f LU, stage with it %.1f to %.1f LUFS\n", level_.level,
+                    combo.name.c_str(), least, most, quietest, loudest);
+        EXPECT_GE(least, 1.5) << "level " << level_.level << " bonus " << combo.name << " over " << leastStage;
     }
 }
 

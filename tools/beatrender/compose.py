@@ -96,6 +96,22 @@ def beat_share(level):
     return round(BEAT_SHARE - 10 * math.log10(stage_slots(level) / 6), 1)
 
 
+# Per level, dB added to each beat's share (tray order). A stage's loudness depends on which beats it
+# holds, as some add up in phase and gating weighs sparse ones less: these trims, fitted over every
+# full stage a level can hold, keep all of them within about half a LU of -14.75 LUFS, low enough
+# that a bonus track can lift any of them by 1.5 LU and stay under -13.
+TRIM = {
+    1: [1.5, 2.4, 0.7, -1.0, -1.0, 2.8, -0.4, -0.1, 2.8, -0.5, -0.5, -0.7],
+    2: [-0.6, -0.2, -0.6, -0.6, -0.1, -0.5, -0.8, -0.9, -0.1, -0.8, -0.9, -0.9],
+    3: [-0.7, -0.5, -0.7, -1.6, -1.5, -1.2, -1.2, -1.1, -1.1, -1.2, -1.1, -1.2],
+    4: [1.1, 0.9, 0.0, -0.8, -0.3, -0.7, -0.6, -0.6, -0.5, -1.1, -0.7, -0.1],
+    5: [4.7, 2.9, 2.1, -0.1, -0.2, 0.8, 0.4, 0.0, 2.6, 0.1, 0.1, 0.2],
+    6: [0.0, 1.0, -0.1, -0.6, -0.8, -0.4, -0.8, -0.9, -0.9, -0.9, -1.1, -1.0],
+    7: [-0.6, -0.9, -0.5, -0.8, -0.9, -1.1, -1.3, -1.1, -1.2, -1.2, -1.2, -1.2],
+    8: [0.1, -0.7, -0.6, -0.7, -0.7, -0.9, -1.1, -1.2, -1.1, -0.9, -1.3, -1.1],
+}
+
+
 def beat(level, number, slug, name, family, role, parts, swing, tempo=120, bars=2, meter=4, division=4,
          true_peak=None):
     """A level's beat loop. Mastering (tools/beatrender/Master.h) sets every beat to the same loudness,
@@ -106,7 +122,7 @@ def beat(level, number, slug, name, family, role, parts, swing, tempo=120, bars=
         recipe["meter"] = meter
     if division != 4:
         recipe["division"] = division
-    share = beat_share(level)
+    share = round(beat_share(level) + TRIM.get(level, [0] * 12)[number - 1], 1)
     if share != BEAT_SHARE:
         recipe["master"] = {"lufs": share}
     if true_peak is None and role == "kick":
@@ -540,8 +556,12 @@ COMBOS = {
 }
 
 
-# Loudness of a bonus track alone against a beat's share of the stage.
-BONUS_UNDER_BEAT = 1.7
+# Loudness of a bonus track alone: over a full stage at about -14 LUFS it is heard, lifting the stage
+# by at least 1.5 LU when it starts.
+BONUS_LUFS = -17.7
+# dB more where a level's bonus tracks blend into its beats (sharing their chords and register) and
+# so lift the stage less.
+BONUS_LIFT = {3: 0.3, 5: 0.4, 7: 0.4}
 
 # Levels whose beats are not two bars of 4/4 in 16ths at 120 BPM: (tempo, beats a bar, steps a beat, bars).
 FEEL = {4: (90, 3, 4, 2), 5: (60, 4, 6, 1), 7: (150, 5, 4, 2)}
@@ -578,9 +598,8 @@ def bonus_track(level, index, name):
         parts.append(part(47, [(0, HARMONY[level][3][0] + 12, 2, 104), (half, HARMONY[level][3][0] + 12, 2, 84),
                                (bar, HARMONY[level][3][1] + 12, 2, 104), (bar + half, HARMONY[level][3][1] + 12, 2, 84)],
                           reverb=40))
-    # Under the level's beats: it plays over a full stage, so its share is below a beat's.
     recipe = {"name": name, "family": "bonus", "level": level, "tempo": tempo, "bars": bars, "swing": sw,
-              "lufs": round(beat_share(level) - BONUS_UNDER_BEAT, 1), "parts": parts}
+              "lufs": BONUS_LUFS + BONUS_LIFT.get(level, 0), "parts": parts}
     if meter != 4:
         recipe["meter"] = meter
     if division != 4:
