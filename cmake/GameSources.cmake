@@ -5,4 +5,5 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/services/*.cpp ${CMAKE_SOURCE_DIR}/src/mixes/*.cpp
   ${CMAKE_SOURCE_DIR}/src/progression/*.cpp ${CMAKE_SOURCE_DIR}/src/layout/*.cpp
   ${CMAKE_SOURCE_DIR}/src/teaching/*.cpp ${CMAKE_SOURCE_DIR}/src/navigation/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/locale/*.cpp ${CMAKE_SOURCE_DIR}/src/access/*.cpp)
+  ${CMAKE_SOURCE_DIR}/src/locale/*.cpp ${CMAKE_SOURCE_DIR}/src/access/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/sync/*.cpp)

@@ -85,6 +85,10 @@ def icon(name, c="#ffffff"):
         return (f'<circle cx="50" cy="50" r="30" fill="{c}" {sw} stroke-width="5"/>'
                 f'<circle cx="50" cy="50" r="21" fill="none" stroke="{OL}" stroke-opacity="0.3" stroke-width="3"/>'
                 f'<polygon points="{star_points(50, 51, 14, 6)}" fill="{OL}" opacity="0.5"/>')
+    if name == "headphones":
+        return (f'<path d="M24 60 L24 50 Q24 22 50 22 Q76 22 76 50 L76 60" fill="none" {sw} stroke-width="8"/>'
+                f'<rect x="16" y="52" width="18" height="28" rx="8" fill="{c}" {sw} stroke-width="4"/>'
+                f'<rect x="66" y="52" width="18" height="28" rx="8" fill="{c}" {sw} stroke-width="4"/>')
     if name == "list":
         return "".join(f'<rect x="22" y="{y}" width="56" height="12" rx="6" fill="{c}"/>' for y in (26, 44, 62))
     return level_icon(name, c)
@@ -340,6 +344,7 @@ def small_ui_art():
         "Btn_Vibrate_On": ("#ff8a3d", "vibrate"),
         "Btn_Vibrate_Off": ("#8f8aa3", "vibrate-off"),
         "Btn_Privacy": ("#4dabf7", "shield"),
+        "Btn_Sync": ("#7b5cff", "headphones"),
         "Btn_Gift": ("#ff5da8", "gift"),
         "Btn_Coin": ("#ffb627", "coin"),
         "Btn_Levels": ("#7b5cff", "list"),
@@ -544,9 +549,9 @@ def list_level_template():
     # Out of the settings button drops a menu on a panel of its own, so it reads as a menu over
     # the list and not as loose buttons on the level card beneath. The panel grows with the buttons.
     # The back key puts it away while it is out (the list turns its BackCloses on and off).
-    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 774), pivot=(0.5, 1)),
+    settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 948), pivot=(0.5, 1)),
                          [dict(back_closes("ListLevel", "CloseSettingGroup"), enabled=False)], [
-        obj("Backing", rt((0.5, 1), pos=(0, -387), size=(190, 774)),
+        obj("Backing", rt((0.5, 1), pos=(0, -474), size=(190, 948)),
             [image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
         obj("Sound", rt((0.5, 1), pos=(0, -122), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
@@ -561,11 +566,14 @@ def list_level_template():
         obj("Access", rt((0.5, 1), pos=(0, -644), size=(150, 150), scale=(0, 0, 1)),
             [image("Art/UI/Btn_Access", raycast=True, preserveAspect=True), comp("SettingsPanelButton"),
              button(bind("Container/Top/SettingGroup/Access", "SettingsPanelButton", "OnClick"))] + tween_anims()),
+        obj("Sync", rt((0.5, 1), pos=(0, -818), size=(150, 150), scale=(0, 0, 1)),
+            [image("Art/UI/Btn_Sync", raycast=True, preserveAspect=True),
+             button(bind("", "ListLevel", "OnSyncButtonClick"))] + tween_anims()),
     ])
     base = "Container/Top/SettingGroup/"
     return obj("ListLevel", rt(**STRETCH),
                [comp("ListLevel", _container="Container",
-                     _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy", base + "Access"],
+                     _listSettingButton=[base + "Backing", base + "Sound", base + "Vibration", base + "Privacy", base + "Access", base + "Sync"],
                      _settingGroupBack=base.rstrip("/"),
                      _soundImage=base + "Sound", _soundEnableSprite="Art/UI/Btn_Sound_On",
                      _soundDisableSprite="Art/UI/Btn_Sound_Off", _vibrationImage=base + "Vibration",
@@ -746,11 +754,14 @@ def mixes_template():
         wide("Play", "Play", (-340, -190), 300, "OnPlayClick", "Art/UI/Btn_Wide_Orange"),
         wide("Rename", "Rename", (0, -190), 300, "OnRenameClick"),
         wide("Delete", "Delete", (340, -190), 300, "OnDeleteClick"),
-        wide("Wav", "WAV", (-340, -340), 300, "OnExportWavClick"),
-        wide("Ogg", "OGG", (0, -340), 300, "OnExportOggClick"),
-        wide("Mp4", "Video", (340, -340), 300, "OnExportMp4Click"),
-        wide("Link", "Copy link", (-170, -490), 460, "OnCopyLinkClick"),
-        wide("Share", "Share", (290, -490), 400, "OnShareClick", "Art/UI/Btn_Wide_Orange"),
+        wide("Wav", "WAV", (-375, -340), 230, "OnExportWavClick"),
+        wide("Ogg", "OGG", (-125, -340), 230, "OnExportOggClick"),
+        wide("Mp3", "MP3", (125, -340), 230, "OnExportMp3Click"),
+        wide("M4a", "M4A", (375, -340), 230, "OnExportM4aClick"),
+        wide("Mp4", "Video", (-375, -490), 230, "OnExportMp4Click"),
+        wide("Square", "Square", (-125, -490), 230, "OnExportSquareClick"),
+        wide("Link", "Copy link", (125, -490), 230, "OnCopyLinkClick"),
+        wide("Share", "Share", (375, -490), 230, "OnShareClick", "Art/UI/Btn_Wide_Orange"),
         obj("Progress", rt(**STRETCH), [image(color="#2d2240f4", raycast=True)], [
             obj("Label", rt((0.5, 1), pos=(0, -150), size=(980, 90)), [text("Exporting...", 54)]),
             obj("Bar", rt((0.5, 1), pos=(0, -280), size=(800, 100)), [image("Art/Screens/Loading_BarFrame")], [
@@ -790,7 +801,11 @@ def mixes_template():
     replay = obj("Replay", rt(**STRETCH), [image(color="#00000000", raycast=True), back_closes("MixPlayer", "OnStopReplayClick")], [
         obj("Banner", rt((0, 1), (1, 1), pos=(0, -200), size=(0, 150), pivot=(0.5, 1)), [image(color="#3b2d4fe0")], [
             obj("Dot", rt((0, 0.5), pos=(70, 0), size=(56, 56)), [image("Art/UI/Icon_play")]),
-            obj("Name", rt((0, 0), (1, 1), pos=(-40, 0), size=(-300, 0)), [text("", 50, "#ffffff", None, "MiddleLeft")]),
+            obj("Name", rt((0, 0), (1, 1), pos=(-140, 0), size=(-500, 0)), [text("", 50, "#ffffff", None, "MiddleLeft")]),
+            # Hands the stage over to the player (MixPlayer::OnRemixClick).
+            obj("Remix", rt((1, 0.5), pos=(-270, 0), size=(220, 110)),
+                [image("Art/UI/Btn_Wide_Orange", raycast=True), button(bind("", "MixPlayer", "OnRemixClick"))],
+                [obj("Label", rt(**STRETCH), [text("Remix", 44)])]),
             obj("Stop", rt((1, 0.5), pos=(-80, 0), size=(130, 130)),
                 [image("Art/UI/Btn_Close", raycast=True), button(bind("", "MixPlayer", "OnStopReplayClick"))]),
         ]),
@@ -807,9 +822,31 @@ def mixes_template():
     ], active=False)
     return obj("Mixes", rt(**STRETCH),
                [comp("MixPlayer", _replay="Replay", _bannerText="Replay/Banner/Name", _stopButton="Replay/Banner/Stop",
-                     _card="Card", _cardName="Card/Name", _message="Message", _messageText="Message/Text"),
+                     _remixButton="Replay/Banner/Remix", _card="Card", _cardName="Card/Name",
+                     _cardTagline="Card/Tagline", _message="Message", _messageText="Message/Text"),
                 comp("MyMixes")],
                [my_mixes, replay, card, message])
+
+
+def sync_template():
+    """The settings' tap-along sync (SyncCalibration): a click, a big Tap button, the result."""
+    def wide(name, label, pos, size, method, sprite="Art/UI/Btn_Wide_Blue", kind="BaseButton"):
+        return obj(name, rt((0.5, 0.5), pos=pos, size=size),
+                   [image(sprite, raycast=True), comp(kind, onClick=[bind("", "SyncCalibration", method)])],
+                   [obj("Label", rt(**STRETCH), [text(label, 44)])])
+    panel = obj("Panel", rt(**STRETCH), [image(color="#1d1530cc", raycast=True), back_closes("SyncCalibration", "OnDoneClick")], [
+        obj("Card", rt((0.5, 0.5), size=(900, 1000)), [image("Art/Screens/Message_Card", raycast=True)], [
+            obj("Title", rt((0.5, 0.5), pos=(0, 380), size=(780, 110)), [text("Sync", 64, OL, None)]),
+            obj("Hint", rt((0.5, 0.5), pos=(0, 260), size=(780, 120)),
+                [text("Tap with each click you hear, as on the beat", 40, OL, None)]),
+            obj("Status", rt((0.5, 0.5), pos=(0, 130), size=(780, 110)), [text("Tap along to the click", 44, OL, None)]),
+            # On the press, as a finger meets the beat.
+            wide("Tap", "Tap", (0, -80), (500, 240), "OnTapClick", "Art/UI/Btn_Wide_Orange", "InstantButton"),
+            wide("Reset", "Reset", (-200, -360), (340, 130), "OnResetClick"),
+            wide("Done", "Done", (200, -360), (340, 130), "OnDoneClick"),
+        ]),
+    ], active=False)
+    return obj("Sync", rt(**STRETCH), [comp("SyncCalibration", _panel="Panel", _status="Panel/Card/Status")], [panel])
 
 
 def title_asset():
@@ -884,6 +921,7 @@ def main_scene():
          "overrides": {"": {"FlyViewManager": {"TargetCamera": "Main Camera"}}}},
         {"template": "Screens/Mixes", "name": "Mixes"},
         {"template": "Screens/Settings", "name": "Settings"},
+        {"template": "Screens/Sync", "name": "Sync"},
         {"template": "Screens/Loading", "name": "Loading"},
         obj("FadeScreen", rt(**STRETCH), [image(color="#1b143000", raycast=True)], active=False),
     ]
@@ -915,6 +953,7 @@ def templates():
     put_json("Screens/FlyView.json", fly_view_template())
     put_json("Screens/CoinPurchasePopup.json", coin_purchase_popup_template())
     put_json("Screens/Mixes.json", mixes_template())
+    put_json("Screens/Sync.json", sync_template())
     put_json("Screens/QuitPopup.json", quit_template())
     put_json("Scenes/Main.json", main_scene())
 
