@@ -9,6 +9,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "screens/RateController.h"
 #include "screens/UIController.h"
 #include "services/Bridge.h"
 #include "screens/LoadingScreen.h"
@@ -112,6 +113,8 @@ void GameController::InstantiateLevel(int n) {
 
 void GameController::DestroyLevel() {
     _levelTicket = 0;  // a level still on its way no longer opens
+    // Leaving a level the player made music in is this game's "level done" moment.
+    if (Level* level = CurrentLevel.Get(); level && level->HeardAWholeLoop()) RateController::Instance()->CheckRateStatus();
     const bool had = static_cast<bool>(CurrentLevelObject);
     if (GameObject* o = CurrentLevelObject.Get()) GameObject::Destroy(o);
     CurrentLevelObject = nullptr;

@@ -1,6 +1,7 @@
 #include "gameplay/Level.h"
 
-#include "sound/SoundManager.h"
+#include <algorithm>
+
 #include "foundation/SectionSettings.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
@@ -12,6 +13,7 @@
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 #include "screens/NoInternetPopup.h"
+#include "sound/SoundManager.h"
 
 using namespace engine;
 
@@ -64,7 +66,17 @@ void Level::LateUpdate() {
     Stage now = ReadStage();
     if (now == published_) return;
     published_ = std::move(now);
+    std::erase_if(heardSinceBoundary_, [this](int beat) { return !published_.Audible(beat); });
     for (StageObserver* o : Observers()) o->OnStageChanged(published_);
+}
+
+void Level::OnBoundary(const Stage& stage, bool restart) {
+    if (!restart && !stage.watched)
+        for (int beat : heardSinceBoundary_)
+            if (stage.Audible(beat)) heardAWholeLoop_ = true;
+    heardSinceBoundary_.clear();
+    for (const SlotState& s : stage.slots)
+        if (s.audible) heardSinceBoundary_.push_back(s.beat);
 }
 
 Stage Level::ReadStage() const {
@@ -72,6 +84,7 @@ Stage Level::ReadStage() const {
     s.slots.reserve(_beatItemGameplays.size());
     for (const auto& slot : _beatItemGameplays) s.slots.push_back(slot ? slot->State() : SlotState{});
     if (const BeatItemView* solo = CurrentAloneItem.Get()) s.solo = solo->BeatData.ID;
+    s.watched = spectator;
     if (const GamePlay* gp = UIController::Instance()->GamePlay.Get(); gp && gp->IsLooping()) {
         s.looping = true;
         s.loopStart = gp->LoopStartSample();
@@ -116,6 +129,7 @@ void Level::Drop(bool vibrate) {
 void Level::PlaceOnSlot(BeatItemView* card, BeatItemGameplay* slot, bool vibrate) {
     card->Enable();
     slot->Enable(card);
+    std::erase_if(ownMuted_, [card](const Handle<BeatItemView>& b) { return b.Get() == card; });  // it arrives fresh
     if (vibrate) VibrationPop();
     Level* current = GameController::Instance()->CurrentLevel.Get();
     if (current && current->IsFirstTrack(slot))
@@ -131,6 +145,7 @@ void Level::MouseUpWhenShowPopup() {
 
 void Level::DisableAllSound() {
     CurrentAloneItem = nullptr;  // the stage empties, so no solo survives it
+    ownMuted_.clear();
     for (auto& b : _beatItemViews)
         if (b && b->IsEnable()) b->Disable();
     for (auto& s : _beatItemGameplays)
@@ -162,6 +177,7 @@ void Level::PlayAllEnableSound() {
         if (b) b->CheckSound();
     const Stage stage = ReadStage();
     const int64_t now = AudioMixer::Get().CurrentFrameSample();
+    OnBoundary(stage, true);
     for (StageObserver* o : Observers()) o->OnLoopBoundary(stage, now, true);
 }
 
@@ -169,12 +185,19 @@ void Level::PlayAllEnableSound(int64_t atSample) {
     for (auto& b : _beatItemViews)
         if (b) b->CheckSound(atSample);
     const Stage stage = ReadStage();
+    OnBoundary(stage, false);
     for (StageObserver* o : Observers()) o->OnLoopBoundary(stage, atSample, false);
 }
 
 void Level::PlayAlone(BeatItemView* view) {
     if (!view) return;
     if (CurrentAloneItem.Get() != view) {
+        // What the player muted before the solo stays muted after it.
+        if (!CurrentAloneItem) {
+            ownMuted_.clear();
+            for (auto& b : _beatItemViews)
+                if (b && b->IsEnable() && b->IsMuted() && b.Get() != view) ownMuted_.push_back(b);
+        }
         for (auto& b : _beatItemViews)
             if (b && b->IsEnable() && b.Get() != view) b->Mute();
         CurrentAloneItem = view;
@@ -194,7 +217,8 @@ void Level::PlayAlone(BeatItemView* view) {
 void Level::EndSolo() {
     CurrentAloneItem = nullptr;
     for (auto& b : _beatItemViews)
-        if (b && b->IsEnable()) b->UnMute();
+        if (b && b->IsEnable() && std::find(ownMuted_.begin(), ownMuted_.end(), b) == ownMuted_.end()) b->UnMute();
+    ownMuted_.clear();
     for (auto& s : _beatItemGameplays)
         if (s && s->BeatItemView) s->UpdateUIPlayAlone();
 }

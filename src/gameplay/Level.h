@@ -17,6 +17,9 @@ class Level : public engine::Behaviour {
 public:
     engine::Handle<BeatItemView> CurrentAloneItem;  // the beat played alone, or none
     bool inputLocked = false;  // no drags (while a recorded mix replays on the stage)
+    // A replay is watched, not played: while set, the stage finds no combo, pays no coins, teaches
+    // no hint and stores no progress. Set for a replay; cleared when it ends (or a remix takes over).
+    bool spectator = false;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
@@ -51,8 +54,12 @@ public:
     void PlaceOnSlot(BeatItemView* card, BeatItemGameplay* slot, bool vibrate);
     // Enters or leaves solo.
     void PlayAlone(BeatItemView* view);
-    // Leaves solo as the solo button does: every placed beat audible again, solo buttons reset.
+    // Leaves solo as the solo button does: every placed beat back to its own state (a beat the
+    // player had muted before the solo stays muted), solo buttons reset.
     void EndSolo();
+    // A beat was heard from one loop boundary to the next while the player played this level (the
+    // moment a rating may be asked for, when the level is left).
+    bool HeardAWholeLoop() const { return heardAWholeLoop_; }
 
     // 50 ms when vibration is on and the device is a phone or tablet.
     static void VibrationPop();
@@ -61,6 +68,7 @@ private:
     void Drop(bool vibrate);
     void SwapItem();
     std::vector<StageObserver*> Observers() const;
+    void OnBoundary(const Stage& stage, bool restart);
 
     engine::Handle<InputManager> _inputManager;
     std::vector<engine::Handle<BeatItemView>> _beatItemViews;
@@ -68,4 +76,7 @@ private:
     bool _isMousePressed = false;
     engine::Handle<BeatItemView> _beatItemView;
     Stage published_;  // the stage the observers were last told of
+    std::vector<engine::Handle<BeatItemView>> ownMuted_;  // muted by the player when the solo began
+    std::vector<int> heardSinceBoundary_;  // audible, unbroken, since the last loop boundary
+    bool heardAWholeLoop_ = false;
 };

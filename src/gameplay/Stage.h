@@ -28,6 +28,7 @@ struct Stage {
     int solo = 0;                  // the beat played alone, 0 for none
     bool looping = false;          // the loop runs
     int64_t loopStart = 0;         // mixer sample the running loop started at
+    bool watched = false;          // someone's mix replays on it: watched, not played (Level::spectator)
 
     int Placed() const;
     bool Full() const { return !slots.empty() && Placed() == static_cast<int>(slots.size()); }

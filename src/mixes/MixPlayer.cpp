@@ -120,7 +120,7 @@ void MixPlayer::StopQuietly() {
         gp->BeforeLoopStep = nullptr;
         gp->StopReload();
     }
-    if (Level* level = LiveLevel()) level->inputLocked = false;
+    if (Level* level = LiveLevel()) level->inputLocked = level->spectator = false;
     phase_ = Phase::Idle;
     share_.End();
     onEnded_ = {};
@@ -269,6 +269,8 @@ void MixPlayer::LateUpdate() {
 
 void MixPlayer::StartOnStage(Level& level) {
     level.inputLocked = true;
+    // Watched, not played, until the level goes (the replay's end leaves for the level list).
+    level.spectator = true;
     GamePlay* gp = Screen();
     Handle<MixPlayer> self(this);
     gp->BeforeLoopStep = [self](int64_t boundary) {

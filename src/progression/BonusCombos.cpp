@@ -69,13 +69,14 @@ void BonusCombos::OnLoopBoundary(const Stage& stage, int64_t sample, bool restar
     if (!rule) return;
     const ComboRule::Step step = rule->OnBoundary(stage, sample, restart);
     if (step.end) EndBonus();
-    if (step.start >= 0) StartBonus(step.start, sample);
+    if (step.start >= 0) StartBonus(step.start, sample, stage.watched);
 }
 
-void BonusCombos::StartBonus(int index, int64_t sample) {
+void BonusCombos::StartBonus(int index, int64_t sample, bool watched) {
     const ComboList* list = Combos.get();
     const int64_t bonusEnd = rule_->BonusEnd();
-    const bool firstTime = !list->IsFound(index);
+    // A watched replay plays the bonus as its player heard it, but finds nothing for the watcher.
+    const bool firstTime = !list->IsFound(index) && !watched;
     if (index < static_cast<int>(_bonusSources.size()))
         if (auto* src = _bonusSources[index].Get()) {
             src->SetVolumeAtSample(SectionSettings::SoundEnable() ? 1.0f : 0.0f, sample);

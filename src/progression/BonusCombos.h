@@ -45,7 +45,7 @@ public:
 
 private:
     ComboRule* Rule();
-    void StartBonus(int index, int64_t sample);
+    void StartBonus(int index, int64_t sample, bool watched);
     void EndBonus();
     void Discover(int index);
     Level* OwnLevel() const;

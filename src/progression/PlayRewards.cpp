@@ -19,6 +19,7 @@ void PlayRewards::Update() {
     Level* level = gc ? gc->CurrentLevel.Get() : nullptr;
     if (!screen || !screen->IsOpen || !level) return;
     const Stage stage = level->ReadStage();
+    if (stage.watched) return;  // a replay pays nothing
     const int placed = stage.Placed();
     const Vec3 from = level->transform()->position();
     if (stage.Full()) {

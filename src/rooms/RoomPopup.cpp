@@ -54,6 +54,9 @@ void RoomPopup::InitializeData() {
     } else {
         ListRoomActives = SectionSettings::GetCurrentRoomActives();
         ListRoomUnlocks = SectionSettings::GetListRoomUnlocks();
+        // Combos found before their item was granted (or while its room was not on screen).
+        for (auto& cell : roomsCellView)
+            if (cell) GrantBonusItem(*cell);
     }
     OnToggleChange(false);
     roomOpenID_ = 1;
@@ -227,13 +230,25 @@ void RoomPopup::ActiveBonusCellItem() {
     std::vector<engine::Handle<RoomCellView>> cells = roomsCellView;
     for (auto& cell : cells) {
         if (!cell || cell->UnlockType != RoomUnlockType::Bonus) continue;
-        // A cell that names its combo is granted only by finding it, and revealed once.
-        if (auto* unlock = cell->gameObject()->GetComponent<ComboOffer>())
-            if (!unlock->IsGranted() ||
-                std::find(ListRoomUnlocks.begin(), ListRoomUnlocks.end(), cell->CellID) != ListRoomUnlocks.end())
-                continue;
+        if (cell->gameObject()->GetComponent<ComboOffer>()) {
+            // Unlocked for good whichever room is on screen; placed now when it is its own.
+            if (!GrantBonusItem(*cell)) continue;
+            Room* room = currentRoom_.Get();
+            if (!room || cell->RoomID != room->ID) continue;
+        }
         ChangeItemOfRoom(cell.Get(), true);
     }
+}
+
+bool RoomPopup::GrantBonusItem(RoomCellView& cell) {
+    if (cell.UnlockType != RoomUnlockType::Bonus) return false;
+    auto* offer = cell.gameObject()->GetComponent<ComboOffer>();
+    if (!offer || !offer->IsGranted()) return false;
+    if (std::find(ListRoomUnlocks.begin(), ListRoomUnlocks.end(), cell.CellID) != ListRoomUnlocks.end()) return false;
+    ListRoomUnlocks.push_back(cell.CellID);
+    SectionSettings::SetListRoomUnlocks(ListRoomUnlocks);
+    cell.UpdateUI();
+    return true;
 }
 
 bool RoomPopup::IsUnlockAll() const {

@@ -38,10 +38,13 @@ public:
     /// Unlocks the cell's item and places it (in the lists, and in the room when `isChoose`).
     /// Only for a cell of the room on view.
     void ChangeItemOfRoom(RoomCellView* item, bool isChoose);
-    /// Grants the bonus items: placed in the room on view now, in the next room otherwise.
+    /// Grants the bonus items: now when the room screen is up, at the next room shown otherwise.
     void UnlockBonusCellItem();
-    /// Places every bonus cell of the room on view.
+    /// Unlocks every bonus cell whose combo has been found, for good, and places those of the room
+    /// on view.
     void ActiveBonusCellItem();
+    /// Unlocks (stored) a bonus cell whose combo has been found, once; whether it did now.
+    bool GrantBonusItem(RoomCellView& cell);
     bool IsUnlockAll() const;
     void CheckNotifitaion(int coin) {}
 

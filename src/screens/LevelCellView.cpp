@@ -4,7 +4,6 @@
 #include "gameplay/GameController.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
-#include "screens/RateController.h"
 #include "screens/UIController.h"
 
 using namespace engine;
@@ -24,8 +23,6 @@ void LevelCellView::LoadLevel(bool /*isPlayLevelAds*/) {
         if (auto* list = ui->SelectLevel.Get()) list->OnClose();
         if (auto* gp = ui->GamePlay.Get()) gp->OnOpen();
         gc->LoadLevel(id);
-        // Reaching a level is this game's "level done" moment: levels never end on their own.
-        RateController::Instance()->CheckRateStatus();
     });
 }
 

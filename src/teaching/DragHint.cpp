@@ -5,6 +5,7 @@
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
+#include "navigation/BackCloses.h"
 #include "platform/core/Time.h"
 #include "platform/storage/Prefs.h"
 
@@ -34,6 +35,12 @@ void DragHint::Update() {
             break;
         }
     const Stage stage = level->ReadStage();
+    // Someone else's replay teaches nothing; a popup in front keeps the hand out of its way.
+    if (stage.watched || BackCloses::Front()) {
+        if (hand->activeSelf()) hand->SetActive(false);
+        _t = 0;
+        return;
+    }
     const int free = stage.FirstFree();
     BeatItemGameplay* slot = free >= 0 ? level->BeatItemGameplays()[static_cast<size_t>(free)].Get() : nullptr;
     const bool anyPlaced = stage.Placed() > 0;

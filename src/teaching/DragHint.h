@@ -1,6 +1,7 @@
 // The first-time hint: until the player has placed a beat for the first time, a hand shows the
 // drag from a tray card to a free slot. Placing a beat stores that it was learnt, so it never
-// comes back, also after a restart.
+// comes back, also after a restart. The hand is drawn beneath popups and hidden while one is open,
+// and a replay someone else recorded teaches nothing.
 #pragma once
 #include <string>
 

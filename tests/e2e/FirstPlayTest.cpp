@@ -48,6 +48,17 @@ TEST_F(FirstPlay, TheHandShowsTheFirstDragUntilItIsDoneAndNeverAfterARestart) {
     EXPECT_FALSE(again.Active(kLevel + "/Hint"));
 }
 
+// Offline, the no-internet card is over the level from the start: the hand waits beneath it,
+// hidden, instead of pointing through the card.
+TEST_F(FirstPlay, TheHandHidesWhileAPopupIsOpen) {
+    ASSERT_EQ(Run("offline", "at 1 dump popup.json\nat 1.1 quit\n", "--level 1 --network offline"), 0)
+        << ReadFile(dir / "offline" / "log.txt");
+    Dump popup = Read("offline", "popup.json");
+    ASSERT_TRUE(popup.Loaded());
+    ASSERT_TRUE(popup.Active("Main/Canvas/NoInternetPopup/Card")) << "the card is up";
+    EXPECT_FALSE(popup.Active(kLevel + "/Hint"));
+}
+
 TEST_F(FirstPlay, ABeatPlacedMidLoopWaitsDimmedWithItsCountdownThenPlays) {
     const std::string slot2 = kLevel + "/Stage/Slot02";
     const std::string script =
@@ -211,27 +222,27 @@ TEST_F(FirstPlay, TheBackKeyClosesOnlyThePopupInFront) {
     engine::Prefs::Close();
 }
 
-// Level 6 reached from the list opens the rating prompt over the level: back closes the prompt
-// and leaves the player in the level.
-TEST_F(FirstPlay, TheBackKeyClosesTheRatingPromptAndStaysInTheLevel) {
-    const std::string rate = "Main/Canvas/RatePopup";
+// The rating prompt, opened over the level list as level 6 is left after a whole loop: back
+// closes it and leaves the player in the list.
+TEST_F(FirstPlay, TheBackKeyClosesTheRatingPromptAndStaysInTheList) {
+    const std::string rate = "Main/Canvas/RatePopup", level6 = "Main/Canvas/LevelRoot/Level_6";
     const std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
                                "at 10.2 down 540 1600\nat 10.3 move 540 1200\nat 10.4 move 540 800\nat 10.5 move 540 500\n"
                                "at 10.55 up 540 500\n"
                                "at 12 tap 780 480\n"  // the foot of level 6's card, scrolled into view
-                               "at 14 dump prompt.json\n"
-                               "at 14.2 key escape\n"
-                               "at 15 dump closed.json\n"
-                               "at 15.1 quit\n";
+                               "at 14.5 drag-object " + level6 + "/Tray/Beat01 " + level6 + "/Stage/Slot01 0.3\n"
+                               "at 25 tap-object Main/Canvas/GamePlay/Top/Back\n"
+                               "at 28 dump prompt.json\n"
+                               "at 28.2 key escape\n"
+                               "at 29 dump closed.json\n"
+                               "at 29.1 quit\n";
     ASSERT_EQ(Run("rate", script, ""), 0) << ReadFile(dir / "rate" / "log.txt");
     Dump prompt = Read("rate", "prompt.json"), closed = Read("rate", "closed.json");
     ASSERT_TRUE(prompt.Loaded() && closed.Loaded());
-    ASSERT_TRUE(prompt.Active(rate)) << "level 6 asks for a rating";
+    ASSERT_TRUE(prompt.Active(rate)) << "level 6 left after a whole loop asks for a rating";
     EXPECT_FALSE(closed.Active(rate));
     EXPECT_FALSE(closed.Active("Main/Canvas/PanelPopup")) << "its dimming panel goes too";
-    EXPECT_TRUE(closed.Active("Main/Canvas/LevelRoot/Level_6"));
-    EXPECT_TRUE(closed.Active("Main/Canvas/GamePlay"));
-    EXPECT_FALSE(closed.Active("Main/Canvas/ListLevel/Container"));
+    EXPECT_TRUE(closed.Active("Main/Canvas/ListLevel/Container"));
 }
 
 // My mixes over the level list, with its own layers: a name being typed, the delete question and a

@@ -330,19 +330,28 @@ TEST_F(ProgressionTest, AKillDuringPurchasesNeverSplitsPaymentFromItem) {
     RecordProperty("states_seen", std::to_string(seen.size()));
 }
 
-// Opening level 6 from the level list is level 6 reached: the rating prompt opens.
-TEST_F(ProgressionTest, ReachingLevelSixOpensTheRatingPrompt) {
-    std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
-                         "at 10.2 down 540 1600\nat 10.3 move 540 1200\nat 10.4 move 540 800\nat 10.5 move 540 500\nat 10.55 up 540 500\n"
-                         // Scrolled to the end, the foot of level 6's card shows under the counter.
-                         "at 12 tap 780 480\n"
-                         "at 12.9 dump level6.json\n"
-                         "at 14 dump prompt.json\n"
-                         "at 14.1 quit\n";
-    ASSERT_EQ(Run("run", script), 0) << Log("run");
-    Dump level6(dir / "run" / "level6.json"), prompt(dir / "run" / "prompt.json");
-    EXPECT_TRUE(level6.Active("Main/Canvas/LevelRoot/Level_6"));
+// Level 6 is done when the player leaves it having heard a beat for a whole loop: then the rating
+// prompt opens. Entering it, or leaving before a loop was heard, asks nothing.
+TEST_F(ProgressionTest, LevelSixAsksForARatingWhenLeftAfterAWholeLoopNeverOnEntering) {
+    const std::string level6 = "Main/Canvas/LevelRoot/Level_6";
+    const std::string toLevel6 = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                                 "at 10.2 down 540 1600\nat 10.3 move 540 1200\nat 10.4 move 540 800\nat 10.5 move 540 500\nat 10.55 up 540 500\n"
+                                 // Scrolled to the end, the foot of level 6's card shows under the counter.
+                                 "at 12 tap 780 480\n";
+    const std::string drop = "at 14.5 drag-object " + level6 + "/Tray/Beat01 " + level6 + "/Stage/Slot01 0.3\n";
+    const std::string back = "tap-object Main/Canvas/GamePlay/Top/Back\n";
+    ASSERT_EQ(Run("early", toLevel6 + "at 14 dump entered.json\n" + drop + "at 17 " + back + "at 20 dump left.json\nat 20.1 quit\n"), 0)
+        << Log("early");
+    Dump entered(dir / "early" / "entered.json"), early(dir / "early" / "left.json");
+    EXPECT_TRUE(entered.Active(level6));
+    EXPECT_FALSE(entered.Active("Main/Canvas/RatePopup")) << "entering a level asks nothing";
+    EXPECT_FALSE(early.Active("Main/Canvas/RatePopup")) << "left two seconds into the beat's first loop";
+    EXPECT_EQ(Store().GetInt("RateLevelKey", -1), -1);
+
+    ASSERT_EQ(Run("rate", toLevel6 + drop + "at 25 " + back + "at 28 dump prompt.json\nat 28.1 quit\n"), 0) << Log("rate");
+    Dump prompt(dir / "rate" / "prompt.json");
     EXPECT_TRUE(prompt.Active("Main/Canvas/RatePopup"));
+    EXPECT_TRUE(prompt.Active("Main/Canvas/ListLevel/Container")) << "over the level list";
     EXPECT_EQ(Store().GetInt("RateLevelKey", -1), 6);
 }
 

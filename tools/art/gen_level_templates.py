@@ -285,9 +285,10 @@ def level(lv):
                 comp("Text", text="", fontSize=64, bold=True, alignment="MiddleCenter",
                      color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         ], active=False),
-        # The first-time hint's hand, its fingertip on the point it shows, above the cards.
+        # The first-time hint's hand, its fingertip on the point it shows: above the cards (it comes
+        # after the tray at their order), beneath any popup over the level.
         obj("Hint", rt((0, 0), (150, 170), (0.5, 0.5), (0.36, 0.95)),
-            [comp("Canvas", overrideSorting=True, sortingOrder=5), image("Art/UI/Hint_Hand")], active=False),
+            [comp("Canvas", overrideSorting=True, sortingOrder=0), image("Art/UI/Hint_Hand")], active=False),
     ])
     put(f"Levels/Level_{n}.json", root)
 
