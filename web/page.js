@@ -228,8 +228,9 @@
     history.replaceState({ looproom: 'base' }, '');
     history.pushState({ looproom: 'game' }, '');
     window.addEventListener('popstate', function (e) {
-      if (leaving) return;
-      if (e.state && e.state.looproom === 'game') return;
+      // Only a step back onto the game's first entry is the back key: a mix link's fragment makes
+      // entries of its own, and moving between those is the link's business.
+      if (leaving || !e.state || e.state.looproom !== 'base') return;
       history.pushState({ looproom: 'game' }, '');  // the entry to go back from next time
       looproom.back();
     });
