@@ -137,7 +137,7 @@
     ctx.audioWorklet.addModule('mixer-worklet.js').then(function () {
       audio.node = new AudioWorkletNode(ctx, 'looproom-mixer', {
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-        processorOptions: { memory: memory, ring: ring, capacity: capacity, start: capacity / 4 },
+        processorOptions: { memory: memory, ring: ring, capacity: capacity, start: 1024 },
       });
       audio.node.connect(ctx.destination);
     }, function (e) { console.warn('looproom: the sound could not start: ' + e); });

@@ -14,8 +14,11 @@ namespace engine {
 class WorkletOutput {
 public:
     static constexpr int kChunkFrames = 512;      // rendered at a time by the mixer's thread
-    static constexpr int kTargetFrames = 2048;    // kept queued for the worklet (46 ms at 44.1 kHz)
-    static constexpr int kCapacityFrames = 4096;  // a power of two, a multiple of the chunk
+    static constexpr int kTargetFrames = 2048;    // kept queued for the worklet at first (46 ms at 44.1 kHz)
+    // Each time the worklet runs short (the thread was held up: a busy machine), a chunk more is
+    // kept queued, up to this much (139 ms).
+    static constexpr int kMaxTargetFrames = 6144;
+    static constexpr int kCapacityFrames = 8192;  // a power of two, a multiple of the chunk
 
     // What the page's processor reads; the layout is mirrored in mixer-worklet.js. Counters are
     // running frame counts that wrap at 2^32; only their differences mean anything.
@@ -38,6 +41,8 @@ public:
     bool Begin(Render render);
     void End();
     bool Running() const { return thread_.joinable(); }
+    // Frames kept queued now (kTargetFrames, more after the worklet ran short).
+    int TargetFrames() const { return target_.load(std::memory_order_relaxed); }
     // Held by the thread while it renders: what the device lock is on other back-ends.
     std::mutex& RenderLock() { return renderLock_; }
 
@@ -50,6 +55,7 @@ private:
     Ring* ring_ = nullptr;
     std::mutex renderLock_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> target_{kTargetFrames};
     std::thread thread_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -52,8 +53,15 @@ void WorkletOutput::Run() {
     int32_t lastRead = ring_->read.load(std::memory_order_acquire);
     int64_t lastReadNs = NowNs();
     int64_t paceNs = 0;  // while stale: the wall-clock time mixed up to
+    int32_t missing = ring_->missing.load(std::memory_order_relaxed);
+    int target = target_.load(std::memory_order_relaxed);
     while (!stop_.load(std::memory_order_relaxed)) {
         const int64_t now = NowNs();
+        if (const int32_t m = ring_->missing.load(std::memory_order_relaxed); m != missing) {
+            missing = m;
+            target = std::min(target + kChunkFrames, kMaxTargetFrames);
+            target_.store(target, std::memory_order_relaxed);
+        }
         const int32_t read = ring_->read.load(std::memory_order_acquire);
         const int32_t written = ring_->written.load(std::memory_order_relaxed);
         if (read != lastRead) {
@@ -72,7 +80,7 @@ void WorkletOutput::Run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        if (static_cast<int32_t>(static_cast<uint32_t>(written) - static_cast<uint32_t>(read)) <= kTargetFrames - kChunkFrames) {
+        if (static_cast<int32_t>(static_cast<uint32_t>(written) - static_cast<uint32_t>(read)) <= target - kChunkFrames) {
             float* out = ring_->frames + (static_cast<uint32_t>(written) % kCapacityFrames) * 2;
             {
                 std::lock_guard<std::mutex> lock(renderLock_);
