@@ -20,7 +20,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
-#include "host/FrameCapture.h"
+#include "platform/runtime/Runtime.h"
 #include "host/FramePacer.h"
 #include "host/LaunchOptions.h"
 #include "platform/input/Input.h"
@@ -82,6 +82,7 @@ bool HostLoop::Begin(std::string* error) {
     };
     begun_ = true;
     quit_ = false;
+    if (!Runtime::Running()) runtime_ = std::make_unique<Runtime>();
     Application::Reset();
 
     if (!config_.latencyTracePath.empty() && !LatencyTrace::Open(config_.latencyTracePath))
@@ -222,6 +223,7 @@ void HostLoop::End() {
     Device::SetReachabilityOverride(std::nullopt);
     heldEvents_.clear();
     LatencyTrace::Close();
+    runtime_.reset();
 }
 
 bool HostLoop::QuitRequested() const { return quit_ || player_.QuitRequested() || Application::QuitRequested(); }

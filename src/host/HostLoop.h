@@ -35,6 +35,7 @@ union SDL_Event;
 namespace engine {
 
 class RenderDevice;
+class Runtime;
 class SceneRenderer;
 class TextRenderer;
 class TextureCache;
@@ -77,13 +78,14 @@ public:
     HostLoop(const HostLoop&) = delete;
     HostLoop& operator=(const HostLoop&) = delete;
 
-    // Sets up log, resource roots, data folder, preferences, seed, clocks, network, services,
+    // Builds the engine runtime (a test's, when one runs, is used instead), then sets up log, resource roots, data folder, preferences, seed, clocks, network, services,
     // screen and audio, then loads the main scene. False with `error` set when an option's file
     // cannot be used (log, resources, data folder, --services, recording) or no window opens; a missing main
     // scene is only logged (the frames stay empty).
     // Resets the engine clocks and input: call it before building a scene of one's own.
     bool Begin(std::string* error);
-    // Clears the scene, then stops services, recording and devices. Safe to call twice.
+    // Clears the scene, then stops services, recording and devices, then tears the runtime down.
+    // Safe to call twice.
     void End();
 
     void SetScript(Script script) { player_.Load(std::move(script)); }
@@ -124,6 +126,7 @@ private:
     void Draw();
 
     HostConfig config_;
+    std::unique_ptr<Runtime> runtime_;  // the engine's state, unless a test's runtime holds it
     ScriptPlayer player_;
     std::function<void()> inputHook_;
     std::unique_ptr<RenderDevice> render_;

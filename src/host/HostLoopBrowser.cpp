@@ -13,7 +13,7 @@
 #include <SDL.h>
 
 #include "platform/core/Template.h"
-#include "host/FrameCapture.h"
+#include "platform/runtime/Host.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"

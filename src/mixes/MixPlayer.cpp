@@ -17,7 +17,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Time.h"
 #include "platform/device/Log.h"
-#include "host/FrameCapture.h"
+#include "platform/runtime/Host.h"
 #include "host/LaunchOptions.h"
 #include "platform/render/OrthoCamera.h"
 #include "screens/GamePlay.h"

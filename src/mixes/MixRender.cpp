@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
-#include "host/FrameCapture.h"
+#include "platform/runtime/Host.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include "navigation/QuitPopup.h"
 
-#include "host/FrameCapture.h"
+#include "platform/runtime/Host.h"
 #include "platform/core/Tween.h"
 #include "platform/device/Log.h"
 

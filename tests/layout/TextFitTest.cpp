@@ -17,7 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../support/EngineReset.h"
 #include "TextCatalogues.h"
 #include "gameplay/GameController.h"
 #include "layout/AspectMatch.h"
@@ -83,7 +82,6 @@ std::map<std::pair<std::string, std::string>, std::vector<std::string>> RuntimeS
 class TextFit : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine_test::ResetEngine();
         Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
         Assets::AddRoot(LOOPROOM_GENERATED_DIR);
         RenderDeviceConfig config;
@@ -100,7 +98,6 @@ protected:
         renderer.reset();
         text.reset();
         textures.reset();
-        engine_test::ResetEngine();
         Text::floorPerShortSide = 0;
     }
 

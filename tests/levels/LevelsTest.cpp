@@ -75,13 +75,11 @@ struct LevelsTest : ::testing::Test {
     void SetUp() override {
         Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
         Assets::AddRoot(LOOPROOM_GENERATED_DIR);
-        Scene::Current().Clear();
         // Stands in for the game controller's level parent: the main canvas at reference size.
         GameObject* c = Scene::Current().CreateObject("Canvas", nullptr, true);
         c->rectTransform()->sizeDelta = {kScreenW, kScreenH};
         canvas = c->transform();
     }
-    void TearDown() override { Scene::Current().Clear(); }
 
     GameObject* Load(const std::string& path) {
         InstantiateResult r = Templates::Instantiate(path, canvas);

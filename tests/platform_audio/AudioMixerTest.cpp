@@ -24,8 +24,6 @@ constexpr int64_t kDelay = AudioMixer::kOutputDelayFrames;
 
 class MixerTest : public ::testing::Test {
 protected:
-    void SetUp() override { AudioMixer::Get().Reset(); }
-    void TearDown() override { AudioMixer::Get().Reset(); }
     AudioMixer& mixer = AudioMixer::Get();
 };
 

@@ -96,8 +96,6 @@ TEST(AudioStreamTest, ShortFilesLoadWhole) {
 
 class StreamMixTest : public ::testing::Test {
 protected:
-    void SetUp() override { AudioMixer::Get().Reset(); }
-    void TearDown() override { AudioMixer::Get().Reset(); }
     AudioMixer& mixer = AudioMixer::Get();
 
     // The master output of a script of plays, seeks and stops over `frames` game frames.

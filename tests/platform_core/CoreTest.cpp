@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../support/EngineReset.h"
 #include "platform/device/Log.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Frame.h"
@@ -65,11 +64,8 @@ public:
 LR_REGISTER_DATA_ASSET(Sample);
 
 struct CoreTest : ::testing::Test {
-    void SetUp() override {
-        engine_test::ResetEngine();
-        g_calls.clear();
-    }
-    void TearDown() override { SetUp(); }
+    void SetUp() override { g_calls.clear(); }
+    void TearDown() override { g_calls.clear(); }
     static void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) Frame::Run(1.0 / 60);
     }

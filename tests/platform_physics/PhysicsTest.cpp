@@ -23,9 +23,6 @@ public:
 LR_REGISTER_COMPONENT(TriggerProbe, Behaviour);
 
 struct PhysicsTest : ::testing::Test {
-    void SetUp() override { Scene::Current().Clear(); }
-    void TearDown() override { Scene::Current().Clear(); }
-
     static GameObject* Make(const std::string& name, Vec2 at, float rotation = 0, Vec2 scale = {1, 1}) {
         GameObject* o = Scene::Current().CreateObject(name);
         o->transform()->SetLocalPosition({at.x, at.y, 0});

@@ -1,6 +1,8 @@
 // Interface tweens and authored tween animations, driven frame by frame.
 #include "UiTestSupport.h"
+
 #include "platform/core/Template.h"
+#include "platform/core/Time.h"
 #include "platform/scene/Renderer.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "platform/ui/TweenAnimation.h"

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "../support/EngineReset.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Frame.h"
 #include "platform/core/Scene.h"
@@ -52,7 +51,6 @@ protected:
     static constexpr int kWidth = 540, kHeight = 960;  // half the reference size: 0.5 px a canvas unit
 
     void SetUp() override {
-        engine_test::ResetEngine();
         engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
         engine::Assets::AddRoot(DataDir());
         engine::Camera::screenPixels = {float(kWidth), float(kHeight)};
@@ -61,7 +59,6 @@ protected:
         renderer.reset();
         text.reset();
         textures.reset();
-        engine_test::ResetEngine();
     }
     void OpenDevice() {
         engine::RenderDeviceConfig config;

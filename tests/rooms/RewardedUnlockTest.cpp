@@ -43,7 +43,7 @@ protected:
         Step(2);
     }
     void TearDown() override {
-        ResetEngine();
+        Relaunch();
         engine::AdBreak::Abort();
         engine::Services::End();
         engine::Device::SetReachabilityOverride(std::nullopt);

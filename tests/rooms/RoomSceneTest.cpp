@@ -51,7 +51,7 @@ TEST_F(RoomSceneTest, TheRoomStartsWalkingStandingOrSleepingAtTheRightPlace) {
     std::set<std::string> seen;
     for (uint64_t seed = 1; seed <= 12 && seen.size() < 3; ++seed) {
         SCOPED_TRACE(seed);
-        ResetEngine();
+        Relaunch();
         engine::Prefs::Get().DeleteAll();
         BuildScene();
         engine::Random::Seed(seed);

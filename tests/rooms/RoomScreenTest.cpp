@@ -51,7 +51,7 @@ TEST_F(RoomScreenTest, FirstLaunchPlacesAndUnlocksEveryDefaultCellLaterLaunchesU
     // Next launch: what was stored, not the defaults.
     SectionSettings::SetListRoomActives({102, 103});
     SectionSettings::SetListRoomUnlocks({101, 102, 103});
-    ResetEngine();
+    Relaunch();
     log_.clear();
     BuildScene();
     EXPECT_THAT(Popup()->ListRoomActives, ElementsAre(102, 103));

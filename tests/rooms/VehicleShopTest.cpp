@@ -81,7 +81,7 @@ TEST_F(VehicleShopTest, ChoosingAnOwnedVehicleMakesItCurrentStoresItAndRefreshes
     EXPECT_THAT(Shop()->ListVehicleActives, ElementsAre(VehicleType::Normal, VehicleType::Vehicle2));
 
     // The stored choice is restored on the next launch.
-    ResetEngine();
+    Relaunch();
     BuildScene();
     EXPECT_EQ(Shop()->CurrentVehicle->Data->VehicleID, VehicleType::Vehicle2);
 }

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "EngineReset.h"
+#include "FreshRuntime.h"
 #include "platform/core/Assets.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
@@ -77,17 +77,14 @@ protected:
     explicit SceneTest(std::string area) : area_(std::move(area)) {}
 
     void SetUp() override {
-        ResetEngine();
+        Bridge::ResetForTests();
         engine::Random::Seed(7);
-        engine::Assets::AddRoot(DataDir());
-        engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
-        engine::Assets::AddRoot(LOOPROOM_GENERATED_DIR);
         engine::Camera::screenPixels = {1080, 1920};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(LOOPROOM_TEST_TMP) / area_ / (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        ASSERT_TRUE(engine::Prefs::Open((dir_ / "prefs.sqlite").string()));
+        OpenStores();
         sink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view line) {
             log_.emplace_back(line);
             // A data asset whose fields do not load (the loader names it "file: (root): ...") is
@@ -95,18 +92,22 @@ protected:
             if (level == engine::LogLevel::Error && line.find(": (root): ") != std::string_view::npos) ADD_FAILURE() << line;
         });
     }
-    void TearDown() override {
-        engine::Log::RemoveSink(sink_);
-        ResetEngine();
-        engine::Prefs::Close();
-    }
+    // The runtime's teardown clears the scene first, then closes the preferences.
+    void TearDown() override { engine::Log::RemoveSink(sink_); }
 
-    // Everything a test may leave behind: the engine's state and the service bridge.
-    static void ResetEngine() {
-        engine_test::ResetEngine();
+    // The next launch of the game: the engine torn down and started again on the same stored data.
+    void Relaunch() {
+        engine_test::RestartRuntime();
         Bridge::ResetForTests();
+        OpenStores();
     }
 
+    void OpenStores() {
+        engine::Assets::AddRoot(DataDir());
+        engine::Assets::AddRoot(LOOPROOM_RESOURCES_DIR);
+        engine::Assets::AddRoot(LOOPROOM_GENERATED_DIR);
+        ASSERT_TRUE(engine::Prefs::Open((dir_ / "prefs.sqlite").string()));
+    }
     std::string DataDir() const { return (std::filesystem::path(LOOPROOM_TESTS_DIR) / area_ / "data").string(); }
     bool Logged(const std::string& line) const { return std::find(log_.begin(), log_.end(), line) != log_.end(); }
 

@@ -361,6 +361,20 @@ void Device::SetVibration(std::unique_ptr<IVibration> vibration) {
     DeviceData().vibration = vibration ? std::move(vibration) : std::make_unique<DesktopVibration>();
 }
 
+void Device::ResetOverrides() {
+    {
+        std::lock_guard lock(DeviceData().mutex);
+        DeviceData().dataPath.reset();
+        DeviceData().resourcesRoot.reset();
+        DeviceData().reachabilityOverride.reset();
+        DeviceData().urlHook = nullptr;
+        DeviceData().vibration = std::make_unique<DesktopVibration>();
+    }
+    SafeAreaStore() = SafeAreaInsets{};
+    WallClock::SetProvider(nullptr);
+    WallClock::SetUtcOffsetOverride(std::nullopt);
+}
+
 // ---------------------------------------------------------------- Files
 
 bool Files::Exists(const std::string& path) {

@@ -136,6 +136,9 @@ public:
     /// The active vibration service (desktop by default). Owned by Device.
     static IVibration& Vibration();
     static void SetVibration(std::unique_ptr<IVibration> vibration);
+
+    /// Every override above and the wall clock's back to the defaults (the runtime's teardown).
+    static void ResetOverrides();
 };
 
 class Files {

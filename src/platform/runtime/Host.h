@@ -1,0 +1,61 @@
+// What the game may ask of whatever runs it (the host loop, a browser page): to stop with an exit
+// code, to be handed drawn frames (a video export), and the links the program is given (a page's
+// address when it opens and when it changes). A link means nothing to the host: it hands each one
+// over and the game decides what it opens. The state is the current Runtime's. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+// Hands drawn frames to whoever records a video of the game (the mix exporter). The host draws
+// every `everyNthFrame`th frame while a capture runs, headless too, and passes its pixels on.
+class FrameCapture {
+public:
+    // rgba: width*4 bytes a row, top row first; valid during the call only.
+    using Sink = std::function<void(const uint8_t* rgba, int width, int height)>;
+
+    static void Begin(int everyNthFrame, Sink sink);
+    static void End();
+    static bool Active();
+
+    // Host side: whether this frame is to be captured (counts the frame).
+    static bool DueThisFrame();
+    static void Deliver(const uint8_t* rgba, int width, int height);
+};
+
+// The game asks the host to stop (after a headless render, say) with an exit code.
+class Application {
+public:
+    static void Quit(int exitCode);
+    // Host side.
+    static bool QuitRequested();
+    static int ExitCode();
+    static void Reset();  // a new run in the same runtime
+};
+
+// Links given to the program. One given before the game has a handler waits for it.
+class HostLinks {
+public:
+    using Handler = std::function<void(const std::string& link)>;
+    // Game side: links are handed to `handler` from now on (none: they wait again).
+    static void SetHandler(Handler handler);
+    // Game side: the link that waits (given at start, before any handler), once; "" when none.
+    static std::string TakeWaiting();
+    // Host side.
+    static void Give(const std::string& link);
+};
+
+// The host's mailboxes as the runtime keeps them.
+struct HostState {
+    FrameCapture::Sink captureSink;
+    int captureEvery = 1;
+    int64_t captureCount = 0;
+    bool quit = false;
+    int exitCode = 0;
+    HostLinks::Handler linkHandler;
+    std::string waitingLink;
+};
+
+}  // namespace engine
