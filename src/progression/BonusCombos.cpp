@@ -97,11 +97,15 @@ void BonusCombos::StartBonus(int index, int64_t sample, bool watched) {
                 Tweens::DOScale(o->transform(), 0.0f, 0.3f).SetEase(Ease::InBack);
         }, kBannerSeconds);
     }
+    // The combo's own dancers take the scene; the others keep their dance.
+    const std::vector<int>& members = list->Combos[index].Beats;
     if (Level* level = OwnLevel())
-        for (auto& s : level->BeatItemGameplays())
-            if (s && s->BeatItemView)
-                if (SkeletonGraphic* g = s->SkeletonGraphic(); g && g->AnimationState())
-                    g->AnimationState()->SetAnimation(0, kSpecialAnim, true);
+        for (auto& s : level->BeatItemGameplays()) {
+            BeatItemView* beat = s ? s->BeatItemView.Get() : nullptr;
+            if (!beat || std::find(members.begin(), members.end(), beat->BeatData.ID) == members.end()) continue;
+            if (SkeletonGraphic* g = s->SkeletonGraphic(); g && g->AnimationState())
+                g->AnimationState()->SetAnimation(0, kSpecialAnim, true);
+        }
     if (firstTime) Discover(index);
 }
 
