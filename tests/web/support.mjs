@@ -4,16 +4,27 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-// Exits 77 (ctest's skip) when there is no web build to test.
+// Exits 77 (ctest's skip), saying why, when a tool the browser tests need is missing: Playwright
+// (npm ci in tests/web) or the Chromium it drives.
+function skip(why) {
+  console.log(`SKIP: ${why}`);
+  process.exit(77);
+}
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  skip('playwright-core is not installed (cd tests/web && npm ci)');
+}
+const chromiumPath = process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium';
+if (!fs.existsSync(chromiumPath)) skip(`no Chromium at ${chromiumPath} (apt-get install chromium, or set LOOPROOM_CHROMIUM)`);
+
+// Exits 77 when there is no web build to test.
 export function requireWebBuild(dist) {
-  if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) {
-    console.log(`SKIP: no web build in ${dist} (bash scripts/web.sh build makes it)`);
-    process.exit(77);
-  }
+  if (!dist || !fs.existsSync(path.join(dist, 'index.html'))) skip(`no web build in ${dist} (bash scripts/web.sh build makes it)`);
 }
 
 // `script`: scripts/web_serve.py (the build's own server) unless another is named; `port` 0 is any
@@ -33,7 +44,7 @@ export function serve(dist, script = path.join(here, '../../scripts/web_serve.py
 function chromiumOptions() {
   const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return { executablePath: process.env.LOOPROOM_CHROMIUM || '/usr/bin/chromium', headless: true, args };
+  return { executablePath: chromiumPath, headless: true, args };
 }
 export async function launch() {
   return chromium.launch(chromiumOptions());

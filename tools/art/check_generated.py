@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the fast generators into a temporary folder and fails if any file they write differs from
-the committed one under resources/, so a hand edit of a generated file is caught.
+the committed one under resources/, so a hand edit of a generated file is caught, or if
+resources/.gitattributes does not mark a file it writes as generated.
 
     python3 tools/art/check_generated.py
 
@@ -20,8 +21,19 @@ GENERATORS = [os.path.join(HERE, g) for g in ("gen_screens.py", "gen_level_templ
 GENERATORS.append(os.path.join(os.path.dirname(HERE), "beatrender", "compose.py"))
 
 
+def listed_as_generated():
+    """The files resources/.gitattributes marks as generated."""
+    listed = set()
+    with open(os.path.join(RES, ".gitattributes"), encoding="utf-8") as f:
+        for line in f:
+            if line.strip() and not line.startswith("#") and "linguist-generated=true" in line:
+                listed.add(line.split()[0].replace("[[:space:]]", " "))
+    return listed
+
+
 def main():
     bad = []
+    listed = listed_as_generated()
     for path in GENERATORS:
         gen = os.path.basename(path)
         with tempfile.TemporaryDirectory() as out:
@@ -30,6 +42,8 @@ def main():
             for dirpath, _, names in os.walk(out):
                 for n in names:
                     rel = os.path.relpath(os.path.join(dirpath, n), out)
+                    if rel not in listed:
+                        bad.append(f"{gen}: resources/{rel} is not marked generated in resources/.gitattributes")
                     committed = os.path.join(RES, rel)
                     with open(os.path.join(dirpath, n), "rb") as f:
                         made = f.read()
