@@ -105,13 +105,20 @@ void Level::Drop(bool vibrate) {
         return;
     }
     BeatItemGameplay* slot = _inputManager ? _inputManager->GetTouchObject<BeatItemGameplay>() : nullptr;
-    if (!slot || slot->BeatItemView) {
+    if (!slot) {
         // A miss: the drag is over at once and the card glides home instead of jumping.
         card->UpdateUI();
         _beatItemView = nullptr;
         _isMousePressed = false;
         card->SlideBackToTray();
         return;
+    }
+    if (BeatItemView* there = slot->BeatItemView.Get()) {
+        // A drop on an occupied slot swaps: the beat there goes back to the tray, and the loop
+        // keeps running unless the new beat is the only one heard.
+        there->Disable();
+        slot->BeatItemView = nullptr;
+        slot->UpdateUI();
     }
     PlaceOnSlot(card, slot, vibrate);
     Handle<Level> self(this);

@@ -118,9 +118,28 @@ TEST_P(DropMisses, SnapBackWithoutAnyChange) {
     EXPECT_FALSE(level->IsDragging());
 }
 INSTANTIATE_TEST_SUITE_P(Targets, DropMisses,
-                         ::testing::Values(MissTarget{"EmptySpace", [] { return GameplayTest::EmptySpace(); }},
-                                           MissTarget{"OccupiedSlot", [] { return GameplayTest::SlotPos(0); }}),
+                         ::testing::Values(MissTarget{"EmptySpace", [] { return GameplayTest::EmptySpace(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A card dropped on an occupied slot takes it; the beat there goes back to the tray.
+TEST_F(MixingLevel, ADropOnAnOccupiedSlotSwapsWithTheBeatThere) {
+    BuildWorld();
+    DropBeat(0, 0);
+    DropBeat(1, 1);
+    Steps(30);
+    const int64_t start = gameplay->LoopStartSample();
+
+    Drag(CardPos(2), SlotPos(0));
+    Steps(static_cast<int>(BeatItemView::kSlideSeconds * 60) + 2);
+    EXPECT_EQ(Slot(0)->BeatItemView.Get(), Beat(2));
+    EXPECT_TRUE(Beat(2)->IsEnable());
+    EXPECT_FALSE(Beat(0)->IsEnable()) << "back in the tray";
+    EXPECT_EQ(Volume(0), 0.0f) << "and silent at once";
+    EXPECT_EQ(Slot(1)->BeatItemView.Get(), Beat(1));
+    EXPECT_EQ(gameplay->LoopStartSample(), start) << "the mix goes on";
+    EXPECT_EQ(Volume(2), 0.0f) << "the new beat joins at the next boundary";
+    EXPECT_FALSE(level->IsDragging());
+}
 
 TEST_F(MixingLevel, LockedOrPlacedCardsCannotBeDragged) {
     BuildWorld({.beats = 3, .slots = 3, .unlockByAds = {2}});
