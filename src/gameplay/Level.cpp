@@ -29,6 +29,7 @@ void Level::VisitFields(FieldVisitor& v) {
     v("_beatItemViews", _beatItemViews);
     v("_beatItemGameplays", _beatItemGameplays);
     v.Runtime("CurrentAloneItem", CurrentAloneItem);
+    v.Runtime("spectator", spectator);
     v.Runtime("_isMousePressed", _isMousePressed);
     v.Runtime("_beatItemView", _beatItemView);
 }

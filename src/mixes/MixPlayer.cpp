@@ -365,9 +365,10 @@ void MixPlayer::OnRemixClick() {
     Level* level = LiveLevel();
     GamePlay* gp = Screen();
     if (phase_ != Phase::Playing || Rendering() || !level || !gp) return;
-    // The loop goes on: only the replay's hold on the stage ends.
+    // The loop goes on: only the replay's hold on the stage ends, and from here it is played, not
+    // watched (rewards as in normal play).
     gp->BeforeLoopStep = nullptr;
-    level->inputLocked = false;
+    level->inputLocked = level->spectator = false;
     phase_ = Phase::Idle;
     share_.End();
     onEnded_ = {};

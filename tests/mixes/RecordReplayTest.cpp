@@ -133,6 +133,15 @@ TEST_F(RecordReplay, ARemixedLinkIsRecordedWithTheOriginalsStagePlusTheChange) {
     EXPECT_TRUE(shown("replaying.json", replay + "/Banner/Remix"));
     EXPECT_FALSE(shown("remixing.json", replay)) << "the replay's banner goes with the replay";
     EXPECT_TRUE(shown("remixing.json", "Main/Canvas/GamePlay/Top/Record"));
+    auto watched = [&](const char* file) {
+        const nlohmann::json dump = nlohmann::json::parse(ReadFile(dir / file));
+        for (const auto& o : dump["objects"])
+            for (const auto& c : o["components"])
+                if (c["type"] == "Level") return c["fields"]["spectator"].get<bool>();
+        return false;
+    };
+    EXPECT_TRUE(watched("replaying.json")) << "a replay is watched, not played";
+    EXPECT_FALSE(watched("remixing.json")) << "a remix is played: rewards as in normal play";
 
     const fs::path saved = dir / "data" / "mixes" / "Sunny day remix.mix.json";
     ASSERT_TRUE(fs::exists(saved)) << log;
