@@ -244,9 +244,10 @@ def level3():
         part(39, [(2, 45, 2, 104), (6, 45, 1, 92), (7, 45, 1, 70), (10, 45, 2, 104), (14, 52, 2, 90),
                   (18, 41, 2, 104), (22, 41, 1, 92), (23, 41, 1, 70), (26, 41, 2, 104), (30, 43, 2, 90)],
              reverb=8)], sw))
-    # On the off-beats between the four-on-the-floor kicks, as a house sub sits.
+    # Between the four-on-the-floor kicks, in threes against them.
     b.append(beat(3, 5, "sub", "Sub Pulse", "bass", "sub", [
-        part(39, [(s, 33 if s < 16 else 29, 1.5, 100 if s % 8 == 2 else 88) for s in range(2, 32, 4)], reverb=4, volume=95)], sw))
+        part(39, [(3, 33, 2, 100), (9, 33, 2, 90), (14, 33, 1.5, 86), (19, 29, 2, 100), (25, 29, 2, 90), (30, 29, 1.5, 86)],
+             reverb=4, volume=95)], sw))
     b.append(beat(3, 6, "acid", "Acid Line", "bass", "bass", [
         part(87, [(s, [45, 57, 45, 52, 45, 55, 57, 45][s % 8], 1, 96 if s % 4 == 3 else 72) for s in range(0, 16) if s % 8 != 4] +
              [(s, [41, 53, 41, 48, 41, 51, 53, 41][s % 8], 1, 96 if s % 4 == 3 else 72) for s in range(16, 32) if s % 8 != 4],
@@ -486,7 +487,8 @@ def level8():
              [(s, 31 if (s // 2) % 2 == 0 else 43, 2, 100 if s % 4 == 0 else 84) for s in range(16, 32, 2)],
              reverb=8)], sw))
     b.append(beat(8, 5, "pulse", "Pulse Sub", "bass", "sub", [
-        part(39, [(s, 35 if s < 16 else 31, 1.5, 96 if s % 4 == 0 else 78) for s in range(0, 32, 2)], reverb=4, volume=90)], sw))
+        part(39, [(s, 35 if s < 16 else 31, 3, 96 if s % 8 == 0 else 80) for s in (0, 4, 8, 12, 14, 16, 20, 24, 28, 30)],
+             reverb=4, volume=90)], sw))
     b.append(beat(8, 6, "saw", "Saw Bass", "bass", "bass", [
         part(81, [(0, 47, 3, 96), (6, 47, 2, 80), (10, 50, 4, 90), (16, 43, 3, 96), (22, 43, 2, 80), (26, 45, 4, 90),
                   (30, 42, 2, 76)], reverb=20, volume=80)], sw))
