@@ -106,6 +106,20 @@ void BeatItemGameplay::PlayAnim(float time) {
     e->SetTrackTime(std::max(time, 0.0f));
 }
 
+void BeatItemGameplay::LiftDancer(Vec3 offset) {
+    engine::SkeletonGraphic* g = _skeletonGraphic.Get();
+    if (!g) return;
+    if (!lifted_) dancerHome_ = g->transform()->position();
+    lifted_ = true;
+    g->transform()->SetPosition(dancerHome_ + offset);
+}
+
+void BeatItemGameplay::SettleDancer() {
+    if (!lifted_) return;
+    lifted_ = false;
+    if (engine::SkeletonGraphic* g = _skeletonGraphic.Get()) g->transform()->SetPosition(dancerHome_);
+}
+
 void BeatItemGameplay::UpdateUIMute(bool mute) {
     if (auto* o = _vfx.Get()) o->SetActive(State().audible);
     if (engine::SkeletonGraphic* g = _skeletonGraphic.Get()) {
@@ -130,6 +144,7 @@ void BeatItemGameplay::OnItemClick() {
 }
 
 void BeatItemGameplay::Disable() {
+    SettleDancer();
     if (auto* beat = BeatItemView.Get()) beat->Disable();
     BeatItemView = nullptr;
     UpdateUI();

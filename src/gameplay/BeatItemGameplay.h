@@ -27,6 +27,10 @@ public:
     // Audible: `_enableAnim` at `time` seconds; muted: `_disableAnim`.
     void PlayAnim(float time);
 
+    // The dancer moved by `offset` from its place (being dragged), and back in its place.
+    void LiftDancer(engine::Vec3 offset);
+    void SettleDancer();
+
     engine::SkeletonGraphic* SkeletonGraphic() const { return _skeletonGraphic.Get(); }
     // What the slot holds and how it sounds: the one place a beat's being heard is worked out.
     SlotState State() const;
@@ -43,4 +47,6 @@ private:
     engine::Handle<engine::GameObject> _enableObj;
     engine::Handle<engine::Image> _muteButtonImage;
     engine::Handle<engine::Image> _aloneButtonImage;
+    bool lifted_ = false;
+    engine::Vec3 dancerHome_{0, 0, 0};
 };

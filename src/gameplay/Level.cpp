@@ -52,7 +52,18 @@ void Level::Update() {
     if (inputLocked) return;
     if (Input::GetMouseButtonDown(0) && !_isMousePressed && !NoInternetPopupOpen()) {
         _beatItemView = _inputManager ? _inputManager->GetTouchObject<BeatItemView>() : nullptr;
-        if (auto* card = _beatItemView.Get(); card && card->IsUnlock() && !card->IsEnable()) _isMousePressed = true;
+        if (auto* card = _beatItemView.Get(); card && card->IsUnlock() && !card->IsEnable()) {
+            _isMousePressed = true;
+            return;
+        }
+        // Not a card: a dancer on the stage may be picked up, to be dragged off it.
+        BeatItemGameplay* slot = _inputManager ? _inputManager->GetTouchObject<BeatItemGameplay>() : nullptr;
+        _draggedDancer = slot && slot->BeatItemView ? slot : nullptr;
+        if (_draggedDancer) _dancerPressedAt = _inputManager->MousePosToWorld();
+        return;
+    }
+    if (_draggedDancer) {
+        DragDancer();
         return;
     }
     // Input reports the button as held in its release frame too; that frame is the release.
@@ -97,6 +108,26 @@ std::vector<StageObserver*> Level::Observers() const {
     std::vector<StageObserver*> out;
     gameObject()->GetComponents(out);
     return out;
+}
+
+void Level::DragDancer() {
+    BeatItemGameplay* slot = _draggedDancer.Get();
+    if (!slot || !slot->BeatItemView) {
+        if (slot) slot->SettleDancer();
+        _draggedDancer = nullptr;
+        return;
+    }
+    if (Input::GetMouseButton(0) && !Input::GetMouseButtonUp(0)) {
+        slot->LiftDancer(_inputManager->MousePosToWorld() - _dancerPressedAt);
+        return;
+    }
+    if (!Input::GetMouseButtonUp(0)) return;
+    BeatItemGameplay* under = _inputManager->GetTouchObject<BeatItemGameplay>();
+    slot->SettleDancer();
+    _draggedDancer = nullptr;
+    if (under) return;  // still on the stage: the dancer stays where it was
+    slot->Disable();
+    VibrationPop();
 }
 
 void Level::Drop(bool vibrate) {
@@ -148,6 +179,8 @@ BeatItemView* Level::DraggedCard() const { return _isMousePressed ? _beatItemVie
 InputManager* Level::Input() const { return _inputManager.Get(); }
 
 void Level::MouseUpWhenShowPopup() {
+    if (auto* slot = _draggedDancer.Get()) slot->SettleDancer();
+    _draggedDancer = nullptr;
     if (_isMousePressed && _beatItemView) Drop(false);
 }
 

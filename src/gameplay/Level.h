@@ -66,6 +66,8 @@ public:
 
 private:
     void Drop(bool vibrate);
+    // A dancer picked up from the stage follows the pointer; let go off the stage, it is removed.
+    void DragDancer();
     void SwapItem();
     std::vector<StageObserver*> Observers() const;
     void OnBoundary(const Stage& stage, bool restart);
@@ -75,6 +77,8 @@ private:
     std::vector<engine::Handle<BeatItemGameplay>> _beatItemGameplays;
     bool _isMousePressed = false;
     engine::Handle<BeatItemView> _beatItemView;
+    engine::Handle<BeatItemGameplay> _draggedDancer;  // the slot whose dancer is being dragged
+    engine::Vec3 _dancerPressedAt{0, 0, 0};
     Stage published_;  // the stage the observers were last told of
     std::vector<engine::Handle<BeatItemView>> ownMuted_;  // muted by the player when the solo began
     std::vector<int> heardSinceBoundary_;  // audible, unbroken, since the last loop boundary

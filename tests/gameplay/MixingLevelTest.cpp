@@ -121,6 +121,39 @@ INSTANTIATE_TEST_SUITE_P(Targets, DropMisses,
                          ::testing::Values(MissTarget{"EmptySpace", [] { return GameplayTest::EmptySpace(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct DancerDrag {
+    const char* name;
+    Vec3 (*to)();
+    bool removed;
+};
+
+class DancerDrags : public GameplayTest, public ::testing::WithParamInterface<DancerDrag> {};
+
+TEST_P(DancerDrags, OffTheStageRemovesOnTheStageKeeps) {
+    BuildWorld();
+    DropBeat(0, 0);
+    DropBeat(1, 1);
+    Steps(30);
+    auto* dancer = Slot(0)->SkeletonGraphic();
+    const Vec3 home = dancer->transform()->position();
+
+    Step([&] { engine::Input::PointerDown(ToScreen(SlotPos(0))); });
+    const Vec3 mid = engine::Lerp(SlotPos(0), GetParam().to(), 0.5f);
+    Step([&] { engine::Input::PointerMove(ToScreen(mid)); });
+    EXPECT_GT((dancer->transform()->position() - home).Length(), 0.5f) << "the dancer follows the finger";
+    Step([&] { engine::Input::PointerMove(ToScreen(GetParam().to())); });
+    Step([&] { engine::Input::PointerUp(ToScreen(GetParam().to())); });
+
+    EXPECT_EQ(dancer->transform()->position(), home) << "back in its place";
+    EXPECT_EQ(!Slot(0)->BeatItemView, GetParam().removed);
+    EXPECT_EQ(Beat(0)->IsEnable(), !GetParam().removed);
+    EXPECT_EQ(Slot(1)->BeatItemView.Get(), Beat(1));
+}
+INSTANTIATE_TEST_SUITE_P(Targets, DancerDrags,
+                         ::testing::Values(DancerDrag{"OffTheStage", [] { return GameplayTest::EmptySpace(); }, true},
+                                           DancerDrag{"OntoAnotherSlot", [] { return GameplayTest::SlotPos(1); }, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A card dropped on an occupied slot takes it; the beat there goes back to the tray.
 TEST_F(MixingLevel, ADropOnAnOccupiedSlotSwapsWithTheBeatThere) {
     BuildWorld();

@@ -326,7 +326,21 @@ def gameplay_screen():
         return obj(name, rt((x, 0), (size, size), (anchor_x, 0.5)), [
             image(sprite, raycast=True),
             comp("BaseButton", onClick=click("", "GamePlay", method))])
-    root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill"), comp("PlayRewards")], [
+    root = obj("GamePlay", stretch(), [comp("GamePlay", _reloadImage="Top/Loop/Fill"), comp("PlayRewards"),
+                                       comp("FullStageCelebration", _show="FullStage", _banner="FullStage/Banner")], [
+        # A full stage's celebration: quick lights over the dancers and a banner over the tray, where
+        # a combo's banner shows; beneath the buttons.
+        obj("FullStage", stretch(), [], [
+            obj("Lights", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)), [
+                image("Art/Progression/Bonus_Lights", preserveAspect=True, color="#ffe7a0"),
+                comp("TweenAnimation", id="Pulse", animationType="Fade", endFloat=0.45, duration=0.25, ease="InOutSine",
+                     loops=-1, loopType="Yoyo", autoPlay=True)]),
+            obj("Banner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [image("Art/Progression/Bonus_Banner")], [
+                obj("Title", rt((0, 0), (760, 110)), [
+                    comp("Text", text="FULL STAGE!", fontSize=72, bold=True, alignment="MiddleCenter",
+                         color="#ffd23f", outlineColor="#3b2d4f", raycastTarget=False)]),
+            ]),
+        ], active=False),
         obj("Top", rt((0, 0), (0, TOP_BAR), (0, 1), (0.5, 1), (1, 1)), [comp("SafeAreaFit", top=True, left=True, right=True)], [
             button("Back", 100, 0, "Art/UI/Btn_Back", "OnClickSelectLevel"),
             record_button(),
