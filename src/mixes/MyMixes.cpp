@@ -205,6 +205,15 @@ void MyMixes::StartExport(MixExport::Format format, VideoShape shape) {
     exportKind_ = MixExport::Label(format);
     Log::Info("Mixes: exporting to " + export_->OutPath());
     Show("Actions/Progress", true);
+    // The click may come after this frame's update: the bar names its format from the first frame.
+    ShowExportProgress();
+}
+
+void MyMixes::ShowExportProgress() {
+    const double p = export_->Progress();
+    SetText("Actions/Progress/Label", locale::Format(locale::Tr("Exporting {0}...  {1}%"), {exportKind_, std::to_string(static_cast<int>(p * 100))}));
+    if (GameObject* fill = Child("Actions/Progress/Bar/Fill"))
+        if (auto* img = fill->GetComponent<Image>()) img->fillAmount = static_cast<float>(p);
 }
 
 void MyMixes::OnCancelExportClick() {
@@ -260,10 +269,7 @@ void MyMixes::Update() {
         else Refresh();
     }
     if (!export_) return;
-    const double p = export_->Progress();
-    SetText("Actions/Progress/Label", locale::Format(locale::Tr("Exporting {0}...  {1}%"), {exportKind_, std::to_string(static_cast<int>(p * 100))}));
-    if (GameObject* fill = Child("Actions/Progress/Bar/Fill"))
-        if (auto* img = fill->GetComponent<Image>()) img->fillAmount = static_cast<float>(p);
+    ShowExportProgress();
     if (!export_->Finished()) return;
     Show("Actions/Progress", false);
     if (export_->Succeeded() && Device::HasDownloads()) {

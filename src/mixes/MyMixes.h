@@ -64,6 +64,8 @@ private:
     void Show(const std::string& path, bool shown) const;
     const MixEntry* Selected() const;
     void StartExport(MixExport::Format format, VideoShape shape = VideoShape::Portrait);
+    // The progress bar: its format, the share done.
+    void ShowExportProgress();
     void EndRename(bool keep);
 
     std::vector<MixEntry> entries_;

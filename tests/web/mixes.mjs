@@ -33,6 +33,17 @@ const MIX = {
 // What each loop makes audible: beat -> volume.
 const HEARD = [{ 1: 1, 2: 0, 3: 1 }, { 1: 1, 2: 1, 3: 0 }];
 const WAV_BYTES = 44 + MIX.loops.length * 176400 * 4;  // 16-bit stereo, 4 s loops at 44.1 kHz
+
+// The chunks of a RIFF/WAVE file: {id: body}.
+function riffChunks(bytes) {
+  const chunks = {};
+  for (let at = 12; at + 8 <= bytes.length;) {
+    const id = bytes.toString('latin1', at, at + 4), size = bytes.readUInt32LE(at + 4);
+    chunks[id] = bytes.subarray(at + 8, at + 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  return chunks;
+}
 // Sixteen loops, older: listed second, long enough to cancel while it renders.
 const LONG = { ...MIX, name: 'Long mix', created: '2025-12-01T12:00:00Z', loops: Array(16).fill({ slots: '1 2 3 4 - -' }) };
 
@@ -108,8 +119,12 @@ async function phone(browser, base) {
 
   // Sound files, as downloads.
   const wav = await exportFile(page, touch, 'Wav', 'WAV');
-  check(wav.name === 'Browser mix.wav' && wav.bytes.length === WAV_BYTES && wav.bytes.toString('latin1', 0, 4) === 'RIFF' &&
-    wav.bytes.toString('latin1', 8, 12) === 'WAVE', `WAV: downloaded "${wav.name}", ${wav.bytes.length} bytes (${WAV_BYTES} for two loops), RIFF/WAVE`);
+  // The sound is two loops; a LIST chunk beside it carries the tags (the mix's name, the game).
+  const wavChunks = riffChunks(wav.bytes);
+  const pcm = wavChunks.data ? wavChunks.data.length : 0;
+  check(wav.name === 'Browser mix.wav' && pcm === WAV_BYTES - 44 && wav.bytes.toString('latin1', 0, 4) === 'RIFF' &&
+    wav.bytes.toString('latin1', 8, 12) === 'WAVE', `WAV: downloaded "${wav.name}", ${pcm} bytes of sound (${WAV_BYTES - 44} for two loops), RIFF/WAVE`);
+  check(!!wavChunks.LIST && wavChunks.LIST.toString('latin1').includes(MIX.name), `WAV: its tags name the mix ("${MIX.name}")`);
   check(wav.message === `Downloaded ${wav.name}`, `WAV: the game says so ("${wav.message}")`);
   const ogg = await exportFile(page, touch, 'Ogg', 'OGG', 'mixes_phone_exporting.png');
   check(ogg.name === 'Browser mix.ogg' && ogg.bytes.toString('latin1', 0, 4) === 'OggS' && ogg.bytes.length > 20000 && ogg.bytes.length < WAV_BYTES / 3,
