@@ -155,7 +155,7 @@ build_web() {
   log "making the baked art and the music natively (./build)"
   bash "$ROOT/scripts/setup.sh"
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja >/dev/null
-  cmake --build "$ROOT/build" --target content baked_art artbake
+  cmake --build "$ROOT/build" --target content baked_art artbake locale_fonts
   log "compiling the game for the browser (./build-web)"
   emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$(all_prefixes)" -DCMAKE_FIND_ROOT_PATH="$(all_prefixes)" \
