@@ -97,7 +97,9 @@ Shown Stored(const fs::path& data) {
 class KillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(LOOPROOM_TEST_TMP) / "e2e" / "KillTest";
+        // A folder of each test's own: ctest runs the kill tests side by side.
+        dir = fs::path(LOOPROOM_TEST_TMP) / "e2e" / "KillTest" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
