@@ -109,12 +109,17 @@ EM_JS(char*, lr_languages, (), {
     const list = (navigator.languages && navigator.languages.length) ? navigator.languages : [navigator.language || ''];
     return stringToNewUTF8(list.join(','));
 });
+// An export's render runs the module in a Web Worker, which has no window or document.
 EM_JS(int, lr_reduced_motion, (), {
+    if (typeof window === 'undefined') return 0;
     return (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) ? 1 : 0;
 });
-EM_JS(void, lr_document_language, (const char* tag), { document.documentElement.lang = UTF8ToString(tag); });
+EM_JS(void, lr_document_language, (const char* tag), {
+    if (typeof document !== 'undefined') document.documentElement.lang = UTF8ToString(tag);
+});
 // One polite live region, read out by screen readers; the same text twice is still announced.
 EM_JS(void, lr_announce, (const char* textPtr), {
+    if (typeof document === 'undefined') return;
     let region = document.getElementById('lr-live');
     if (!region) {
         region = document.createElement('div');
