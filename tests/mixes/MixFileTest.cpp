@@ -289,7 +289,7 @@ TEST_F(MixLibraryTest, RenamesAreCountedInCharactersAndMustBeWholeText) {
         {"41 characters", std::string(41, 'a'), "longer than 40 characters"},
         {"41 two-byte characters", forty + "\xC3\xA9", "longer than 40 characters"},
         {"a character cut at 40 bytes", std::string(39, 'a') + "\xC3", "not valid text"},
-        {"a stray continuation byte", "a\xA9b", "not valid text"},
+        {"a stray continuation byte", "a\xA9" "b", "not valid text"},
         {"an overlong slash", "a\xC0\xAF", "not valid text"},
         {"a surrogate", "a\xED\xA0\x80", "not valid text"},
     };
