@@ -168,11 +168,14 @@ async function playing(browser, base, videos) {
   check(samples.every((s) => s.colour.distance < 60), 'the panel shows the clip\'s colours');
   // The picture's second lies in the seconds the player went through around the screenshot
   // (any, if that took a whole loop).
+  // Frame times are sums of decimals: a frame starting at 3.00 s can come back as 2.9999999.
+  const EPS = 1e-6;
   const within = (s) => {
     if (s.wall >= SECONDS - 1) return true;
-    for (let t = Math.floor(s.from); ; t++) {
+    const last = Math.floor(s.from + ((s.to - s.from) % SECONDS + SECONDS) % SECONDS + EPS);
+    for (let t = Math.floor(s.from + EPS); ; t++) {
       if (t % SECONDS === s.colour.index) return true;
-      if (t >= Math.floor(s.from + ((s.to - s.from) % SECONDS + SECONDS) % SECONDS)) return false;
+      if (t >= last) return false;
     }
   };
   check(samples.every(within), 'each picture on screen is the colour of a frame the player showed then');
