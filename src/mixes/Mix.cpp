@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "locale/Language.h"
 #include "platform/core/JsonDepth.h"
 
 using engine::Json;
@@ -116,13 +117,13 @@ std::optional<size_t> Mix::Utf8Characters(std::string_view text) {
 }
 
 bool Mix::Validate(std::string* error) const {
-    if (name.empty()) return Fail(error, "the mix has no name");
+    if (name.empty()) return Fail(error, locale::Tr("the mix has no name"));
     const std::optional<size_t> characters = Utf8Characters(name);
-    if (!characters) return Fail(error, "the name is not valid text");
+    if (!characters) return Fail(error, locale::Tr("the name is not valid text"));
     if (*characters > kMaxNameChars)
-        return Fail(error, "the name is longer than " + std::to_string(kMaxNameChars) + " characters");
+        return Fail(error, locale::Format(locale::Tr("the name is longer than {0} characters"), {std::to_string(kMaxNameChars)}));
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f) return Fail(error, "the name holds a control character");
+        if (c < 0x20 || c == 0x7f) return Fail(error, locale::Tr("the name holds a control character"));
     const std::optional<size_t> remixCharacters = Utf8Characters(remixOf);
     if (!remixCharacters) return Fail(error, "\"remixOf\" is not valid text");
     if (*remixCharacters > kMaxNameChars)
@@ -283,20 +284,20 @@ std::optional<Mix> Mix::FromJson(const Json& j, std::string* error) {
 
 std::optional<Mix> Mix::Parse(const std::string& text, std::string* error) {
     if (text.size() > kMaxFileBytes) {
-        Fail(error, "the file is too large for a mix (" + std::to_string(text.size() / 1024) + " KB)");
+        Fail(error, locale::Format(locale::Tr("the file is too large for a mix ({0} KB)"), {std::to_string(text.size() / 1024)}));
         return std::nullopt;
     }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-        Fail(error, "the file is empty");
+        Fail(error, locale::Tr("the file is empty"));
         return std::nullopt;
     }
     if (!engine::JsonDepthWithin(text)) {
-        Fail(error, "the file is damaged (nested deeper than " + std::to_string(engine::kMaxJsonDepth) + " levels)");
+        Fail(error, locale::Format(locale::Tr("the file is damaged (nested deeper than {0} levels)"), {std::to_string(engine::kMaxJsonDepth)}));
         return std::nullopt;
     }
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
-        Fail(error, "the file is damaged (not JSON)");
+        Fail(error, locale::Tr("the file is damaged (not JSON)"));
         return std::nullopt;
     }
     return FromJson(j, error);

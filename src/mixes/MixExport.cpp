@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "locale/Language.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/video/MediaEncoder.h"
@@ -74,7 +75,7 @@ bool MixExport::Start(const std::string& mixPath, const std::string& stem, Forma
         }
     }
     if (out_.empty()) {
-        if (error) *error = "no free file name in " + folder.string();
+        if (error) *error = locale::Format(locale::Tr("no free file name in {0}"), {folder.string()});
         return false;
     }
     {
@@ -97,7 +98,7 @@ bool MixExport::Succeeded() const {
 }
 
 std::string MixExport::Error() const {
-    if (cancelled_) return "cancelled";
+    if (cancelled_) return locale::Tr("cancelled");
     if (!child_) return "";
     std::string text = child_->ErrorText();
     // The renderer's own message is its last "looproom: ..." line.
@@ -107,7 +108,7 @@ std::string MixExport::Error() const {
         if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
         return text;
     }
-    return "the export stopped (code " + std::to_string(child_->ExitCode()) + ")";
+    return locale::Format(locale::Tr("the export stopped (code {0})"), {std::to_string(child_->ExitCode())});
 }
 
 void MixExport::Cancel() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "locale/Language.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 
@@ -45,16 +46,16 @@ std::optional<Mix> MixLibrary::Load(const std::string& path, std::string* error)
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     if (ec) {
-        if (error) *error = "the file cannot be read";
+        if (error) *error = locale::Tr("the file cannot be read");
         return std::nullopt;
     }
     if (size > Mix::kMaxFileBytes) {
-        if (error) *error = "the file is too large for a mix (" + std::to_string(size / 1024) + " KB)";
+        if (error) *error = locale::Format(locale::Tr("the file is too large for a mix ({0} KB)"), {std::to_string(size / 1024)});
         return std::nullopt;
     }
     auto text = Files::ReadAll(path);
     if (!text) {
-        if (error) *error = "the file cannot be read";
+        if (error) *error = locale::Tr("the file cannot be read");
         return std::nullopt;
     }
     return Mix::Parse(*text, error);
@@ -101,7 +102,7 @@ std::string MixLibrary::Save(const Mix& mix, std::string* error) {
     fs::create_directories(Folder(), ec);
     const std::string path = UniquePath(FileStem(mix.name));
     if (path.empty() || !Files::WriteAll(path, mix.ToText())) {
-        if (error) *error = "the mix could not be written to " + Folder();
+        if (error) *error = locale::Format(locale::Tr("the mix could not be written to {0}"), {Folder()});
         return "";
     }
     return path;
@@ -117,7 +118,7 @@ std::string MixLibrary::Rename(const std::string& path, const std::string& newNa
     if (!mix->Validate(error)) return "";
     const std::string target = UniquePath(FileStem(name), path);
     if (target.empty() || !Files::WriteAll(target, mix->ToText())) {
-        if (error) *error = "the mix could not be written to " + Folder();
+        if (error) *error = locale::Format(locale::Tr("the mix could not be written to {0}"), {Folder()});
         return "";
     }
     // The new file is complete before the old one goes, so a crash in between loses nothing.

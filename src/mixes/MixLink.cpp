@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "locale/Language.h"
 #include "platform/device/Device.h"
 
 namespace {
@@ -145,27 +146,27 @@ std::optional<Mix> MixLink::Decode(const std::string& link, std::string* error) 
     };
     std::string payload = link;
     if (auto hash = payload.find('#'); hash != std::string::npos) payload = payload.substr(hash + 1);
-    else if (payload.find("://") != std::string::npos) return fail("the link holds no mix (no \"#mix=\")");
+    else if (payload.find("://") != std::string::npos) return fail(locale::Tr("the link holds no mix (no \"#mix=\")"));
     if (payload.rfind(kFragmentKey, 0) == 0) payload = payload.substr(std::string(kFragmentKey).size());
     if (auto amp = payload.find('&'); amp != std::string::npos) payload = payload.substr(0, amp);
-    if (payload.empty()) return fail("the link holds no mix");
-    if (payload.size() > kMaxPayloadChars) return fail("the link is too long to be a mix");
+    if (payload.empty()) return fail(locale::Tr("the link holds no mix"));
+    if (payload.size() > kMaxPayloadChars) return fail(locale::Tr("the link is too long to be a mix"));
     auto bytes = FromBase64Url(payload);
-    if (!bytes || bytes->size() < 10) return fail("the link is damaged: it does not decode to a mix");
+    if (!bytes || bytes->size() < 10) return fail(locale::Tr("the link is damaged: it does not decode to a mix"));
     const size_t body = bytes->size() - 2;
     const uint16_t sum = static_cast<uint16_t>((*bytes)[body] << 8 | (*bytes)[body + 1]);
-    if (Fletcher16(bytes->data(), body) != sum) return fail("the link is damaged: its check sum does not match");
+    if (Fletcher16(bytes->data(), body) != sum) return fail(locale::Tr("the link is damaged: its check sum does not match"));
     bytes->resize(body);
     Reader r{*bytes};
     const uint8_t version = r.Byte();
     if (version != kPackVersion)
-        return fail("the link is from another version of the game (mix link version " + std::to_string(version) + ")");
+        return fail(locale::Format(locale::Tr("the link is from another version of the game (mix link version {0})"), {std::to_string(version)}));
     Mix m;
     m.level = r.Byte();
     const size_t slots = r.Byte();
     const size_t loops = r.Byte();
     if (slots == 0 || slots > static_cast<size_t>(Mix::kMaxSlots) || loops == 0 || loops > static_cast<size_t>(Mix::kMaxLoops))
-        return fail("the link is damaged: it does not decode to a mix");
+        return fail(locale::Tr("the link is damaged: it does not decode to a mix"));
     const size_t nameBytes = r.Byte();
     for (size_t i = 0; i < nameBytes; ++i) m.name += static_cast<char>(r.Byte());
     const uint16_t mask = static_cast<uint16_t>(r.Byte() << 8 | r.Byte());
@@ -186,10 +187,10 @@ std::optional<Mix> MixLink::Decode(const std::string& link, std::string* error) 
         previous = l.changes.empty() ? l.stage : l.changes.back().stage;
         m.loops.push_back(std::move(l));
     }
-    if (!r.ok || r.at != bytes->size()) return fail("the link is damaged: it does not decode to a mix");
+    if (!r.ok || r.at != bytes->size()) return fail(locale::Tr("the link is damaged: it does not decode to a mix"));
     for (size_t i = 0; i < slots; ++i)
         if (mask & (1u << i)) m.countIn.push_back(m.loops[0].stage.slots[i].beat);
     std::string e;
-    if (!m.Validate(&e)) return fail("the link does not hold a playable mix: " + e);
+    if (!m.Validate(&e)) return fail(locale::Format(locale::Tr("the link does not hold a playable mix: {0}"), {e}));
     return m;
 }

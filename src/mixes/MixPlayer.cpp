@@ -219,7 +219,7 @@ void MixPlayer::Update() {
         }
         if (auto* c = _card.Get()) c->SetActive(true);
         if (auto* t = _cardName.Get()) t->text = mix_->name;
-        if (auto* t = _cardTagline.Get()) t->text = "Level " + std::to_string(mix_->level) + " \xC2\xB7 a mix made in Looproom";
+        if (auto* t = _cardTagline.Get()) t->text = locale::Format(locale::Tr("Level {0} \xC2\xB7 a mix made in Looproom"), {std::to_string(mix_->level)});
         render_->WriteCardSilence();
         phase_ = Phase::Card;
         cardFrames_ = 0;
@@ -377,7 +377,7 @@ void MixPlayer::OnRemixClick() {
     if (auto* r = _replay.Get()) r->SetActive(false);
     ShowRecordButton(true);
     Log::Info("Mixes: remixing \"" + remixOf_ + "\"");
-    ShowMessage("Remixing \"" + remixOf_ + "\": the stage is yours");
+    ShowMessage(locale::Format(locale::Tr("Remixing \"{0}\": the stage is yours"), {remixOf_}));
 }
 
 std::string MixPlayer::RemixOf() const {

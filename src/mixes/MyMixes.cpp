@@ -251,8 +251,8 @@ void MyMixes::Update() {
             if (lead < 0x20 || lead == 0x7f || !Mix::Utf8Characters(character)) continue;
             if (characters >= Mix::kMaxNameChars) {
                 if (!toldNameLimit_)
-                    MixPlayer::Instance()->ShowMessage("A mix name has at most " + std::to_string(Mix::kMaxNameChars) +
-                                                       " characters");
+                    MixPlayer::Instance()->ShowMessage(
+                        locale::Format(locale::Tr("A mix name has at most {0} characters"), {std::to_string(Mix::kMaxNameChars)}));
                 toldNameLimit_ = true;
                 break;
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "locale/Language.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/device/Log.h"
 #include "platform/storage/Prefs.h"
@@ -24,7 +25,7 @@ std::shared_ptr<AudioClip> ClickClip() {
     return AudioClip::FromSamples("SyncClick", std::move(samples));
 }
 
-std::string Milliseconds(double seconds) { return std::to_string(static_cast<int>(std::lround(seconds * 1000))) + " ms"; }
+std::string Milliseconds(double seconds) { return std::to_string(static_cast<int>(std::lround(seconds * 1000))); }
 
 }  // namespace
 
@@ -58,7 +59,7 @@ void SyncCalibration::Open() {
     lags_.clear();
     measured_ = false;
     if (auto* p = _panel.Get()) p->SetActive(true);
-    Show("Tap along to the click");
+    Show(N_("Tap along to the click"));
 }
 
 void SyncCalibration::OnTapClick() {
@@ -71,17 +72,18 @@ void SyncCalibration::OnTapClick() {
     lags_.push_back(lag);
     const int counted = static_cast<int>(lags_.size()) - kWarmUpTaps;
     if (counted < kCountedTaps) {
-        Show(std::to_string(kCountedTaps - std::max(counted, 0)) + " taps to go");
+        const int left = kCountedTaps - std::max(counted, 0);
+        Show(locale::Format(locale::TrN("{0} tap to go", "{0} taps to go", left), {std::to_string(left)}));
         return;
     }
     const double offset = OffsetFor(std::vector<int64_t>(lags_.begin() + kWarmUpTaps, lags_.end()));
     mixer.SetLatencyOffset(offset);
     Prefs::Get().SetInt(kOffsetKey, static_cast<int>(std::lround(offset * 1000)));
-    Log::Info("Sync: taps lag the click by " + Milliseconds(offset));
+    Log::Info("Sync: taps lag the click by " + Milliseconds(offset) + " ms");
     lags_.clear();
     measured_ = true;
-    Show(offset >= 0 ? "Heard " + Milliseconds(offset) + " late: the dancers now wait for it"
-                     : "Heard " + Milliseconds(-offset) + " early: the dancers now move sooner");
+    Show(offset >= 0 ? locale::Format(locale::Tr("Heard {0} ms late: the dancers now wait for it"), {Milliseconds(offset)})
+                     : locale::Format(locale::Tr("Heard {0} ms early: the dancers now move sooner"), {Milliseconds(-offset)}));
 }
 
 void SyncCalibration::OnResetClick() {
@@ -89,7 +91,7 @@ void SyncCalibration::OnResetClick() {
     Prefs::Get().SetInt(kOffsetKey, 0);
     lags_.clear();
     measured_ = false;
-    Show("No offset: tap along to set one");
+    Show(N_("No offset: tap along to set one"));
 }
 
 void SyncCalibration::OnDoneClick() {

@@ -230,3 +230,39 @@ TEST_F(RenderSceneTest, WarmFramesBatchByTexture) {
     EXPECT_EQ(device.Draw().Stats().drawCalls, 2);
     EXPECT_EQ(device.Draw().Stats().triangles, 200);
 }
+
+// Korean is written with spaces and breaks between words; Chinese and Japanese break between any
+// two characters; a Korean word wider than the line breaks between its syllables.
+TEST_F(RenderSceneTest, KoreanWrapsBetweenWordsAndCjkBetweenCharacters) {
+    TextStyle style;
+    style.pixelSize = 32;
+    auto lines = [&](const std::string& s, float width) {
+        const TextLayout& l = text->Layout(s, style, {width, 1000}, 32);
+        std::vector<std::string> out;
+        size_t start = 0;
+        for (size_t nl; (nl = l.text.find('\n', start)) != std::string::npos; start = nl + 1) out.push_back(l.text.substr(start, nl - start));
+        out.push_back(l.text.substr(start));
+        return std::make_pair(out, l.fits);
+    };
+    const std::string korean = "비트를 슬롯에 놓으세요";
+    // Wide enough for a word and a half: by syllables, "비트를 슬롯" would fill the first line.
+    const float wordAndAHalf = text->Measure("비트를 슬롯", style).x + 4;
+    auto [ko, koFits] = lines(korean, wordAndAHalf);
+    EXPECT_EQ(ko, (std::vector<std::string>{"비트를", "슬롯에", "놓으세요"}));
+    EXPECT_TRUE(koFits);
+
+    const float threeSyllables = text->Measure("비트를", style).x + 4;
+    auto [longWord, longFits] = lines("놓으세요놓으세요", threeSyllables);
+    ASSERT_GE(longWord.size(), 3u) << "a word longer than the line still breaks";
+    for (const auto& l : longWord) EXPECT_LE(text->Measure(l, style).x, threeSyllables) << l;
+    EXPECT_TRUE(longFits);
+
+    // Japanese and Chinese: between characters, so a line fills before it breaks.
+    for (const std::string& cjk : {std::string("ビートをスロットに置いてください"), std::string("把节拍放到槽位上开始混音")}) {
+        const float width = text->Measure(cjk, style).x / 2 + 4;
+        auto [cut, fits] = lines(cjk, width);
+        ASSERT_EQ(cut.size(), 2u) << cjk;
+        EXPECT_GT(text->Measure(cut[0], style).x, width - 2 * style.pixelSize) << cjk;
+        EXPECT_TRUE(fits) << cjk;
+    }
+}

@@ -271,11 +271,31 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-// Where a line may break: each piece ends at a space (which goes) or after a CJK character.
+// Where a line may break: each piece ends at a space (which goes) or after a Chinese or Japanese
+// character. Korean breaks between words, as it is written with spaces; a Korean word wider than
+// the line may still break between its syllables.
 struct Piece {
     std::string text;
     bool spaceBefore = false;
+    bool hangul = false;
 };
+
+bool IsHangul(uint32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xA960 && cp <= 0xA97F) ||
+           (cp >= 0xAC00 && cp <= 0xD7FF);
+}
+
+// The characters of `piece`, each a piece of its own (the first keeps the space before it).
+std::vector<Piece> SplitCharacters(const Piece& piece) {
+    std::vector<Piece> out;
+    for (size_t i = 0; i < piece.text.size();) {
+        const unsigned char c = static_cast<unsigned char>(piece.text[i]);
+        const size_t n = std::min<size_t>(c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4, piece.text.size() - i);
+        out.push_back({piece.text.substr(i, n), out.empty() && piece.spaceBefore, false});
+        i += n;
+    }
+    return out;
+}
 std::vector<Piece> BreakPieces(std::string_view line) {
     std::vector<Piece> pieces;
     Piece cur;
@@ -294,11 +314,13 @@ std::vector<Piece> BreakPieces(std::string_view line) {
             flush();
             space = true;
         } else {
-            // Ideographs, kana and hangul break between any two; punctuation stays on its line.
-            const bool cjk = n == 3 && cp >= 0x2E80 && cp <= 0xD7FF && !(cp >= 0x3000 && cp <= 0x303F);
+            // Ideographs and kana break between any two; punctuation stays on its line.
+            const bool hangul = n == 3 && IsHangul(cp);
+            const bool cjk = n == 3 && cp >= 0x2E80 && cp <= 0xD7FF && !(cp >= 0x3000 && cp <= 0x303F) && !hangul;
             if (cjk) flush();
             if (cur.text.empty()) cur.spaceBefore = space;
             space = false;
+            cur.hangul = cur.hangul || hangul;
             cur.text.append(line.substr(i, n));
             // A compound may break after its hyphen ("Sub-" / "Boom"), the hyphen staying put.
             if (cjk || (c == '-' && cur.text.size() > 1 && i + 1 < line.size() && line[i + 1] != ' ')) flush();
@@ -369,19 +391,26 @@ const TextLayout& TextRenderer::Layout(std::string_view text, const TextStyle& s
         bool wordTooWide = false;
         for (const auto& line : lines) {
             std::string cur;
-            for (const Piece& p : BreakPieces(line)) {
-                std::string joined = cur.empty() ? p.text : cur + (p.spaceBefore ? " " : "") + p.text;
+            auto widerThanBox = [&](const std::string& s) {
                 int w = 0, h = 0;
-                if (f) TTF_SizeUTF8(f, joined.c_str(), &w, &h);
-                if (cur.empty() || w + 2 * outline <= box.x) {
+                if (f) TTF_SizeUTF8(f, s.c_str(), &w, &h);
+                return w + 2 * outline > box.x + 0.5f;
+            };
+            auto place = [&](const Piece& p) {
+                std::string joined = cur.empty() ? p.text : cur + (p.spaceBefore ? " " : "") + p.text;
+                if (cur.empty() || !widerThanBox(joined)) {
                     cur = std::move(joined);
                 } else {
                     wrapped.push_back(std::move(cur));
                     cur = p.text;
                 }
-                if (f && cur == p.text) {
-                    TTF_SizeUTF8(f, p.text.c_str(), &w, &h);
-                    if (w + 2 * outline > box.x + 0.5f) wordTooWide = true;
+                if (f && cur == p.text && widerThanBox(p.text)) wordTooWide = true;
+            };
+            for (const Piece& p : BreakPieces(line)) {
+                if (p.hangul && f && widerThanBox(p.text)) {
+                    for (const Piece& syllable : SplitCharacters(p)) place(syllable);
+                } else {
+                    place(p);
                 }
             }
             wrapped.push_back(std::move(cur));

@@ -38,7 +38,7 @@ struct TextLayout {
     float pixelSize = 0;  // the size it is drawn at
     Vec2 size{0, 0};      // what it covers in pixels, outline included
     bool fits = false;    // false when even at the floor, wrapped, it is wider or taller than the box
-                          // (a word wider than the box is never broken)
+                          // (a word wider than the box is never broken, but for a Korean one)
 };
 
 struct TextStats {
