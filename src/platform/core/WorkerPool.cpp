@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/resource.h>
@@ -77,8 +78,14 @@ WorkerPool::JobRef WorkerPool::Submit(std::function<void()> fn) {
 
 void WorkerPool::Work(bool background) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
-    // Linux keeps the nice value per thread; raising it needs no privilege.
-    if (background) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    // Linux keeps the nice value per thread (a new one starts at its creator's); raising it needs
+    // no privilege. Ten below the game's own, so a game started under nice still has room above.
+    if (background) {
+        const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+        errno = 0;
+        const int own = getpriority(PRIO_PROCESS, tid);
+        if (errno == 0) setpriority(PRIO_PROCESS, tid, std::min(own + 10, 19));
+    }
 #else
     (void)background;
 #endif
