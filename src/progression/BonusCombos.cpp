@@ -9,6 +9,7 @@
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Tween.h"
 #include "platform/device/Log.h"
@@ -16,6 +17,7 @@
 #include "progression/BonusUnlock.h"
 #include "progression/CoinCounter.h"
 #include "progression/CoinWallet.h"
+#include "progression/ComboScene.h"
 #include "rooms/RoomPopup.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
@@ -82,8 +84,15 @@ void BonusCombos::StartBonus(int index, int64_t sample, bool watched) {
             src->SetVolumeAtSample(SectionSettings::SoundEnable() ? 1.0f : 0.0f, sample);
             src->SetVolumeAtSample(0.0f, bonusEnd);
         }
-    Log::Info("Bonus combo {} plays", list->Combos[index].Name);
-    if (auto* scene = _scene.Get()) scene->SetActive(true);
+    const Combo& combo = list->Combos[index];
+    Log::Info("Bonus combo {} plays", combo.Name);
+    const float beatSeconds = 60.0f / static_cast<float>(std::max(list->Tempo, 1));
+    if (auto* scene = _scene.Get()) {
+        AudioSource* clock = index < static_cast<int>(_bonusSources.size()) ? _bonusSources[index].Get() : nullptr;
+        const float seconds = static_cast<float>(kBonusLoops * GamePlay::kLoopSamples) / kAudioSampleRate;
+        if (auto* look = scene->GetComponent<ComboScene>()) look->Play(combo.Look, clock, beatSeconds, list->Meter, seconds);
+        else scene->SetActive(true);
+    }
     if (auto* t = _bannerTitle.Get()) t->text = firstTime ? N_("COMBO FOUND!") : N_("BONUS!");
     if (auto* t = _bannerName.Get()) t->text = list->Combos[index].Name;
     if (auto* banner = _banner.Get()) {
@@ -97,14 +106,19 @@ void BonusCombos::StartBonus(int index, int64_t sample, bool watched) {
                 Tweens::DOScale(o->transform(), 0.0f, 0.3f).SetEase(Ease::InBack);
         }, kBannerSeconds);
     }
-    // The combo's own dancers take the scene; the others keep their dance.
-    const std::vector<int>& members = list->Combos[index].Beats;
+    // The combo's own dancers take the scene with its move; the others keep their dance. The moves
+    // are danced at 120 beats a minute and sped or slowed to the level's.
+    const std::vector<int>& members = combo.Beats;
     if (Level* level = OwnLevel())
         for (auto& s : level->BeatItemGameplays()) {
             BeatItemView* beat = s ? s->BeatItemView.Get() : nullptr;
             if (!beat || std::find(members.begin(), members.end(), beat->BeatData.ID) == members.end()) continue;
-            if (SkeletonGraphic* g = s->SkeletonGraphic(); g && g->AnimationState())
-                g->AnimationState()->SetAnimation(0, kSpecialAnim, true);
+            SkeletonGraphic* g = s->SkeletonGraphic();
+            AnimationState* state = g ? g->AnimationState() : nullptr;
+            if (!state) continue;
+            TrackEntry* e = state->SetAnimation(0, combo.Look.Move, true);
+            if (!e) e = state->SetAnimation(0, kSpecialAnim, true);
+            if (e) e->SetTimeScale(static_cast<float>(std::max(list->Tempo, 1)) / kMovesTempo);
         }
     if (firstTime) Discover(index);
 }
@@ -113,7 +127,10 @@ void BonusCombos::EndBonus() {
     if (rule_) rule_->Stop();
     for (auto& s : _bonusSources)
         if (auto* src = s.Get()) src->SetVolume(0);
-    if (auto* scene = _scene.Get()) scene->SetActive(false);
+    if (auto* scene = _scene.Get()) {
+        if (auto* look = scene->GetComponent<ComboScene>()) look->Stop();
+        scene->SetActive(false);
+    }
     if (auto* banner = _banner.Get()) {
         Tweens::Kill(banner->Id(), false);
         banner->SetActive(false);

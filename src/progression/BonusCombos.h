@@ -1,7 +1,8 @@
 // The bonus combos of a level, on the level's root beside Level. When every beat of a combo is on
 // stage and unmuted from one loop boundary to the next, the combo plays its bonus from that second
 // boundary for two loops: its bonus track (started with the level's tracks, so it is in step, and
-// raised from silence), a light show, the dancers' special move and a banner with its name. Then the
+// raised from silence), its own scene (ComboScene: colours, lights and camera on the level's beat),
+// its dancers' move and a banner with its name. Then the
 // mix goes on as it was. The first time, the combo is found: stored with its coins and with what it
 // unlocks, in one transaction. A found combo plays again whenever it is put together again.
 //
@@ -26,7 +27,8 @@ class BonusCombos : public engine::Behaviour, public StageObserver {
     LR_COMPONENT(BonusCombos)
 public:
     static constexpr int kBonusLoops = 2;
-    static constexpr const char* kSpecialAnim = "special";
+    static constexpr const char* kSpecialAnim = "special";  // the move of a combo whose own is missing
+    static constexpr float kMovesTempo = 120.0f;             // the tempo the moves are danced at
     static constexpr float kBannerSeconds = 2.5f;  // the banner shows this long, then gets out of the way
 
     engine::AssetRef<ComboList> Combos;

@@ -1,13 +1,23 @@
 #include "progression/ComboList.h"
 
+void ComboLook::VisitFields(engine::FieldVisitor& v) {
+    v("Wash", Wash);
+    v("Lights", Lights);
+    v("Camera", Camera);
+    v("Move", Move);
+}
+
 void Combo::VisitFields(engine::FieldVisitor& v) {
     v("Name", Name);
     v("Description", Description);
     v("Beats", Beats);
+    v("Look", Look);
 }
 
 void ComboList::VisitFields(engine::FieldVisitor& v) {
     v("LevelID", LevelID);
+    v("Tempo", Tempo);
+    v("Meter", Meter);
     v("Combos", Combos);
 }
 

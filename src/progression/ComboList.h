@@ -8,10 +8,22 @@
 #include "platform/core/Fields.h"
 #include "platform/storage/Prefs.h"
 
+// How a combo's bonus looks and moves (ComboScene): a colour washed over the stage, how the beams
+// move, how the stage moves as a camera would, and the move its dancers break into.
+struct ComboLook {
+    engine::Color Wash = engine::Color::White();
+    std::string Lights = "pulse";  // sweep, strobe, chase, pulse
+    std::string Camera = "punch";  // punch, sway, push, rock
+    std::string Move = "special";  // an animation of the dancers' rig
+
+    void VisitFields(engine::FieldVisitor& v);
+};
+
 struct Combo {
     std::string Name;
     std::string Description;
     std::vector<int> Beats;  // tray beat numbers (BeatData::ID)
+    ComboLook Look;
 
     void VisitFields(engine::FieldVisitor& v);
 };
@@ -22,6 +34,8 @@ public:
     static constexpr const char* FoundKey = "ComboFoundKey";
 
     int LevelID = 0;
+    int Tempo = 120;  // the level's beats a minute
+    int Meter = 4;    // beats to its bar
     std::vector<Combo> Combos;
 
     void VisitFields(engine::FieldVisitor& v) override;

@@ -11,6 +11,8 @@
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/BeatItemView.h"
 #include "gameplay/Level.h"
+#include "progression/BonusCombos.h"
+#include "progression/ComboScene.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
@@ -230,6 +232,42 @@ TEST_P(EveryLevel, LayoutKeepsEveryTargetReachable) {
         for (size_t j = i + 1; j < owners.size(); ++j)
             for (auto& [pa, ra] : owners[i])
                 for (auto& [pb, rb] : owners[j]) EXPECT_FALSE(Overlap(ra, rb)) << pa << " reaches over " << pb;
+}
+
+// Each combo's scene is its own: within a level no two combos share a colour, a light pattern, a
+// camera move or a dance move, each named pattern is one the scene plays, and every dancer of the
+// combo can dance its move.
+TEST_P(EveryLevel, EachComboHasASceneOfItsOwn) {
+    const int n = GetParam();
+    GameObject* root = Load("Levels/Level_" + std::to_string(n));
+    ASSERT_NE(root, nullptr);
+    BonusCombos* bonus = root->GetComponent<BonusCombos>();
+    ASSERT_NE(bonus, nullptr);
+    const ComboList* list = bonus->Combos.get();
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->Tempo, 0);
+    EXPECT_GT(list->Meter, 0);
+    EXPECT_NE(Fields(bonus)["_scene"], nullptr);
+    std::set<std::string> washes, lights, cameras, moves;
+    for (const Combo& c : list->Combos) {
+        SCOPED_TRACE(c.Name);
+        const ComboLook& look = c.Look;
+        char wash[16];
+        std::snprintf(wash, sizeof wash, "%.3f %.3f %.3f", look.Wash.r, look.Wash.g, look.Wash.b);
+        EXPECT_TRUE(washes.insert(wash).second) << "colour shared";
+        EXPECT_TRUE(lights.insert(look.Lights).second) << look.Lights << " shared";
+        EXPECT_TRUE(cameras.insert(look.Camera).second) << look.Camera << " shared";
+        EXPECT_TRUE(moves.insert(look.Move).second) << look.Move << " shared";
+        EXPECT_TRUE(ComboScene::KnownLights(look.Lights)) << look.Lights;
+        EXPECT_TRUE(ComboScene::KnownCamera(look.Camera)) << look.Camera;
+        for (const auto& h : root->GetComponent<Level>()->BeatItemViews()) {
+            const BeatData& d = h->BeatData;
+            if (std::find(c.Beats.begin(), c.Beats.end(), d.ID) == c.Beats.end()) continue;
+            auto data = SkeletonOf(d.SkeletonDataAsset);
+            ASSERT_NE(data, nullptr);
+            EXPECT_NE(data->FindAnimation(look.Move), nullptr) << "beat " << d.ID << " cannot dance " << look.Move;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Range(1, SectionSettings::TotalLevel + 1));

@@ -80,8 +80,8 @@ protected:
 bool Has(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
 // A beat on stage that is not part of the combo keeps its own dance while the combo's dancers break
-// into the special move.
-TEST_F(ProgressionTest, OnlyTheCombosDancersTakeTheSpecialMove) {
+// into its combo's move, in its combo's scene.
+TEST_F(ProgressionTest, OnlyTheCombosDancersTakeItsMoveInItsScene) {
     const std::string script = Drag(1, 2, 1) + Drag(2, 7, 2) + Drag(3, 11, 3) + Drag(4, 1, 4) +
                                "at 9.8 dump scene.json\n"
                                "at 10 quit\n";
@@ -89,10 +89,13 @@ TEST_F(ProgressionTest, OnlyTheCombosDancersTakeTheSpecialMove) {
     Dump scene(dir / "scene" / "scene.json");
     ASSERT_TRUE(scene.Loaded());
     ASSERT_EQ(scene.Field(kLevel1, "BonusCombos", "playing"), 1);
+    // Late Night Cypher's scene: its dancers wave, its beams sweep, the stage sways.
     for (const char* slot : {"Slot01", "Slot02", "Slot03"})
-        EXPECT_EQ(scene.Field(kLevel1 + "/Stage/" + slot + "/Dancer", "SkeletonGraphic", "animation"), "special") << slot;
-    EXPECT_NE(scene.Field(kLevel1 + "/Stage/Slot04/Dancer", "SkeletonGraphic", "animation"), "special")
+        EXPECT_EQ(scene.Field(kLevel1 + "/Stage/" + slot + "/Dancer", "SkeletonGraphic", "animation"), "special-wave") << slot;
+    EXPECT_NE(scene.Field(kLevel1 + "/Stage/Slot04/Dancer", "SkeletonGraphic", "animation"), "special-wave")
         << "the kick is not in Late Night Cypher";
+    EXPECT_EQ(scene.Field(kLevel1 + "/BonusScene", "ComboScene", "lights"), "sweep");
+    EXPECT_EQ(scene.Field(kLevel1 + "/BonusScene", "ComboScene", "camera"), "sway");
 }
 
 // Snare, keys and the ooh line of level 1 make "Late Night Cypher". Dropped at 1-3 s, the loop starts

@@ -5,7 +5,8 @@ its track: the hip dips on the beat's own notes (deeper for louder ones), a foot
 and stamps down on the next, and the arms show the part: a drummer strikes on its own hits (a kick
 drummer with both sticks, a snare player with the right, hats with quick small taps), a bass player
 plucks on each note and leans into long ones, a keys player presses on each note and sways with the
-chords, a singer opens the mouth for each phrase and raises the free arm as one starts.
+chords, a singer opens the mouth for each phrase and raises the free arm as one starts. Over that,
+the whole body has its family's move on the level's pulse (family_move).
 """
 import glob
 import json
@@ -169,6 +170,46 @@ def voice(a, hits, notes):
     a.rot("head", closed_list([(t, 8) for t, _, _ in hits] + [(t + 0.3, -2) for t, _, _ in hits]))
 
 
+def family_move(a, family, recipe, role):
+    """The whole body's move of a family on the level's pulse, over the hits the body dips on:
+    drummers pump (squashed on each beat, hardest on the bar's first), bass players step side to
+    side, melody players rock from the feet over two beats, singers rise on the first beat of each
+    bar and settle."""
+    step = pulse(recipe)
+    meter = recipe.get("meter", 4)
+    n = int(round(LOOP / step))
+    if family == "drums":
+        small = 0.5 if role == "hats" else 1.0
+        keys = []
+        for i in range(n):
+            t = i * step
+            squash = (0.085 if i % meter == 0 else 0.05) * small
+            keys += [(t, 1 + squash * 0.6, 1 - squash, "ease-out"), (t + step * 0.45, 1 - squash * 0.2, 1 + squash * 0.3, "ease-in-out")]
+        a.sc("root", closed_list(keys))
+    elif family == "bass":
+        keys = []
+        for i in range(n):
+            t = i * step
+            side = 0.07 if i % 2 == 0 else -0.07
+            keys += [(t, side, 0, "ease-out"), (t + step * 0.6, side * 0.85, 0, "ease-in-out")]
+        a.tr("root", closed_list(keys))
+        a.rot("hip", closed_list([(i * step, -4 if i % 2 == 0 else 4) for i in range(n)]))
+    elif family == "melody":
+        # To one side on a beat, the other on the next.
+        a.rot("root", closed_list([(i * step, 5 if i % 2 == 0 else -5) for i in range(n)]))
+        a.tr("root", closed_list([(i * step, 0.05 if i % 2 == 0 else -0.05, 0) for i in range(n)]))
+    else:
+        keys = []
+        for i in range(n):
+            t = i * step
+            if i % meter == 0:
+                keys += [(t, 0, 0.07, "ease-out"), (t + step * 0.7, 0, 0.0, "ease-in")]
+            else:
+                keys += [(t, 0, 0.02, "ease-out"), (t + step * 0.5, 0, 0.0, "ease-in")]
+        a.tr("root", closed_list(keys))
+        a.rot("root", closed_list([(i * step, 3 if (i // meter) % 2 == 0 else -3) for i in range(n)]))
+
+
 def dance_for(level, beat, family):
     """The animation of beat `beat` (1..12) of `level` as skeleton JSON, or None without a recipe."""
     recipe = recipe_for(level, beat)
@@ -185,6 +226,7 @@ def dance_for(level, beat, family):
     if role == "hats":
         depth = 0.035
     body(a, hits, depth)
+    family_move(a, family, recipe, role)
     if family == "drums":
         drums(a, hits, role)
     elif family == "bass":

@@ -523,6 +523,90 @@ def add_animations(rig):
     a.attach("eyes", [(0, "eyes"), (1.9, "eyes-closed"), (2.1, "eyes"), (3.9, "eyes-closed")])
     beat_events(a, 4.0)
 
+    # The other moves a combo's look can name, danced at 120 beats a minute (the bonus speeds or slows
+    # them to its level's tempo), eight beats each.
+    # Spin: a twirl over two beats, arms flung out, then two beats of a bounce with a point to the sky.
+    a = rig.anim("special-spin", 4.0)
+    bounce(a, 4.0, 0.08, 0.04, accent_every=2)
+    twirl = []
+    for bar in (0.0, 2.0):
+        twirl += [(bar, 1, 1), (bar + 0.25, 0.05, 1.04), (bar + 0.5, -1, 1), (bar + 0.75, 0.05, 1.04),
+                  (bar + 1.0, 1, 1), (bar + 2.0 - 0.01, 1, 1)]
+    a.sc("root", twirl + [(4.0, 1, 1)])
+    a.tr("root", [(0, 0, 0), (0.5, 0, 0.08, "ease-out"), (1.0, 0, 0, "ease-in"), (2.0, 0, 0), (2.5, 0, 0.08, "ease-out"),
+                  (3.0, 0, 0, "ease-in"), (4.0, 0, 0)])
+    arm_u, arm_l, arm_ru, arm_rl = [], [], [], []
+    for bar in (0.0, 2.0):
+        arm_u += [(bar, -95), (bar + 1.0, -95), (bar + 1.25, -40), (bar + 1.75, -40)]
+        arm_l += [(bar, -10), (bar + 1.0, -10), (bar + 1.25, -70), (bar + 1.75, -70)]
+        arm_ru += [(bar, 95), (bar + 1.0, 95), (bar + 1.25, 165, "ease-out"), (bar + 1.75, 160)]
+        arm_rl += [(bar, 10), (bar + 1.0, 10), (bar + 1.25, 5), (bar + 1.75, 5)]
+    a.rot("armL_up", arm_u + [(4.0, -95)]).rot("armL_low", arm_l + [(4.0, -10)])
+    a.rot("armR_up", arm_ru + [(4.0, 95)]).rot("armR_low", arm_rl + [(4.0, 10)])
+    a.rot("torso", [(0, 0), (1.0, 0), (1.25, -8), (1.75, -8), (2.0, 0), (3.0, 0), (3.25, -8), (3.75, -8), (4.0, 0)])
+    a.rot("head", [(0, 0), (1.0, 0), (1.25, 10), (1.75, 10), (2.0, 0), (3.0, 0), (3.25, 10), (3.75, 10), (4.0, 0)])
+    a.attach("mouth", [(0, "mouth-open")])
+    a.attach("eyes", [(0, "eyes-closed"), (1.0, "eyes"), (2.0, "eyes-closed"), (3.0, "eyes")])
+    beat_events(a, 4.0)
+
+    # Wave: both arms up and swaying over the head together, the weight shifting from foot to foot.
+    a = rig.anim("special-wave", 4.0)
+    hip, kL, sL, kR, sR = [], [], [], [], []
+    for i in range(8):
+        t = i * BEAT
+        side = 1 if i % 2 == 0 else -1
+        hip += [(t, 0.09 * side, -0.06, "ease-out"), (t + BEAT / 2, 0.05 * side, -0.02, "ease-in")]
+        # The leg the hip leans over stays straight; the other bends at the knee.
+        bend = 26
+        kL.append((t, -bend if side > 0 else -4)); sL.append((t, 2 * bend if side > 0 else 8))
+        kR.append((t, bend if side < 0 else 4)); sR.append((t, -2 * bend if side < 0 else -8))
+    a.tr("hip", hip + [(4.0, 0.09, -0.06)])
+    a.rot("legL_up", kL + [(4.0, kL[0][1])]).rot("legL_low", sL + [(4.0, sL[0][1])])
+    a.rot("legR_up", kR + [(4.0, kR[0][1])]).rot("legR_low", sR + [(4.0, sR[0][1])])
+    a.rot("footL", [(k[0], -k[1] * 0.5) for k in kL] + [(4.0, -kL[0][1] * 0.5)])
+    a.rot("footR", [(k[0], -k[1] * 0.5) for k in kR] + [(4.0, -kR[0][1] * 0.5)])
+    a.rot("torso", cycle(4.0, BEAT, [-9, 9]))
+    a.rot("armL_up", cycle(4.0, BEAT, [-165, -130])).rot("armR_up", cycle(4.0, BEAT, [130, 165]))
+    a.rot("armL_low", cycle(4.0, BEAT, [10, -25])).rot("armR_low", cycle(4.0, BEAT, [25, -10]))
+    a.rot("head", cycle(4.0, BEAT, [8, -8]))
+    a.rot("instrument", cycle(4.0, BEAT, [-10, 10]))
+    a.attach("mouth", [(0, "mouth-open")])
+    a.attach("eyes", [(0, "eyes"), (1.9, "eyes-closed"), (2.1, "eyes")])
+    beat_events(a, 4.0)
+
+    # Stomp: a knee high on each beat, left then right, stamped down with a fist pumped at the floor.
+    a = rig.anim("special-stomp", 4.0)
+    hip, kL, sL, kR, sR, fL, fR = [], [], [], [], [], [], []
+    ru, rl, lu, ll, torso = [], [], [], [], []
+    th = knee_angle(0.07)
+    for i in range(8):
+        t, up = i * BEAT, i * BEAT + BEAT * 0.5
+        left = i % 2 == 0
+        hip += [(t, 0, -0.07, "ease-in"), (up, 0, 0.03, "ease-out")]
+        # Down: both knees bent on the stamp. Up: one knee lifted high to the side.
+        kL.append((t, -th, "ease-in")); sL.append((t, 2 * th, "ease-in")); fL.append((t, -th))
+        kR.append((t, th, "ease-in")); sR.append((t, -2 * th, "ease-in")); fR.append((t, th))
+        kL.append((up, -62 if left else -3, "ease-out")); sL.append((up, 95 if left else 6, "ease-out"))
+        kR.append((up, 62 if not left else 3, "ease-out")); sR.append((up, -95 if not left else -6, "ease-out"))
+        fL.append((up, -30 if left else 0)); fR.append((up, 30 if not left else 0))
+        # The fist on the stamping side punches down on the stamp and comes back up with the knee.
+        ru += [(t, 40 if not left else 70, "ease-in"), (up, 120 if not left else 75, "ease-out")]
+        rl += [(t, 20 if not left else 95, "ease-in"), (up, 110 if not left else 95, "ease-out")]
+        lu += [(t, -40 if left else -70, "ease-in"), (up, -120 if left else -75, "ease-out")]
+        ll += [(t, -20 if left else -95, "ease-in"), (up, -110 if left else -95, "ease-out")]
+        torso += [(t, 7 if left else -7, "ease-in"), (up, 3 if left else -3)]
+    close = lambda keys: keys + [(4.0,) + tuple(keys[0][1:])]
+    a.tr("hip", close(hip))
+    a.rot("legL_up", close(kL)).rot("legL_low", close(sL)).rot("footL", close(fL))
+    a.rot("legR_up", close(kR)).rot("legR_low", close(sR)).rot("footR", close(fR))
+    a.rot("armR_up", close(ru)).rot("armR_low", close(rl)).rot("armL_up", close(lu)).rot("armL_low", close(ll))
+    a.rot("torso", close(torso))
+    a.rot("head", cycle(4.0, BEAT, [-10, 4]))
+    a.rot("instrument", cycle(4.0, BEAT, [6, -6]))
+    a.attach("mouth", [(0, "mouth-open")])
+    a.attach("eyes", [(0, "eyes"), (3.4, "eyes-closed"), (3.6, "eyes")])
+    beat_events(a, 4.0)
+
     # Muted: head hung, shoulders low, slow breath.
     a = rig.anim("muted", 4.0)
     a.rot("head", [(0, -9), (2, -11), (4, -9)])

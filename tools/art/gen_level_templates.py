@@ -101,8 +101,10 @@ def skeleton_assets(levels):
 def combo_assets(levels):
     for lv in levels:
         put(f"Levels/Combos/Level_{lv['level']}.json",
-            {"type": "ComboList", "fields": {"LevelID": lv["level"], "Combos": [
-                {"Name": c["name"], "Description": c["description"], "Beats": c["beats"]} for c in lv.get("combos", [])]}})
+            {"type": "ComboList", "fields": {"LevelID": lv["level"], "Tempo": lv["tempo"], "Meter": lv["meter"], "Combos": [
+                {"Name": c["name"], "Description": c["description"], "Beats": c["beats"],
+                 "Look": {"Wash": c["look"]["wash"], "Lights": c["look"]["lights"], "Camera": c["look"]["camera"],
+                          "Move": c["look"]["move"]}} for c in lv.get("combos", [])]}})
 
 
 # ---- card ----------------------------------------------------------------------------------------
@@ -268,11 +270,16 @@ def level(lv):
         obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage"), comp("AspectCover")]),
         obj("Stage", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)),
             [comp("SafeAreaFit", top=True, bottom=True)], slots),
-        # The light show of a bonus, over the dancers.
+        # The scene of a bonus over the dancers, coloured and moved as the combo's look says: a wash of
+        # its colour, beams hung from the top edge, confetti.
         obj("BonusScene", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)), [
-            image("Art/Progression/Bonus_Lights"),
-            comp("TweenAnimation", id="Pulse", animationType="Fade", endFloat=0.45, duration=0.5, ease="InOutSine",
-                 loops=-1, loopType="Yoyo", autoPlay=True)], active=False),
+            comp("ComboScene", _wash="BonusScene/Wash", _beams="BonusScene/Beams", _confetti="BonusScene/Confetti",
+                 _stage="Stage", _background="Background")], [
+            obj("Wash", stretch(), [image("Art/Progression/Bonus_Wash")]),
+            obj("Beams", rt((0, 0), (1240, 0), (0.5, 0), (0.5, 1), (0.5, 1)),
+                [image("Art/Progression/Bonus_Beams")]),
+            obj("Confetti", stretch(), [image("Art/Progression/Bonus_Confetti")]),
+        ], active=False),
         obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
             [image(f"Art/Level/L{n}_Tray"), comp("SafeAreaFit", bottom=True)], cards),
         # Over the tray, where no dancer stands (the stage's top row reaches the top bar on seven-slot

@@ -94,6 +94,45 @@ def bonus_lights():
     return svg(W, H, b)
 
 
+def bonus_wash():
+    # White, to be tinted with a combo's colour: light pouring down from above the stage.
+    W, H = 540, 400
+    b = ('<defs><radialGradient id="w" cx="0.5" cy="0" r="1.1" gradientTransform="translate(0.5 0) scale(1.4 1) translate(-0.5 0)">'
+         '<stop offset="0" stop-color="#ffffff" stop-opacity="1"/><stop offset="0.55" stop-color="#ffffff" stop-opacity="0.45"/>'
+         '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient></defs>'
+         f'<rect width="{W}" height="{H}" fill="url(#w)"/>')
+    return svg(W, H, b)
+
+
+def bonus_beams():
+    # Six white beams from lamps on the top edge, tinted and moved by the combo's scene; wider than
+    # the stage so a sweep never shows their ends.
+    W, H = 1240, 900
+    b = ('<defs><linearGradient id="beam" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffffff" stop-opacity="0.8"/>'
+         '<stop offset="0.7" stop-color="#ffffff" stop-opacity="0.18"/><stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>'
+         '<filter id="soft" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="9"/></filter></defs>')
+    for x, ang in ((120, 24), (330, 12), (520, 3), (720, -3), (910, -12), (1120, -24)):
+        a = math.radians(90 + ang)
+        ex, ey = x + 1000 * math.cos(a), 1000 * math.sin(a)
+        px, py = -math.sin(a) * 110, math.cos(a) * 110
+        b += f'<path d="M{x - 12} 0 L{x + 12} 0 L{ex + px:.0f} {ey + py:.0f} L{ex - px:.0f} {ey - py:.0f}Z" fill="url(#beam)" opacity="0.6"/>'
+        b += f'<ellipse cx="{x}" cy="8" rx="36" ry="20" fill="#ffffff" opacity="0.95" filter="url(#soft)"/>'
+    return svg(W, H, b)
+
+
+def bonus_confetti():
+    W, H = 1080, 790
+    b = ''
+    for i in range(48):
+        x, y = (i * 167 + 40) % W, 50 + (i * 113) % (H - 100)
+        c = ("#ff5da8", "#ffd23f", "#3dd8ff", "#4dd67a", "#ffffff", "#8b5cf6")[i % 6]
+        if i % 3 == 0:
+            b += f'<polygon points="{star(x, y, 12)}" fill="{c}" stroke="{OL}" stroke-width="2" opacity="0.95"/>'
+        else:
+            b += f'<rect x="{x}" y="{y}" width="16" height="9" rx="2" fill="{c}" transform="rotate({(i * 37) % 180} {x} {y})" opacity="0.95"/>'
+    return svg(W, H, b)
+
+
 def bonus_banner():
     W, H = 900, 260
     b = (f'<path d="M20 90 L110 70 L110 220 L20 240 L60 160Z" fill="#c2367a" stroke="{OL}" stroke-width="7" stroke-linejoin="round"/>'
@@ -124,6 +163,9 @@ def main():
     put("Combo_Found", combo_badge(True))
     put("Combo_Hidden", combo_badge(False))
     put("Bonus_Lights", bonus_lights())
+    put("Bonus_Wash", bonus_wash())
+    put("Bonus_Beams", bonus_beams())
+    put("Bonus_Confetti", bonus_confetti())
     put("Bonus_Banner", bonus_banner())
     put("Purchase_Card", purchase_card())
     rigkit.write_files(_out)

@@ -558,6 +558,29 @@ COMBOS = {
 }
 
 
+# How each combo's bonus scene looks (ComboScene): the colour washed over the stage, how the beams
+# move, how the stage moves as a camera would, and the dancers' move. Within a level no two combos
+# share any of them.
+LOOKS = {
+    1: [("#ff8a3d", "chase", "punch", "special-stomp"), ("#6a5cff", "sweep", "sway", "special-wave"),
+        ("#ffc83d", "pulse", "push", "special")],
+    2: [("#ff5da8", "strobe", "rock", "special-spin"), ("#ffb02e", "chase", "punch", "special"),
+        ("#b45cff", "sweep", "push", "special-stomp")],
+    3: [("#3dd8ff", "strobe", "punch", "special-stomp"), ("#ff9a8b", "sweep", "push", "special-wave"),
+        ("#ff3d6e", "chase", "rock", "special")],
+    4: [("#7fa8ff", "pulse", "sway", "special-wave"), ("#b9e0a5", "sweep", "push", "special-spin"),
+        ("#e0a8ff", "chase", "rock", "special")],
+    5: [("#4dd67a", "pulse", "punch", "special-stomp"), ("#ffd23f", "sweep", "sway", "special-wave"),
+        ("#ff6a3d", "strobe", "rock", "special-spin")],
+    6: [("#8b5cf6", "strobe", "punch", "special-stomp"), ("#3dffd0", "sweep", "sway", "special-wave"),
+        ("#ff3dae", "pulse", "push", "special")],
+    7: [("#ffcf3d", "chase", "rock", "special-spin"), ("#3dc8ff", "pulse", "sway", "special-wave"),
+        ("#9aa8ff", "sweep", "push", "special")],
+    8: [("#ff3df0", "chase", "punch", "special"), ("#3d7bff", "strobe", "sway", "special-stomp"),
+        ("#3dff7a", "pulse", "rock", "special-spin")],
+}
+
+
 # Loudness of a bonus track alone: over a full stage at about -14 LUFS it is heard, lifting the stage
 # by at least 1.5 LU when it starts.
 BONUS_LUFS = -17.7
@@ -614,7 +637,9 @@ def combos(level):
     for i, (name, description, beats) in enumerate(COMBOS[level]):
         rel, recipe = bonus_track(level, i, name)
         write(rel, recipe)
-        out.append({"name": name, "description": description, "beats": beats, "bonus": "Audio/" + rel})
+        wash, lights, camera, move = LOOKS[level][i]
+        out.append({"name": name, "description": description, "beats": beats, "bonus": "Audio/" + rel,
+                    "look": {"wash": wash, "lights": lights, "camera": camera, "move": move}})
     return out
 
 
