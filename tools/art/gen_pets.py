@@ -1,4 +1,5 @@
-"""The room pets: resources/Skeletons/Cat.json and Dog.json, parts in resources/Art/Characters/Pets/.
+"""The room pets: resources/Skeletons/Cat.json and Dog.json (the living room's), Kitten.json (the
+bathroom's) and Bunny.json (the bedroom's), parts in resources/Art/Characters/Pets/.
 
 Side view facing right (the room flips the horizontal scale), about one unit tall.
 Animations: "idle", "walk", "love" (hearts), and "sad" for a pet told that a level was lost.
@@ -104,8 +105,25 @@ def cat_ear(c):
     return svg(22, 24, f'<path d="M3 21 L8 3 L19 19Z" {st(c, OUTLINE, 3)}/><path d="M8 17 L9 9 L14 16Z" fill="#ff9ab0"/>')
 
 
+def bunny_ear(c):
+    return svg(20, 46, f'<path d="M10 44 Q2 30 3 14 Q4 3 10 3 Q16 3 17 14 Q18 30 10 44Z" {st(c, OUTLINE, 3)}/>'
+                       f'<path d="M10 38 Q6 28 7 16 Q8 9 10 9 Q12 9 13 16 Q14 28 10 38Z" fill="#ffb3c6"/>')
+
+
+def bunny_muzzle(belly):
+    return svg(32, 22, f'<ellipse cx="15" cy="12" rx="10" ry="7" fill="{belly}"/>'
+                       f'<ellipse cx="21" cy="9" rx="3.5" ry="2.6" fill="#ff7a9a" stroke="{OUTLINE}" stroke-width="1.2"/>'
+                       f'<path d="M21 12 L21 15 M17 16 Q21 19 25 16" fill="none" stroke="{OUTLINE}" stroke-width="1.8" stroke-linecap="round"/>'
+                       f'<rect x="19" y="15" width="4" height="4" rx="1" fill="#ffffff" stroke="{OUTLINE}" stroke-width="1"/>')
+
+
 DOG = dict(scale=1.25, leg=0.28, legX=0.24, legW=0.13, bodyW=0.80, bodyH=0.44, tail=0.22, tailW=0.10,
            headW=0.56, headH=0.50, earW=0.22, earH=0.34)
+KITTEN = dict(scale=0.95, leg=0.22, legX=0.18, legW=0.10, bodyW=0.60, bodyH=0.34, tail=0.26, tailW=0.08,
+              headW=0.50, headH=0.44, earW=0.22, earH=0.24)
+# A round bunny: short legs, a stub of a tail, tall ears.
+BUNNY = dict(scale=1.05, leg=0.16, legX=0.18, legW=0.13, bodyW=0.62, bodyH=0.44, tail=0.06, tailW=0.14,
+             headW=0.48, headH=0.44, earW=0.20, earH=0.46)
 CAT = dict(scale=1.15, leg=0.24, legX=0.20, legW=0.10, bodyW=0.66, bodyH=0.36, tail=0.28, tailW=0.08,
            headW=0.50, headH=0.44, earW=0.22, earH=0.24)
 
@@ -162,3 +180,13 @@ def generate():
                            muzzle=cat_muzzle, ear=cat_ear, earPivot=(0.5, 0.1)))
     animations(cat, False)
     put("Skeletons/Cat.json", cat.to_json())
+    kitten = build("Kitten", KITTEN)
+    pet_art(kitten, KITTEN, dict(fur="#f3a05a", belly="#fff3e4", tip="#c96a2c", collar="#4dd67a", stripes=True,
+                                 muzzle=cat_muzzle, ear=cat_ear, earPivot=(0.5, 0.1)))
+    animations(kitten, False)
+    put("Skeletons/Kitten.json", kitten.to_json())
+    bunny = build("Bunny", BUNNY)
+    pet_art(bunny, BUNNY, dict(fur="#f4f0fa", belly="#ffffff", tip="#ffffff", collar="#8b5cf6",
+                               muzzle=bunny_muzzle, ear=bunny_ear, earPivot=(0.5, 0.06)))
+    animations(bunny, False)
+    put("Skeletons/Bunny.json", bunny.to_json())

@@ -648,6 +648,8 @@ def room_specs():
                Item(108, "Bonus", False, shower_art("#8fb8ff", "#fff4e0", True))]
     bath["groups"].append(dict(group="Shower", kind="focus_water", anim="shower", pos=(3.7, 1.15), order=28, items=showers,
                                focus=(3.7, -1.7, -1), sound="tap_shower", collider=(2.1, 4.3)))
+    # A kitten lives in the bathroom whatever is placed there.
+    bath["resident"] = dict(rig="Kitten", spots=[(2.4, -2.75), (-0.6, -2.95), (3.9, -2.5)])
     rooms.append(bath)
 
     # Bedroom ------------------------------------------------------------------------------------
@@ -675,6 +677,8 @@ def room_specs():
              Item(211, "Bonus", False, lamp_art("#ff9fbf", "#ffd23f", False), lamp_art("#ff9fbf", "#ffd23f", True))]
     bed["groups"].append(dict(group="Room3Lamp", kind="lamp", pos=(4.2, 0.55), order=34, items=lamps, sound="tap_lamp",
                               collider=(1.4, 3.3), glow=lamp_glow()))
+    # And a bunny in the bedroom.
+    bed["resident"] = dict(rig="Bunny", spots=[(0.9, -2.75), (3.6, -2.5), (-1.8, -2.85)])
     rooms.append(bed)
     return rooms
 
@@ -810,6 +814,15 @@ def build_room(room):
     children.append(wobj("Items", children=item_objs))
     if pet_idle:
         children.append(wobj("PetIdles", children=pet_idle))
+    if room.get("resident"):
+        pet = room["resident"]
+        children.append(wobj("Resident", xform(pet["spots"][0]), [
+            comp("SkeletonAnimation", skeletonDataAsset=f"Room/Skeletons/{pet['rig']}", startingAnimation="idle",
+                 sortingOrder=PLAYER_ORDER - 2),
+            comp("BoxCollider2D", size=[1.2, 1.0], offset=[0, 0.5]),
+            comp("ResidentPet", _skeleton="Resident", _inputManager="Input",
+                 _spots=[f"ResidentSpots/Spot_{i}" for i in range(len(pet["spots"]))], _sound=SFX + "tap_pet")]))
+        children.append(wobj("ResidentSpots", children=[wobj(f"Spot_{i}", xform(p)) for i, p in enumerate(pet["spots"])]))
     children.append(wobj("IdlePositions", children=[wobj(f"Idle_{i}", xform(p)) for i, p in enumerate(room["idle"])]))
     children.append(wobj("SleepPos", xform(room["sleep"])))
     children.append(wobj("Player", xform(room["idle"][0]), [
