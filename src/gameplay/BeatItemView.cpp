@@ -31,10 +31,16 @@ void BeatItemView::VisitFields(FieldVisitor& v) {
 }
 
 void BeatItemView::Start() {
+    OnLaidOut();
+    if (auto* c = GetComponent<Canvas>()) _canvas = c;
+}
+
+// Where the card rests in the tray: read at start and whenever the tray is laid out anew.
+void BeatItemView::OnLaidOut() {
+    _slide.Kill();
     _orginalPos = transform()->position();
     if (RectTransform* rt = gameObject()->rectTransform()) _trayPlace = {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
     else _trayPlace = transform()->localPosition();
-    if (auto* c = GetComponent<Canvas>()) _canvas = c;
 }
 
 bool BeatItemView::IsUnlock() const {

@@ -1,17 +1,19 @@
 // One beat card of the tray: dragged onto a stage slot to play the beat's track.
 #pragma once
+#include "foundation/LayoutPlace.h"
 #include "foundation/Callback.h"
 #include "gameplay/BeatData.h"
 #include "platform/core/Tween.h"
 #include "platform/ui/Ui.h"
 
-class BeatItemView : public engine::Behaviour {
+class BeatItemView : public engine::Behaviour, public LayoutPlace {
     LR_COMPONENT(BeatItemView)
 public:
     ::BeatData BeatData;
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
+    void OnLaidOut() override;
 
     // Placed on a slot.
     bool IsEnable() const { return _isEnable; }

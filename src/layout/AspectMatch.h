@@ -10,6 +10,10 @@
 class AspectMatch : public engine::Behaviour {
     LR_COMPONENT(AspectMatch)
 public:
+    /// The canvas has a sideways layout (LandscapeLayout on its elements): on landscape screens
+    /// its reference resolution turns.
+    bool turns = false;
+
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Update() override;
@@ -19,8 +23,15 @@ public:
     static constexpr float kTextFloorPerShortSide = 30.0f / 1080.0f;
     /// Width / height rounded to two digits, as the game controller reads the aspect.
     static float RoundedAspect(engine::Vec2 screenPixels);
+    /// Sets `scaler` for `screen`: `upright` is its own reference resolution, `turns` whether the
+    /// canvas has a sideways layout.
+    static void Fit(engine::CanvasScaler& scaler, engine::Vec2 screen, engine::Vec2 upright, bool turns);
 
 private:
     void Apply();
     engine::Vec2 _appliedFor{0, 0};  // screen size the match was last set for
+    engine::Vec2 _upright{0, 0};     // the scaler's own reference resolution
+    bool _uprightKept = false;
+    float _match = -1;                // what the match and reference were last set to
+    engine::Vec2 _reference{0, 0};
 };

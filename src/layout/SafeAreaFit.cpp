@@ -13,12 +13,28 @@ void SafeAreaFit::VisitFields(FieldVisitor& v) {
 }
 
 void SafeAreaFit::Awake() {
+    if (RectTransform* rt = gameObject()->rectTransform(); rt && !_based) {
+        _baseAnchored = rt->anchoredPosition;
+        _baseSize = rt->sizeDelta;
+        _based = true;
+    }
+    Apply();
+}
+
+void SafeAreaFit::Rebase() {
     if (RectTransform* rt = gameObject()->rectTransform()) {
         _baseAnchored = rt->anchoredPosition;
         _baseSize = rt->sizeDelta;
         _based = true;
     }
     Apply();
+}
+
+bool SafeAreaFit::BaseRect(Vec2& anchored, Vec2& size) const {
+    if (!_based) return false;
+    anchored = _baseAnchored;
+    size = _baseSize;
+    return true;
 }
 
 namespace {

@@ -15,6 +15,11 @@ public:
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
     void Update() override;
+    /// Takes the element's present rectangle as the one to keep clear of the insets (after a
+    /// layout for the other orientation moved it).
+    void Rebase();
+    /// The rectangle before the insets, when it has one.
+    bool BaseRect(engine::Vec2& anchored, engine::Vec2& size) const;
 
 private:
     void Apply();

@@ -151,9 +151,11 @@ protected:
         const Shape& s = GetParam();
         dir = fs::path(LOOPROOM_TEST_TMP) / "e2e" / "shapes" / s.name;
         fs::create_directories(dir);
-        // Canvas units to pixels under the scaler's rule: width matched below 1:2, height above.
+        // Canvas units to pixels under the scaler's rule: upright, width matched below 1:2, height
+        // above; sideways (from 4:3) the canvas turns to 1920 x 1080, width matched below 16:9.
         const float aspect = static_cast<float>(s.w) / s.h;
-        scale = aspect < 0.5f ? s.w / 1080.0f : s.h / 1920.0f;
+        if (aspect >= 1.3f) scale = aspect < 1920.0f / 1080.0f ? s.w / 1920.0f : s.h / 1080.0f;
+        else scale = aspect < 0.5f ? s.w / 1080.0f : s.h / 1920.0f;
     }
 
     int Run(const std::string& name, const std::string& script, const std::string& extra = "") {
@@ -259,6 +261,7 @@ const std::string kList = "Main/Canvas/ListLevel";
 const std::string kGamePlay = "Main/Canvas/GamePlay";
 
 TEST_P(ScreenShapes, RoomsShopAndLevelListKeepEveryControlWholeThumbSizedAndApart) {
+    if (GetParam().w > GetParam().h) GTEST_SKIP() << "the room screen has no sideways layout yet";
     // The rooms and their slot tabs, as the room screen's template lays them out.
     Json popup = ReadJson(fs::path(LOOPROOM_RESOURCES_DIR) / "Screens" / "RoomPopup.json");
     ASSERT_TRUE(popup.is_object());
@@ -404,7 +407,11 @@ INSTANTIATE_TEST_SUITE_P(Phones, ScreenShapes,
                                            Shape{"1080x2400_notch", 1080, 2400, 0, 130, 0, 70},
                                            Shape{"1080x2520", 1080, 2520, 0, 0, 0, 0},            // 21:9
                                            Shape{"1080x2520_notch", 1080, 2520, 0, 130, 0, 70},
-                                           Shape{"1440x3200_notch", 1440, 3200, 0, 140, 0, 80}),
+                                           Shape{"1440x3200_notch", 1440, 3200, 0, 140, 0, 80},
+                                           // Windows and tablets held sideways.
+                                           Shape{"1280x720", 1280, 720, 0, 0, 0, 0},
+                                           Shape{"1920x1080", 1920, 1080, 0, 0, 0, 0},
+                                           Shape{"2048x1536", 2048, 1536, 0, 0, 0, 0}),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              std::replace(n.begin(), n.end(), 'x', '_');

@@ -20,6 +20,7 @@
 #include "TextCatalogues.h"
 #include "gameplay/GameController.h"
 #include "layout/AspectMatch.h"
+#include "layout/LandscapeLayout.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Template.h"
@@ -41,13 +42,18 @@ struct Shape {
     int w, h;
 };
 
-// Phones upright. Tablets (whose floor is 40 canvas units and more) and windows join as their
-// own layouts give their texts the room.
+// Phones upright, windows sideways. Tablets either way (whose floor is 40 canvas units and more)
+// join as their own layouts give their texts the room.
 const Shape kShapes[] = {
     {"16:9 upright", 1080, 1920},
     {"20:9 upright", 1080, 2400},
     {"21:9 upright", 1080, 2520},
+    {"16:9 sideways", 1280, 720},
+    {"16:9 sideways", 1920, 1080},
 };
+
+// Screens with no sideways layout yet, left out on sideways shapes.
+const char* const kUprightOnly[] = {"Main/RoomPopup/"};
 
 Json ReadJson(const fs::path& p) {
     std::ifstream in(p);
@@ -123,15 +129,23 @@ protected:
         return root;
     }
 
-    // Lays every canvas out for the screen as the game does (AspectMatch's rule).
+    // Lays every canvas out for the screen as the game does (AspectMatch's rule, and each
+    // element's sideways place).
     void SetScreen(const Shape& s, GameObject* root) {
         Camera::screenPixels = {float(s.w), float(s.h)};
         std::vector<CanvasScaler*> scalers;
         root->GetComponentsInChildren(scalers, true);
-        for (CanvasScaler* c : scalers)
-            c->matchWidthOrHeight = GameController::CanvasMatchFor(AspectMatch::RoundedAspect(Camera::screenPixels), c->matchWidthOrHeight);
+        for (CanvasScaler* c : scalers) {
+            if (!upright.count(c)) upright[c] = c->referenceResolution;
+            auto* match = c->gameObject()->GetComponent<AspectMatch>();
+            AspectMatch::Fit(*c, Camera::screenPixels, upright[c], match && match->turns);
+        }
+        std::vector<LandscapeLayout*> places;
+        root->GetComponentsInChildren(places, true);
+        for (LandscapeLayout* p : places) p->LayOutFor(Camera::screenPixels);
         CanvasLayout::Update();
     }
+    std::map<CanvasScaler*, Vec2> upright;  // each scaler's own reference resolution
 
     RenderDevice device;
     std::unique_ptr<TextureCache> textures;
@@ -187,6 +201,10 @@ TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheF
             const float floorPx = AspectMatch::kTextFloorPerShortSide * std::min(s.w, s.h);
             std::set<std::string> reported;  // one line per text and fault, not per string
             for (auto& [t, strings] : shown) {
+                if (s.w > s.h && std::any_of(std::begin(kUprightOnly), std::end(kUprightOnly), [&](const char* p) {
+                        return PathOf(t->gameObject()).rfind(p, 0) == 0;
+                    }))
+                    continue;
                 const std::string own = t->text;
                 for (const std::string& str : strings) {
                     t->text = lang.translate(str);

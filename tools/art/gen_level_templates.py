@@ -35,6 +35,10 @@ TRAY_TOP = 460     # tray height above the bottom edge; the stage fills what lie
 # Cards sit in the tray at this scale: six to a row keeps the stage tall enough for rows of slots
 # whose controls are thumb-sized (132 px touch areas, 24 px apart at 1080 px width).
 CARD_SCALE = 0.68
+# Sideways: the tray is a column at the right edge below the top bar, cards three to a row; the
+# stage takes the rest of the width.
+TRAY_W_SIDE = 560
+SIDE_COLUMNS = 3
 
 _out = {}
 
@@ -56,6 +60,16 @@ def rt(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_
          "sizeDelta": list(size), "pivot": list(pivot)}
     t.update(extra)
     return t
+
+
+def landscape(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), anchor_max=None, scale=1):
+    """Where an element goes on a screen held sideways (see LandscapeLayout): the canvas is then
+    1080 units tall and at least 1920 wide."""
+    fields = {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor), "anchoredPosition": list(pos),
+              "sizeDelta": list(size), "pivot": list(pivot)}
+    if scale != 1:
+        fields["scale"] = scale
+    return comp("LandscapeLayout", **fields)
 
 
 def stretch():
@@ -114,6 +128,7 @@ def beat_card():
     root = obj("BeatCard", rt(size=(CARD_W, CARD_H)), [
         # Its own canvas: the level raises the sorting order of the card being dragged.
         comp("Canvas", overrideSorting=True, sortingOrder=0),
+        comp("LandscapeLayout"),  # its place in the sideways tray, given by the level
         # Only the frame takes pointer hits, so a tap anywhere on the card reaches its button.
         image("Art/Cards/Frame_drums", raycast=True),
         comp("BoxCollider2D", size=[CARD_W, CARD_H]),
@@ -162,6 +177,7 @@ def stage_slot():
             obj("Icon", rt((0, 0), (84, 84)), [image(sprite)])])
 
     root = obj("StageSlot", rt(size=(SLOT_W, SLOT_H), pivot=at), [
+        comp("LandscapeLayout"),  # its place on the sideways stage, given by the level
         # The drop target: the whole slot, buttons included.
         comp("BoxCollider2D", size=[SLOT_W - 20, SLOT_H - 20], offset=[0, SLOT_H * (0.5 - FEET)]),
         comp("Button", onClick=click("", "BeatItemGameplay", "OnItemClick")),
@@ -208,6 +224,16 @@ def slot_positions(n):
     return [(x, fy) for fy, xs in ROWS[n] for x in xs]
 
 
+# Sideways the stage is about 1360 x 880: two rows, the feet of the top row high enough that its
+# buttons keep clear of the heads below. Thumb-sized buttons need 312 units between slots.
+ROWS_SIDE = {6: [(0.68, (-340, 0, 340)), (0.17, (-340, 0, 340))],
+             7: [(0.68, (-480, -160, 160, 480)), (0.17, (-340, 0, 340))]}
+
+
+def slot_positions_side(n):
+    return [(x, fy) for fy, xs in ROWS_SIDE[n] for x in xs]
+
+
 # ---- level ---------------------------------------------------------------------------------------
 
 def card_positions():
@@ -219,25 +245,57 @@ def card_positions():
     return [(round(x, 1), round(y, 1)) for y in ys for x in xs]
 
 
+def card_positions_side():
+    """Sideways: SIDE_COLUMNS to a row, four rows, below the tray column's top edge."""
+    w, h = CARD_W * CARD_SCALE, CARD_H * CARD_SCALE
+    xs = [(c - (SIDE_COLUMNS - 1) / 2) * (w + GAP) - 15 for c in range(SIDE_COLUMNS)]
+    ys = [-28 - h / 2 - r * (h + GAP) for r in range(4)]
+    return [(round(x, 1), round(y, 1)) for y in ys for x in xs]
+
+
+# Sideways rectangles shared by the level and the gameplay screen over it.
+def stage_side():
+    return landscape((0, 0), (-TRAY_W_SIDE, -TOP_BAR), (0, 0), (0, 0), (1, 1))
+
+
+# Sideways a banner shrinks to the tray column's width, where no dancer stands, keeping its art's
+# proportions. Its scale is the celebration's to tween, so the sizes shrink, not the scale.
+BANNER_SIDE = 0.6
+
+
+def banner_side():
+    return landscape((-TRAY_W_SIDE / 2 - 15, -TOP_BAR / 2), (900 * BANNER_SIDE, 270 * BANNER_SIDE), (1, 0.5))
+
+
+def in_banner_side(pos, size):
+    # A line of text at the floor (30 units) needs 44 units of height.
+    w, h = (v * BANNER_SIDE for v in size)
+    return landscape(tuple(v * BANNER_SIDE for v in pos), (w, max(h, 44)))
+
+
 def level(lv):
     n = lv["level"]
     beats = lv["beats"]
     slots = []
+    side = slot_positions_side(SLOTS[n])
     for i, (x, fy) in enumerate(slot_positions(SLOTS[n]), start=1):
+        sx, sfy = side[i - 1]
         s = {"template": "Cards/StageSlot", "name": f"Slot{i:02d}",
              "transform": rt((x, 0), (SLOT_W, SLOT_H), (0.5, fy), (0.5, FEET)),
-             "overrides": {"Spot": {"Image": {"sprite": f"Art/Level/L{n}_Spot"}},
+             "overrides": {"": {"LandscapeLayout": landscape((sx, 0), (SLOT_W, SLOT_H), (0.5, sfy), (0.5, FEET))["fields"]},
+                           "Spot": {"Image": {"sprite": f"Art/Level/L{n}_Spot"}},
                            "Glow": {"Image": {"color": GLOW[n]}}}}
         slots.append(s)
     cards = []
-    for i, ((x, y), beat) in enumerate(zip(card_positions(), beats), start=1):
+    for i, ((x, y), (lx, ly), beat) in enumerate(zip(card_positions(), card_positions_side(), beats), start=1):
         fam = beat["family"]
         skin = f"L{n}_B{i:02d}"
         cards.append({
             "template": "Cards/BeatCard", "name": f"Beat{i:02d}",
             "transform": rt((x, y), (CARD_W, CARD_H), (0.5, 1), localScale=[CARD_SCALE, CARD_SCALE, 1]),
             "overrides": {
-                "": {"Image": {"sprite": f"Art/Cards/Frame_{fam}"},
+                "": {"LandscapeLayout": landscape((lx, ly), (CARD_W, CARD_H), (0.5, 1))["fields"],
+                     "Image": {"sprite": f"Art/Cards/Frame_{fam}"},
                      "BeatItemView": {
                          "BeatData": {"LevelID": n, "ID": i, "SkeletonDataAsset": f"Beats/Level{n}/B{i:02d}",
                                       "UnlockByAds": i in VIDEO_BEATS[n]},
@@ -269,11 +327,11 @@ def level(lv):
         # Drawn for 1080 x 1920: kept at that shape on every screen, cut evenly past its edges.
         obj("Background", stretch(), [image(f"Art/Level/L{n}_Stage"), comp("AspectCover")]),
         obj("Stage", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)),
-            [comp("SafeAreaFit", top=True, bottom=True)], slots),
+            [stage_side(), comp("SafeAreaFit", top=True, bottom=True)], slots),
         # The scene of a bonus over the dancers, coloured and moved as the combo's look says: a wash of
         # its colour, beams hung from the top edge, confetti.
         obj("BonusScene", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)), [
-            comp("ComboScene", _wash="BonusScene/Wash", _beams="BonusScene/Beams", _confetti="BonusScene/Confetti",
+            stage_side(), comp("ComboScene", _wash="BonusScene/Wash", _beams="BonusScene/Beams", _confetti="BonusScene/Confetti",
                  _stage="Stage", _background="Background")], [
             obj("Wash", stretch(), [image("Art/Progression/Bonus_Wash")]),
             obj("Beams", rt((0, 0), (1240, 0), (0.5, 0), (0.5, 1), (0.5, 1)),
@@ -281,14 +339,15 @@ def level(lv):
             obj("Confetti", stretch(), [image("Art/Progression/Bonus_Confetti")]),
         ], active=False),
         obj("Tray", rt((0, -30), (0, TRAY_TOP + 30), (0, 0), (0.5, 0), (1, 0)),
-            [image(f"Art/Level/L{n}_Tray"), comp("SafeAreaFit", bottom=True)], cards),
+            [landscape((30, -30), (TRAY_W_SIDE + 30, 30 - TOP_BAR), (1, 0), (1, 0), (1, 1)),
+             image(f"Art/Level/L{n}_Tray"), comp("SafeAreaFit", bottom=True)], cards),
         # Over the tray, where no dancer stands (the stage's top row reaches the top bar on seven-slot
         # stages) and clear of a replay's banner at the top.
-        obj("BonusBanner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [image("Art/Progression/Bonus_Banner")], [
-            obj("Title", rt((0, 62), (700, 60)), [
+        obj("BonusBanner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [banner_side(), image("Art/Progression/Bonus_Banner")], [
+            obj("Title", rt((0, 62), (700, 60)), [in_banner_side((0, 62), (700, 60)),
                 comp("Text", text="COMBO FOUND!", fontSize=40, bold=True, alignment="MiddleCenter",
                      color="#ffd23f", outlineColor="#3b2d4f", raycastTarget=False)]),
-            obj("Name", rt((0, -6), (700, 90)), [
+            obj("Name", rt((0, -6), (700, 90)), [in_banner_side((0, -6), (700, 90)),
                 comp("Text", text="", fontSize=64, bold=True, alignment="MiddleCenter",
                      color="#ffffff", outlineColor="#3b2d4f", raycastTarget=False)]),
         ], active=False),
@@ -302,11 +361,11 @@ def level(lv):
 
 # ---- gameplay screen -----------------------------------------------------------------------------
 
-def coin_counter(name, pos, anchor, path, scale=1.0):
+def coin_counter(name, pos, anchor, path, scale=1.0, side=None):
     """The coin counter pill: coins fly into its icon; `path` is its path from the screen root. On the
     tray's edge, it moves up with the tray over a home bar."""
     return obj(name, rt(pos, (320, 110), anchor, localScale=[scale, scale, 1]),
-               [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+               ([side] if side else []) + [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
                 comp("SafeAreaFit", bottom=True)], [
         obj("Icon", rt((50, 4), (96, 96), (0, 0.5)), [image("Art/UI/Coin", preserveAspect=True)]),
         obj("Amount", rt((40, 2), (200, 80)), [
@@ -339,11 +398,11 @@ def gameplay_screen():
         # a combo's banner shows; beneath the buttons.
         obj("FullStage", stretch(), [], [
             obj("Lights", rt((0, (TRAY_TOP - TOP_BAR) / 2), (0, -(TRAY_TOP + TOP_BAR)), (0, 0), (0.5, 0.5), (1, 1)), [
-                image("Art/Progression/Bonus_Lights", preserveAspect=True, color="#ffe7a0"),
+                stage_side(), image("Art/Progression/Bonus_Lights", preserveAspect=True, color="#ffe7a0"),
                 comp("TweenAnimation", id="Pulse", animationType="Fade", endFloat=0.45, duration=0.25, ease="InOutSine",
                      loops=-1, loopType="Yoyo", autoPlay=True)]),
-            obj("Banner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [image("Art/Progression/Bonus_Banner")], [
-                obj("Title", rt((0, 0), (760, 110)), [
+            obj("Banner", rt((0, TRAY_TOP / 2), (900, 270), (0.5, 0)), [banner_side(), image("Art/Progression/Bonus_Banner")], [
+                obj("Title", rt((0, 0), (760, 110)), [in_banner_side((0, 0), (760, 110)),
                     comp("Text", text="FULL STAGE!", fontSize=72, bold=True, alignment="MiddleCenter",
                          color="#ffd23f", outlineColor="#3b2d4f", raycastTarget=False)]),
             ]),
@@ -363,7 +422,8 @@ def gameplay_screen():
             button("Room", -100, 1, "Art/UI/Btn_Room", "OnClickBtnRoom"),
         ]),
         # Over the tray's top edge, clear of the buttons above and the dancers.
-        coin_counter("Coins", (0, TRAY_TOP + 12), (0.5, 0), "Coins", scale=0.7),
+        coin_counter("Coins", (0, TRAY_TOP + 12), (0.5, 0), "Coins", scale=0.7,
+                     side=landscape((600, -TOP_BAR / 2), (320, 110), (0, 1))),
     ])
     put("Screens/GamePlay.json", root)
 

@@ -540,7 +540,7 @@ def list_level_template():
     for r in range((len(LEVELS) + 1) // 2):
         row = f"Row{r + 1}"
         ids = [n for n in (2 * r + 1, 2 * r + 2) if n <= len(LEVELS)]
-        rows.append(obj(row, rt((0.5, 1), pos=(0, -600 * r), size=(1000, 600), pivot=(0.5, 1)),
+        rows.append(obj(row, rt((0.5, 1), pos=(0, -600 * r), size=(940, 600), pivot=(0.5, 1)),
                         [comp("LevelRowCellView", rowCellViews=[f"{CONTENT}/{row}/Level{n}" for n in ids])],
                         [level_card_obj(n, (-240 if n % 2 else 240, 0), row) for n in ids]))
     rows += [
@@ -549,25 +549,29 @@ def list_level_template():
     # Out of the settings button drops a menu on a panel of its own, so it reads as a menu over
     # the list and not as loose buttons on the level card beneath. The panel grows with the buttons.
     # The back key puts it away while it is out (the list turns its BackCloses on and off).
+    # Sideways the menu is two columns wide and three buttons tall, under the settings button.
+    def menu_side(i):
+        return landscape((0.5, 1), pos=(-87 + 174 * (i % 2) - 87, -122 - 174 * (i // 2)), size=(150, 150))
     settings_group = obj("SettingGroup", rt((1, 1), pos=(-110, -230), size=(190, 948), pivot=(0.5, 1)),
                          [dict(back_closes("ListLevel", "CloseSettingGroup"), enabled=False)], [
         obj("Backing", rt((0.5, 1), pos=(0, -474), size=(190, 948)),
-            [image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
+            [landscape((0.5, 1), pos=(-87, -300), size=(364, 600)),
+             image("Art/Screens/Settings_Panel", raycast=True)] + tween_anims(), ),
         obj("Sound", rt((0.5, 1), pos=(0, -122), size=(150, 150), scale=(0, 0, 1)),
-            [image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
+            [menu_side(0), image("Art/UI/Btn_Sound_On", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnSoundButtonClick"))] + tween_anims()),
         obj("Vibration", rt((0.5, 1), pos=(0, -296), size=(150, 150), scale=(0, 0, 1)),
-            [image("Art/UI/Btn_Vibrate_On", raycast=True, preserveAspect=True),
+            [menu_side(1), image("Art/UI/Btn_Vibrate_On", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnVibrationButtonClick"))] + tween_anims()),
         obj("Privacy", rt((0.5, 1), pos=(0, -470), size=(150, 150), scale=(0, 0, 1)),
-            [image("Art/UI/Btn_Privacy", raycast=True, preserveAspect=True),
+            [menu_side(2), image("Art/UI/Btn_Privacy", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnClickPrivacy"))] + tween_anims()),
         # Language, volumes and motion (tools/art/gen_access.py).
         obj("Access", rt((0.5, 1), pos=(0, -644), size=(150, 150), scale=(0, 0, 1)),
-            [image("Art/UI/Btn_Access", raycast=True, preserveAspect=True), comp("SettingsPanelButton"),
+            [menu_side(3), image("Art/UI/Btn_Access", raycast=True, preserveAspect=True), comp("SettingsPanelButton"),
              button(bind("Container/Top/SettingGroup/Access", "SettingsPanelButton", "OnClick"))] + tween_anims()),
         obj("Sync", rt((0.5, 1), pos=(0, -818), size=(150, 150), scale=(0, 0, 1)),
-            [image("Art/UI/Btn_Sync", raycast=True, preserveAspect=True),
+            [menu_side(4), image("Art/UI/Btn_Sync", raycast=True, preserveAspect=True),
              button(bind("", "ListLevel", "OnSyncButtonClick"))] + tween_anims()),
     ])
     base = "Container/Top/SettingGroup/"
@@ -585,10 +589,12 @@ def list_level_template():
                         comp("ScrollRect", content=CONTENT, viewport="Container/List/Viewport", vertical=True,
                              horizontal=False, movementType="Elastic",
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
-                        comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60)],
+                        comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60, sideBySide=True),
+                        landscape((0, 0), (1, 1), pos=(0, -30), size=(0, -460))],
                        [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
                             [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 600 * ((len(LEVELS) + 1) // 2) + 530), pivot=(0.5, 1)), None, rows)])]),
-                   coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins"),
+                   coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins",
+                                side=landscape((1, 1), pos=(-390, -130), size=(320, 110))),
                    obj("MyMixes", rt((0.5, 0), pos=(0, 115), size=(520, 150)),
                        [image("Art/UI/Btn_Wide_Orange", raycast=True), comp("MyMixesButton"),
                         button(bind("Container/MyMixes", "MyMixesButton", "OnMyMixesClick")),
@@ -670,10 +676,20 @@ def rate_template():
                ])], active=False)
 
 
-def coin_counter(name, transform, path):
+def landscape(amin=(0.5, 0.5), amax=None, pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), scale=1):
+    """Where an element goes on a screen held sideways (LandscapeLayout): the canvas is then 1080
+    units tall and at least 1920 wide."""
+    fields = {"anchorMin": list(amin), "anchorMax": list(amax or amin), "anchoredPosition": list(pos),
+              "sizeDelta": list(size), "pivot": list(pivot)}
+    if scale != 1:
+        fields["scale"] = scale
+    return comp("LandscapeLayout", **fields)
+
+
+def coin_counter(name, transform, path, side=None):
     """The coin counter pill of a screen, under its top bar: coins fly into its icon. `path` is its path
     from the screen root. It moves down with the top bar under a notch."""
-    return obj(name, transform, [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+    return obj(name, transform, ([side] if side else []) + [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
                                  comp("SafeAreaFit", top=True)], [
         obj("Icon", rt((0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
         obj("Amount", rt((0.5, 0.5), pos=(40, 2), size=(200, 80)), [text("0", 52, "#ffd23f", OL + "ff")]),
@@ -937,7 +953,7 @@ def main_scene():
         nested("Screens/RoomPopup", "RoomPopup", active=False),
         obj("Canvas", rt(**STRETCH), [comp("Canvas", sortingOrder=0), comp("CanvasScaler", referenceResolution=[1080, 1920],
                                                                             matchWidthOrHeight=0),
-                                       comp("AspectMatch")], canvas_children),
+                                       comp("AspectMatch", turns=True)], canvas_children),
     ], rect=False)
 
 

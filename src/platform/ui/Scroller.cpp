@@ -13,6 +13,7 @@ void Scroller::VisitFields(FieldVisitor& v) {
     v("spacing", spacing);
     v("paddingTop", paddingTop);
     v("paddingBottom", paddingBottom);
+    v("sideBySide", sideBySide);
     v.Runtime("dataCount", dataCount());
 }
 
@@ -31,12 +32,7 @@ void Scroller::Start() { ReloadData(); }
 int Scroller::dataCount() const { return fixed_ ? static_cast<int>(active_.size()) : count_; }
 
 float Scroller::ContentHeight() const {
-    if (fixed_) {
-        float h = paddingTop + paddingBottom;
-        for (size_t i = 0; i < active_.size(); ++i)
-            if (ScrollerCellView* r = active_[i].Get()) h += r->gameObject()->rectTransform()->size().y + (i ? spacing : 0);
-        return h;
-    }
+    if (fixed_) return fixedHeight_;
     return paddingTop + paddingBottom + count_ * cellSize + std::max(0, count_ - 1) * spacing;
 }
 
@@ -58,17 +54,32 @@ void Scroller::LayoutFixedRows() {
     active_.clear();
     RectTransform* content = Content();
     if (!content) return;
+    std::vector<ScrollerCellView*> rows;
+    for (Transform* ch : content->children())
+        if (auto* row = ch->gameObject()->GetComponent<ScrollerCellView>(); row && ch->gameObject()->activeSelf()) rows.push_back(row);
+    laidOutWidth_ = content->rect().width;
+    // As many rows to a line as the content's width holds, the line centred.
+    size_t perLine = 1;
+    if (sideBySide && !rows.empty())
+        if (RectTransform* first = rows[0]->gameObject()->rectTransform(); first && first->size().x > 0)
+            perLine = std::max<size_t>(1, static_cast<size_t>(std::floor((laidOutWidth_ + spacing) / (first->size().x + spacing))));
     float top = paddingTop;
-    int index = 0;
-    for (Transform* ch : content->children()) {
-        auto* row = ch->gameObject()->GetComponent<ScrollerCellView>();
-        if (!row || !ch->gameObject()->activeSelf()) continue;
-        float h = ch->gameObject()->rectTransform() ? ch->gameObject()->rectTransform()->size().y : cellSize;
-        PlaceRow(row, index++, top, h);
-        top += h + spacing;
-        active_.push_back(Handle<ScrollerCellView>(row));
-        row->RefreshCellView();
+    for (size_t start = 0; start < rows.size(); start += perLine) {
+        const size_t n = std::min(perLine, rows.size() - start);
+        float lineHeight = 0;
+        for (size_t i = 0; i < n; ++i) {
+            ScrollerCellView* row = rows[start + i];
+            RectTransform* rt = row->gameObject()->rectTransform();
+            const float h = rt ? rt->size().y : cellSize;
+            PlaceRow(row, static_cast<int>(start + i), top, h);
+            if (rt && sideBySide) rt->anchoredPosition.x = (static_cast<float>(i) - (n - 1) / 2.0f) * (rt->size().x + spacing);
+            lineHeight = std::max(lineHeight, h);
+            active_.push_back(Handle<ScrollerCellView>(row));
+            row->RefreshCellView();
+        }
+        top += lineHeight + spacing;
     }
+    fixedHeight_ = rows.empty() ? paddingTop + paddingBottom : top - spacing + paddingBottom;
     content->SetSizeWithCurrentAnchors(false, ContentHeight());
 }
 
@@ -89,6 +100,8 @@ void Scroller::ReloadData() {
 
 void Scroller::LateUpdate() {
     if (!fixed_) Recycle(false);
+    else if (sideBySide)
+        if (RectTransform* content = Content(); content && content->rect().width != laidOutWidth_) LayoutFixedRows();
 }
 
 // Shows the rows that overlap the viewport and parks the others for reuse.

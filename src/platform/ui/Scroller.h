@@ -23,6 +23,7 @@ public:
     float cellSize = 200;                        // row height (canvas units) for template rows
     float spacing = 0;                           // between rows
     float paddingTop = 0, paddingBottom = 0;
+    bool sideBySide = false;                     // rows of the template: as many to a line as fit the width
     std::function<void(ScrollerCellView* row, int dataIndex)> onCellView;
 
     void VisitFields(FieldVisitor& v) override;
@@ -53,6 +54,8 @@ private:
     int count_ = 0;
     bool fixed_ = true;
     float lastOffset_ = -1e30f;
+    float fixedHeight_ = 0;    // content height of the rows of the template, as last laid out
+    float laidOutWidth_ = -1;  // content width they were laid out for
 };
 
 }  // namespace engine
