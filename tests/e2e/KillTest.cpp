@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -104,10 +108,17 @@ protected:
         fs::create_directories(dir);
     }
 
-    // Starts the game headless on `data` with `script`; the child's id.
-    pid_t Start(const fs::path& run, const fs::path& data, const std::string& script) {
+    // Starts the game headless on `data` with `script` (and `extra` arguments); the child's id.
+    pid_t Start(const fs::path& run, const fs::path& data, const std::string& script,
+                const std::vector<std::string>& extra = {}) {
         fs::create_directories(run);
         std::ofstream(run / "script.txt") << script;
+        std::vector<std::string> args = {LOOPROOM_BINARY, "--headless", "--seed", "7", "--data-dir", data.string(),
+                                         "--script", "script.txt", "--log", "log.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(run.c_str()) != 0) _exit(126);
@@ -116,9 +127,7 @@ protected:
             dup2(out, 2);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            const std::string dataDir = data.string();
-            execl(LOOPROOM_BINARY, LOOPROOM_BINARY, "--headless", "--seed", "7", "--data-dir", dataDir.c_str(),
-                  "--script", "script.txt", "--log", "log.txt", static_cast<char*>(nullptr));
+            execv(LOOPROOM_BINARY, argv.data());
             _exit(127);
         }
         return pid;
@@ -313,6 +322,109 @@ TEST_F(KillTest, AKilledRenameKeepsTheMixAndAKilledExportEndsWithTheGame) {
         unsetenv("XDG_VIDEOS_DIR");
         EXPECT_TRUE(fs::is_empty(videos)) << "the restart removes what the killed export left";
     }
+}
+
+// The mixes of a folder: file name -> its loops, null for a file that does not parse.
+std::map<std::string, Json> MixesIn(const fs::path& mixes) {
+    std::map<std::string, Json> found;
+    for (const auto& e : fs::directory_iterator(mixes)) {
+        const std::string name = e.path().filename().string();
+        if (!name.ends_with(".mix.json")) continue;
+        const Json mix = Json::parse(Slurp(e.path()), nullptr, false);
+        found[name] = mix.is_discarded() || !mix.contains("loops") ? Json() : mix["loops"];
+    }
+    return found;
+}
+
+// A level played with the recorder pressed every four seconds saves a mix every other loop. The
+// game is killed while it writes one of them (the moment its file is made, or up to 3 ms later):
+// every mix saved before is there whole, the one being written is there whole or not at all, and
+// the restart lists exactly these.
+TEST_F(KillTest, AKilledSaveKeepsEveryMixWholeOrNotAtAll) {
+    constexpr int kSaves = 6;  // one page of My mixes
+    const std::string level = "Main/Canvas/LevelRoot/Level_1";
+    std::ostringstream script;
+    script << "at 1 drag-object " << level << "/Tray/Beat01 " << level << "/Stage/Slot01 0.4\n";
+    for (int i = 0; i < 2 * kSaves; ++i) script << "at " << 2 + 4 * i << " tap-object Main/Canvas/GamePlay/Top/Record\n";
+    script << "at " << 2 + 8 * kSaves + 2 << " quit\n";
+    const std::vector<std::string> onLevel = {"--level", "1"};
+
+    ASSERT_EQ(Wait(Start(dir / "reference", dir / "reference_data", script.str(), onLevel)), 0)
+        << Slurp(dir / "reference" / "log.txt");
+    const std::map<std::string, Json> reference = MixesIn(dir / "reference_data" / "mixes");
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kSaves)) << Slurp(dir / "reference" / "log.txt");
+    auto nth = [](int n) { return "Level 1 mix " + std::to_string(n) + ".mix.json"; };
+
+    const char* fixed = std::getenv("LOOPROOM_KILL_SEED");
+    const unsigned seed = fixed ? static_cast<unsigned>(std::strtoul(fixed, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("LOOPROOM_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    int cutShort = 0;
+    constexpr int kKills = 6;
+    for (int kill = 0; kill < kKills; ++kill) {
+        const int target = std::uniform_int_distribution<int>(1, kSaves)(random);
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
+        const std::string name = "save" + std::to_string(kill);
+        SCOPED_TRACE(name + ": killed " + std::to_string(delay.count()) + " us into the save of " + nth(target));
+        const fs::path data = dir / (name + "_data"), mixes = data / "mixes";
+        fs::create_directories(mixes);
+        const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, mixes.c_str(), IN_CREATE), 0);
+        const pid_t pid = Start(dir / name, data, script.str(), onLevel);
+        int made = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (made < target && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            alignas(inotify_event) char events[4096];
+            const ssize_t got = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got && made < target;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                // The mix's file or a file beside it that becomes it.
+                if (e->len && std::string(e->name).rfind(nth(target), 0) == 0) made = target;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        close(watch);
+        if (made == target) std::this_thread::sleep_for(delay);
+        ::kill(pid, SIGKILL);
+        Wait(pid);
+        ASSERT_EQ(made, target) << "the save never began: " << Slurp(dir / name / "log.txt");
+
+        // Saved in order, so what is kept is the first few, each whole: at least those before the
+        // target (the kill may come a few saves late on a busy machine).
+        const std::map<std::string, Json> kept = MixesIn(mixes);
+        for (int n = 1; n <= static_cast<int>(kept.size()); ++n) {
+            ASSERT_TRUE(kept.count(nth(n))) << nth(n) << " is missing while later mixes are there";
+            EXPECT_EQ(kept.at(nth(n)), reference.at(nth(n))) << nth(n) << " is whole";
+        }
+        EXPECT_GE(static_cast<int>(kept.size()), target - 1) << "a mix saved before the kill is lost";
+        for (const auto& e : fs::directory_iterator(mixes))
+            if (e.path().filename().string().find(".tmp-") != std::string::npos) cutShort++;
+
+        // The restart lists the mixes that are there, none as damaged.
+        const fs::path again = dir / (name + "_restart");
+        ASSERT_EQ(Wait(Start(again, data,
+                             "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\nat 10.5 tap-object " + kList +
+                                 "/MyMixes\nat 12 dump mixes.json\nat 12.2 quit\n")),
+                  0)
+            << Slurp(again / "log.txt");
+        const std::string log = Slurp(again / "log.txt");
+        EXPECT_EQ(log.find("damaged"), std::string::npos) << log;
+        auto listed = LoadDump(again / "mixes.json");
+        ASSERT_TRUE(listed);
+        std::vector<std::string> rows, files;
+        for (auto& o : (*listed)["objects"]) {
+            const std::string path = o["path"];
+            if (path.rfind("Main/Canvas/Mixes/MyMixes/List/Row", 0) == 0 && path.ends_with("/Name") && o["activeInHierarchy"])
+                if (const Json* text = Fields(*listed, path, "Text")) rows.push_back((*text)["text"].get<std::string>() + ".mix.json");
+        }
+        for (const auto& [file, loops] : kept) files.push_back(file);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, files) << "My mixes lists what is stored";
+    }
+    std::cout << cutShort << " of " << kKills << " kills came while a mix was being written\n";
 }
 
 }  // namespace
