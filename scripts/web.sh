@@ -167,7 +167,8 @@ build_web() {
   # draws whatever bucket it asks for from the nearest one there.
   for set in small:-2 large:0; do
     "$ROOT/build/tools/artbake" --resources "$ROOT/resources" --out "$ROOT/build-web/art-${set%%:*}" \
-      --buckets "${set#*:}" --list "$ROOT/tools/artbake/buckets.txt" --jobs "$JOBS" >/dev/null
+      --buckets "${set#*:}" --list "$ROOT/tools/artbake/buckets.txt" --atlases "$ROOT/tools/artbake/atlases.txt" \
+      --jobs "$JOBS" >/dev/null
   done
   # Each level's sound and art in packs fetched when wanted; their baked images stay out of the
   # art packages.

@@ -171,7 +171,9 @@ def badge_svg(family):
     else:
         icon = (f'<rect x="9" y="4" width="8" height="11" rx="4" fill="#fff" stroke="{ol}" stroke-width="1.5"/>'
                 f'<path d="M6 12 Q13 20 20 12 M13 17 L13 22" fill="none" stroke="#fff" stroke-width="2"/>')
-    return svg(26, 26, f'<circle cx="13" cy="13" r="11.5" {st(c, "#ffffff", 2.5)}/><circle cx="13" cy="13" r="12.6" fill="none" stroke="{ol}" stroke-width="1.4"/>' + icon)
+    # Drawn 0.30 units wide, as the 100 pixels a unit of the other parts.
+    return svg(26, 26, f'<circle cx="13" cy="13" r="11.5" {st(c, "#ffffff", 2.5)}/><circle cx="13" cy="13" r="12.6" fill="none" stroke="{ol}" stroke-width="1.4"/>' + icon,
+               size=(30, 30))
 
 
 def drumstick_svg():

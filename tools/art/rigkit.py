@@ -58,8 +58,11 @@ def write_all(prefixes):
                     os.remove(p)
 
 
-def svg(w, h, body):
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w:g}" height="{h:g}" '
+def svg(w, h, body, size=None):
+    """An SVG drawn in a w x h box; `size` (width, height) when it is drawn at another size, so
+    the game rasterises it at the scale of the parts around it (one atlas bucket)."""
+    sw, sh = size or (w, h)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{sw:g}" height="{sh:g}" '
             f'viewBox="0 0 {w:g} {h:g}">\n{body}\n</svg>\n')
 
 

@@ -1,13 +1,15 @@
 // artbake: rasterises the game's SVG art at build time with the game's own rasteriser, so the
 // game loads PNGs instead of drawing SVGs (and so the browser build, without librsvg, has art).
 //
-//   artbake --resources DIR --out DIR [--list FILE] [--buckets B,B,...] [--jobs N]
+//   artbake --resources DIR --out DIR [--list FILE] [--atlases FILE] [--buckets B,B,...] [--jobs N]
 //   artbake --image SVG SIDE OUT.png      one SVG drawn SIDE pixels on its longer side (page icons)
 //
 // Every SVG under --resources is baked at each of --buckets (TextureCache scale buckets); --list
 // adds lines "RESOURCE_PATH BUCKET" (# comments; a path ending in '/' is every SVG under it). Files already baked for the same content are
 // kept, images no longer asked for are removed, sizes.tsv records every SVG's own size and
-// uniform.tsv whether it draws as one colour.
+// uniform.tsv whether it draws as one colour. --atlases names groups of SVGs drawn together
+// ("NAME PATH..." a line, a path ending in '/' every SVG under it): each group's images of a
+// bucket are packed into atlas pages instead (atlases.tsv says where each image went).
 // Layout and lookup: src/platform/render/BAKED_ART.md.
 #include <png.h>
 
@@ -24,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/render/ArtAtlas.h"
 #include "platform/render/BakedArt.h"
 #include "platform/render/SvgRaster.h"
 #include "platform/render/TextureCache.h"
@@ -35,7 +38,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: artbake --resources DIR --out DIR [--list FILE] [--buckets B,...] [--jobs N]\n"
+                 "usage: artbake --resources DIR --out DIR [--list FILE] [--atlases FILE] [--buckets B,...] [--jobs N]\n"
                  "       artbake --image SVG SIDE OUT.png\n");
     return 2;
 }
@@ -105,7 +108,7 @@ int BakeOne(const std::string& svg, int side, const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--image") return BakeOne(argv[2], std::atoi(argv[3]), argv[4]);
-    std::string resources, out, list;
+    std::string resources, out, list, atlasList;
     std::vector<int> buckets;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
         if (a == "--resources") resources = v;
         else if (a == "--out") out = v;
         else if (a == "--list") list = v;
+        else if (a == "--atlases") atlasList = v;
         else if (a == "--jobs") jobs = static_cast<unsigned>(std::max(1, std::atoi(v.c_str())));
         else if (a == "--buckets") {
             std::stringstream ss(v);
@@ -166,6 +170,50 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Atlas groups: name -> resource paths, in the order first named.
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    if (!atlasList.empty()) {
+        std::ifstream in(atlasList);
+        if (!in) {
+            std::fprintf(stderr, "artbake: %s: cannot be read\n", atlasList.c_str());
+            return 1;
+        }
+        std::set<std::string> grouped;
+        std::string line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            ++n;
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream ls(line);
+            std::string name, path;
+            ls >> name;
+            std::vector<std::string> members;
+            while (ls >> path) {
+                int matched = 0;
+                auto take = [&](const std::string& p) {
+                    ++matched;
+                    if (grouped.insert(p).second) members.push_back(p);  // one group an SVG
+                };
+                if (path.back() == '/') {
+                    for (auto it = wanted.lower_bound(path); it != wanted.end() && it->first.compare(0, path.size(), path) == 0; ++it)
+                        take(it->first);
+                } else if (wanted.count(path)) {
+                    take(path);
+                }
+                if (!matched) {
+                    std::fprintf(stderr, "artbake: %s:%d: no SVG %s under %s\n", atlasList.c_str(), n, path.c_str(),
+                                 resources.c_str());
+                    return 1;
+                }
+            }
+            if (name.empty() || members.empty()) {
+                std::fprintf(stderr, "artbake: %s:%d: expected 'NAME PATH...'\n", atlasList.c_str(), n);
+                return 1;
+            }
+            groups.emplace_back(name, std::move(members));
+        }
+    }
+
     struct Job {
         std::string file;
         uint64_t hash;
@@ -180,6 +228,47 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     MatchFormat(out);
     BakedArt::SetFolder(out);  // the last bake's uniform.tsv, so only new content is probed
+
+    // Each group's images of one bucket go into pages of their own; the layout follows from the
+    // images' sizes alone, so pages already baked for the same contents are kept.
+    struct Atlas {
+        int bucket;
+        std::vector<Job> parts;  // placed or too large (then baked alone)
+        AtlasLayout layout;
+        uint64_t layoutHash;
+        bool bake = false;
+    };
+    std::vector<Atlas> atlases;
+    std::set<std::pair<uint64_t, int>> inAtlas;  // content and bucket
+    for (const auto& [name, members] : groups) {
+        std::map<int, std::vector<Job>> byBucket;
+        std::set<uint64_t> seen;
+        for (const std::string& path : members) {
+            std::string file = (fs::path(resources) / path).string();
+            std::optional<uint64_t> hash = BakedArt::FileHash(file);
+            Vec2 size;
+            if (!hash || !SvgIntrinsicSize(file, size) || !(size.x > 0 && size.y > 0) || !seen.insert(*hash).second) continue;
+            for (int b : wanted.at(path)) byBucket[b].push_back({file, *hash, size, b});
+        }
+        for (auto& [b, parts] : byBucket) {
+            Atlas a{b, std::move(parts), {}, 0};
+            std::vector<AtlasPart> sizes;
+            uint64_t h = BakedArt::ContentHash(std::string(kFormat) + "|" + name + "|" + std::to_string(b) + "|" +
+                                               std::to_string(kAtlasPadding));
+            for (const Job& j : a.parts) {
+                const auto [w, hgt] = SvgRasterSize(j.size, TextureCache::RasterScaleOfBucket(j.size, b));
+                sizes.push_back({w, hgt});
+                const uint64_t mix[3] = {j.hash, static_cast<uint64_t>(w), static_cast<uint64_t>(hgt)};
+                h = BakedArt::ContentHash(std::string(reinterpret_cast<const char*>(&h), sizeof h) +
+                                          std::string(reinterpret_cast<const char*>(mix), sizeof mix));
+            }
+            a.layout = PackAtlas(sizes);
+            a.layoutHash = h;
+            for (size_t i = 0; i < a.parts.size(); ++i)
+                if (a.layout.slots[i].page >= 0) inAtlas.insert({a.parts[i].hash, b});
+            atlases.push_back(std::move(a));
+        }
+    }
     for (const auto& [path, set] : wanted) {
         std::string file = (fs::path(resources) / path).string();
         std::optional<uint64_t> hash = BakedArt::FileHash(file);
@@ -192,6 +281,7 @@ int main(int argc, char** argv) {
         sizes[*hash] = size;
         fileOf.emplace(*hash, file);
         for (int b : set) {
+            if (inAtlas.count({*hash, b})) continue;
             std::string name = BakedArt::FileName(*hash, b);
             // SVGs of the same content share their images.
             if (keep.insert(name).second && !fs::exists(fs::path(out) / name)) todo.push_back({file, *hash, size, b});
@@ -232,6 +322,66 @@ int main(int argc, char** argv) {
     for (auto& w : workers) w.join();
     failures += failed;
 
+    // Atlas pages: those missing are drawn whole again, their parts side by side.
+    std::vector<std::pair<size_t, size_t>> atlasJobs;  // atlas, part
+    for (size_t a = 0; a < atlases.size(); ++a) {
+        Atlas& at = atlases[a];
+        for (size_t p = 0; p < at.layout.pages.size(); ++p) {
+            const std::string name = BakedArt::AtlasPageName(at.layoutHash, static_cast<int>(p), at.bucket);
+            keep.insert(name);
+            if (!fs::exists(fs::path(out) / name)) at.bake = true;
+        }
+        if (at.bake)
+            for (size_t i = 0; i < at.parts.size(); ++i)
+                if (at.layout.slots[i].page >= 0) atlasJobs.push_back({a, i});
+    }
+    std::vector<std::vector<RasterImage>> partImages(atlases.size());
+    for (size_t a = 0; a < atlases.size(); ++a) partImages[a].resize(atlases[a].parts.size());
+    std::atomic<size_t> nextPart{0};
+    const int failedBefore = failed;
+    workers.clear();
+    for (unsigned t = 0; t < std::min<size_t>(jobs, atlasJobs.size()); ++t)
+        workers.emplace_back([&] {
+            for (size_t i; (i = nextPart++) < atlasJobs.size();) {
+                const auto [a, p] = atlasJobs[i];
+                const Job& j = atlases[a].parts[p];
+                if (!RasterizeSvg(j.file, TextureCache::RasterScaleOfBucket(j.size, j.bucket), partImages[a][p])) {
+                    std::fprintf(stderr, "artbake: %s at bucket %d: not baked into its atlas\n", j.file.c_str(), j.bucket);
+                    ++failed;
+                }
+            }
+        });
+    for (auto& w : workers) w.join();
+    failures += failed - failedBefore;
+    size_t newPages = 0;
+    for (size_t a = 0; a < atlases.size(); ++a) {
+        const Atlas& at = atlases[a];
+        if (!at.bake || failed > failedBefore) continue;
+        std::vector<const RasterImage*> images;
+        for (const RasterImage& im : partImages[a]) images.push_back(&im);
+        for (size_t p = 0; p < at.layout.pages.size(); ++p) {
+            const std::string name = BakedArt::AtlasPageName(at.layoutHash, static_cast<int>(p), at.bucket);
+            if (!SavePng(ComposeAtlasPage(at.layout, static_cast<int>(p), images), (fs::path(out) / name).string())) {
+                std::fprintf(stderr, "artbake: %s: not written\n", name.c_str());
+                ++failures;
+            }
+            ++newPages;
+        }
+        partImages[a].clear();
+    }
+    {
+        std::ofstream x(fs::path(out) / "atlases.tsv.part");
+        for (const Atlas& at : atlases)
+            for (size_t i = 0; i < at.parts.size(); ++i) {
+                const AtlasSlot& s = at.layout.slots[i];
+                if (s.page < 0) continue;
+                const auto [w, h] = SvgRasterSize(at.parts[i].size, TextureCache::RasterScaleOfBucket(at.parts[i].size, at.bucket));
+                x << BakedArt::AtlasLine(at.parts[i].hash, at.bucket,
+                                         {BakedArt::AtlasPageName(at.layoutHash, s.page, at.bucket), s.x, s.y, w, h});
+            }
+    }
+    fs::rename(fs::path(out) / "atlases.tsv.part", fs::path(out) / "atlases.tsv");
+
     // What is no longer asked for goes, so the folder (and the browser's download) holds only art in use.
     for (const auto& e : fs::directory_iterator(out))
         if (e.path().extension() == ".png" && !keep.count(e.path().filename().string())) fs::remove(e.path());
@@ -250,7 +400,7 @@ int main(int argc, char** argv) {
         }
     }
     fs::rename(fs::path(out) / "sizes.tsv.part", fs::path(out) / "sizes.tsv");
-    std::printf("artbake: %zu SVGs, %zu images (%zu new) in %s\n", wanted.size(), keep.size(), todo.size(),
-                out.c_str());
+    std::printf("artbake: %zu SVGs, %zu images (%zu new), %zu atlases (%zu new pages) in %s\n", wanted.size(),
+                keep.size(), todo.size(), atlases.size(), newPages, out.c_str());
     return failures ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,30 @@ struct State {
     std::unordered_map<uint64_t, Vec2> sizes;
     bool uniformLoaded = false;
     std::unordered_map<uint64_t, BakedArt::UniformRecord> uniform;
+    bool atlasesLoaded = false;
+    std::unordered_map<uint64_t, BakedArt::AtlasPlace> atlases;  // by AtlasKey
 };
+
+uint64_t AtlasKey(uint64_t hash, int bucket) { return hash * 31 + static_cast<uint64_t>(bucket + 64); }
+
+// Loads atlases.tsv on first use; the caller holds the mutex.
+void LoadAtlases(State& s) {
+    if (s.atlasesLoaded) return;
+    s.atlasesLoaded = true;
+    std::ifstream in(s.folder + "/atlases.tsv");
+    std::string hex;
+    int bucket;
+    BakedArt::AtlasPlace p;
+    while (in >> hex >> bucket >> p.page >> p.x >> p.y >> p.width >> p.height) {
+        char* end = nullptr;
+        const uint64_t h = std::strtoull(hex.c_str(), &end, 16);
+        // A page name is a plain file name: the index never points outside the folder.
+        if (hex.size() != 16 || *end || p.page.find('/') != std::string::npos || p.page.find('\\') != std::string::npos ||
+            p.page.rfind("atlas_", 0) != 0 || p.x < 0 || p.y < 0 || p.width <= 0 || p.height <= 0)
+            continue;
+        s.atlases[AtlasKey(h, bucket)] = p;
+    }
+}
 
 State& S() {
     static State s;
@@ -54,6 +78,8 @@ void BakedArt::SetFolder(std::string folder) {
     S().sizes.clear();
     S().uniformLoaded = false;
     S().uniform.clear();
+    S().atlasesLoaded = false;
+    S().atlases.clear();
 }
 
 const std::string& BakedArt::Folder() { return S().folder; }
@@ -95,6 +121,22 @@ std::string BakedArt::FileName(uint64_t hash, int bucket) {
     return name;
 }
 
+// The image cut out of its atlas page.
+static bool LoadFromAtlas(uint64_t hash, int bucket, RasterImage& out) {
+    std::optional<BakedArt::AtlasPlace> place = BakedArt::AtlasPlaceOf(hash, bucket);
+    RasterImage page;
+    if (!place || !LoadPng(BakedArt::Folder() + "/" + place->page, page) || place->x + place->width > page.width ||
+        place->y + place->height > page.height)
+        return false;
+    out.width = place->width;
+    out.height = place->height;
+    out.argb.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(&page.argb[static_cast<size_t>(place->y + y) * page.width + place->x], out.width,
+                    &out.argb[static_cast<size_t>(y) * out.width]);
+    return true;
+}
+
 bool BakedArt::LoadExact(const std::string& svgFile, int bucket, int width, int height, RasterImage& out) {
     const std::string& folder = Folder();
     if (folder.empty()) return false;
@@ -102,7 +144,7 @@ bool BakedArt::LoadExact(const std::string& svgFile, int bucket, int width, int 
     if (!hash) return false;
     std::string path = folder + "/" + FileName(*hash, bucket);
     RasterImage image;
-    if (!LoadPng(path, image)) return false;
+    if (!LoadPng(path, image) && !LoadFromAtlas(*hash, bucket, image)) return false;
     if (image.width != width || image.height != height) {
         std::lock_guard<std::mutex> lock(S().mutex);
         if (S().warned.insert(path).second)
@@ -119,7 +161,7 @@ bool BakedArt::HasBaked(const std::string& svgFile, int bucket) {
     if (folder.empty()) return false;
     std::optional<uint64_t> hash = FileHash(svgFile);
     std::error_code ec;
-    return hash && fs::is_regular_file(folder + "/" + FileName(*hash, bucket), ec);
+    return hash && (fs::is_regular_file(folder + "/" + FileName(*hash, bucket), ec) || AtlasPlaceOf(*hash, bucket));
 }
 
 bool BakedArt::LoadNearest(const std::string& svgFile, int bucket, RasterImage& out, int* foundBucket) {
@@ -128,7 +170,7 @@ bool BakedArt::LoadNearest(const std::string& svgFile, int bucket, RasterImage& 
     std::optional<uint64_t> hash = FileHash(svgFile);
     if (!hash) return false;
     auto tryBucket = [&](int b) {
-        if (!LoadPng(folder + "/" + FileName(*hash, b), out)) return false;
+        if (!LoadPng(folder + "/" + FileName(*hash, b), out) && !LoadFromAtlas(*hash, b, out)) return false;
         if (foundBucket) *foundBucket = b;
         return true;
     };
@@ -196,6 +238,39 @@ bool BakedArt::LoadUniform(const std::string& svgFile, RasterImage& out) {
     out.width = out.height = 4;
     out.argb.assign(16, record->argb);
     return true;
+}
+
+std::optional<BakedArt::AtlasPlace> BakedArt::AtlasPlaceOf(uint64_t hash, int bucket) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    LoadAtlases(S());
+    auto it = S().atlases.find(AtlasKey(hash, bucket));
+    if (it == S().atlases.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int> BakedArt::NearestBucket(uint64_t hash, int bucket) {
+    const std::string& folder = Folder();
+    if (folder.empty()) return std::nullopt;
+    std::error_code ec;
+    auto has = [&](int b) { return AtlasPlaceOf(hash, b) || fs::is_regular_file(folder + "/" + FileName(hash, b), ec); };
+    for (int b = std::max(bucket, kMinBucket); b <= kMaxBucket; ++b)
+        if (has(b)) return b;
+    for (int b = std::min(bucket, kMaxBucket + 1) - 1; b >= kMinBucket; --b)
+        if (has(b)) return b;
+    return std::nullopt;
+}
+
+std::string BakedArt::AtlasLine(uint64_t hash, int bucket, const AtlasPlace& p) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%016" PRIx64 "\t%d\t%s\t%d\t%d\t%d\t%d\n", hash, bucket, p.page.c_str(), p.x, p.y,
+                  p.width, p.height);
+    return line;
+}
+
+std::string BakedArt::AtlasPageName(uint64_t layoutHash, int page, int bucket) {
+    char name[64];
+    std::snprintf(name, sizeof name, "atlas_%016" PRIx64 "_%d@%d.png", layoutHash, page, bucket);
+    return name;
 }
 
 }  // namespace engine

@@ -53,6 +53,22 @@ public:
     static std::optional<UniformRecord> RecordedUniform(uint64_t hash);
     // uniform.tsv's lines: "<16 hex digits> TAB <8 hex digits of ARGB>", or "-" for not uniform.
     static std::string UniformLine(uint64_t hash, const UniformRecord& record);
+
+    // Where the baker put an image of this content and bucket in an atlas page (atlases.tsv,
+    // ArtAtlas.h): the page's file name in the folder and the image's pixels there, from the top-left.
+    struct AtlasPlace {
+        std::string page;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const AtlasPlace&) const = default;
+    };
+    static std::optional<AtlasPlace> AtlasPlaceOf(uint64_t hash, int bucket);
+    // The bucket nearest `bucket` with an image of this content, alone or in an atlas, in
+    // LoadNearest's order; nullopt when there is none.
+    static std::optional<int> NearestBucket(uint64_t hash, int bucket);
+    // atlases.tsv's lines: "<16 hex digits> TAB <bucket> TAB <page> TAB <x> TAB <y> TAB <w> TAB <h>".
+    static std::string AtlasLine(uint64_t hash, int bucket, const AtlasPlace& place);
+    // "atlas_<16 hex digits of the layout>_<page>@<bucket>.png"
+    static std::string AtlasPageName(uint64_t layoutHash, int page, int bucket);
 };
 
 }  // namespace engine

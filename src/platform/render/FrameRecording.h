@@ -59,27 +59,50 @@ struct FrameRecording {
     }
 };
 
+// Where batches joined into one draw call are put together; kept from frame to frame, so a warm
+// frame allocates nothing.
+struct JoinedBatches {
+    std::vector<RecordedVertex> vertices;
+    std::vector<int> indices;
+};
+
 // Sends batches to the renderer's current target, setting each one's clip. With `raster` (the
-// target is its surface) textured batches are drawn by it.
+// target is its surface) textured batches are drawn by it. Batches sent one after another with the
+// same texture and clip go as one draw call (the parts of an atlas drawn by different items, with
+// composed items between them left out); Finish sends what is held.
 class BatchSubmitter {
 public:
-    BatchSubmitter(SDL_Renderer* renderer, const FrameRecording& frame, DrawStats& stats,
+    BatchSubmitter(SDL_Renderer* renderer, const FrameRecording& frame, DrawStats& stats, JoinedBatches& joined,
                    SoftwareRasterizer* raster = nullptr)
-        : renderer_(renderer), frame_(frame), stats_(stats), raster_(raster) {}
+        : renderer_(renderer), frame_(frame), stats_(stats), raster_(raster), joined_(joined) {}
+    ~BatchSubmitter() { Finish(); }
+    BatchSubmitter(const BatchSubmitter&) = delete;
+    BatchSubmitter& operator=(const BatchSubmitter&) = delete;
     void Batch(const RecordedBatch& b);
     void Item(const RecordedItem& item) {
         for (int i = 0; i < item.batchCount; ++i) Batch(frame_.batches[item.firstBatch + i]);
     }
+    // Draws the batches held; call before the target changes.
+    void Finish();
     // The target changed: its clip is no longer known.
     void ForgetClip() { clipKnown_ = false; }
 
 private:
+    void Send(const RecordedBatch& b, const RecordedVertex* vertices, int vertexCount, const int* indices,
+              int indexCount);
+    bool Joins(const RecordedBatch& b) const;
+
     SDL_Renderer* renderer_;
     const FrameRecording& frame_;
     DrawStats& stats_;
     SoftwareRasterizer* raster_;
     bool clipKnown_ = false, clipped_ = false;
     PixelRect clip_;
+    JoinedBatches& joined_;
+    // The batch held (its texture and clip stand for the run); once another joins it, the run's
+    // vertices and indices are in joined_.
+    bool holding_ = false, joining_ = false;
+    RecordedBatch held_;
 };
 
 }  // namespace engine

@@ -61,7 +61,7 @@ void Renderer2D::Flush() {
         if (!flushed_) {
             layers_.Submit(frame_, width_, height_, clear_, stats_, Raster());
         } else {
-            BatchSubmitter submit(renderer_, frame_, stats_, Raster());
+            BatchSubmitter submit(renderer_, frame_, stats_, layers_.Joined(), Raster());
             for (const RecordedItem& item : frame_.items) submit.Item(item);
             stats_.drawnItems += static_cast<int>(frame_.items.size());
             if (!frame_.items.empty()) layers_.TargetTouched();
@@ -85,6 +85,7 @@ void Renderer2D::CloseBatch() { open_ = false; }
 void Renderer2D::Use(const Texture* texture) {
     SDL_Texture* t = texture ? texture->native : nullptr;
     const uint64_t revision = texture && t ? texture->revision : 0;
+    region_ = t ? texture->region : ScreenRect::Unit();
     if (open_ && Open().texture == t && Open().revision == revision) return;
     RecordedBatch b;
     b.texture = t;
@@ -108,6 +109,7 @@ void Renderer2D::Use(const Texture* texture) {
 }
 
 int Renderer2D::AddVertex(Vec2 p, Vec2 uv, uint32_t rgba) {
+    uv = {region_.x + uv.x * region_.w, region_.y + uv.y * region_.h};
     // Engine uv has v up; SDL's texture rows run top to bottom.
     frame_.vertices.push_back({p.x, static_cast<float>(height_) - p.y, static_cast<uint8_t>(rgba),
                                static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),

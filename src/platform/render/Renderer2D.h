@@ -80,6 +80,7 @@ private:
     std::vector<ScreenRect> clips_;
     std::vector<Vec2> scratch_;
     int width_ = 0, height_ = 0;
+    ScreenRect region_ = ScreenRect::Unit();  // of the texture last used: uvs map into it
     DrawStats stats_;
 };
 

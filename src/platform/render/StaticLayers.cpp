@@ -51,8 +51,65 @@ template <class T> void Append(std::vector<uint8_t>& out, const T& v) {
 
 }  // namespace
 
+namespace {
+// SDL refuses a whole call when one texture coordinate lies outside 0..1: such a batch is sent
+// alone, so it cannot take others with it.
+bool UvInRange(const FrameRecording& f, const RecordedBatch& b) {
+    if (!b.texture) return true;
+    const RecordedVertex* v = f.vertices.data() + b.firstVertex;
+    for (int i = 0; i < b.vertexCount; ++i)
+        if (!(v[i].u >= 0 && v[i].u <= 1 && v[i].v >= 0 && v[i].v <= 1)) return false;
+    return true;
+}
+}  // namespace
+
+bool BatchSubmitter::Joins(const RecordedBatch& b) const {
+    return holding_ && b.texture == held_.texture && b.revision == held_.revision && b.clipped == held_.clipped &&
+           (!b.clipped || b.clip == held_.clip);
+}
+
 void BatchSubmitter::Batch(const RecordedBatch& b) {
     if (!renderer_ || b.indexCount <= 0) return;
+    const bool inRange = UvInRange(frame_, b);
+    const RecordedVertex* v = frame_.vertices.data() + b.firstVertex;
+    const int* ix = frame_.indices.data() + b.firstIndex;
+    if (inRange && Joins(b)) {
+        if (!joining_) {
+            joining_ = true;
+            joined_.vertices.assign(frame_.vertices.begin() + held_.firstVertex,
+                                    frame_.vertices.begin() + held_.firstVertex + held_.vertexCount);
+            joined_.indices.assign(frame_.indices.begin() + held_.firstIndex,
+                                   frame_.indices.begin() + held_.firstIndex + held_.indexCount);
+        }
+        const int shift = static_cast<int>(joined_.vertices.size());
+        joined_.vertices.insert(joined_.vertices.end(), v, v + b.vertexCount);
+        for (int i = 0; i < b.indexCount; ++i) joined_.indices.push_back(ix[i] + shift);
+        return;
+    }
+    Finish();
+    if (!inRange) {
+        Send(b, v, b.vertexCount, ix, b.indexCount);
+        return;
+    }
+    holding_ = true;
+    held_ = b;
+}
+
+void BatchSubmitter::Finish() {
+    if (!holding_) return;
+    holding_ = false;
+    if (joining_) {
+        joining_ = false;
+        Send(held_, joined_.vertices.data(), static_cast<int>(joined_.vertices.size()), joined_.indices.data(),
+             static_cast<int>(joined_.indices.size()));
+    } else {
+        Send(held_, frame_.vertices.data() + held_.firstVertex, held_.vertexCount,
+             frame_.indices.data() + held_.firstIndex, held_.indexCount);
+    }
+}
+
+void BatchSubmitter::Send(const RecordedBatch& b, const RecordedVertex* vertices, int vertexCount, const int* indices,
+                          int indexCount) {
     if (!clipKnown_ || b.clipped != clipped_ || (b.clipped && !(b.clip == clip_))) {
         SDL_Rect rect{b.clip.x, b.clip.y, b.clip.w, b.clip.h};
         SDL_RenderSetClipRect(renderer_, b.clipped ? &rect : nullptr);
@@ -60,15 +117,13 @@ void BatchSubmitter::Batch(const RecordedBatch& b) {
         clipped_ = b.clipped;
         clip_ = b.clip;
     }
-    const RecordedVertex* vertices = frame_.vertices.data() + b.firstVertex;
-    const int* indices = frame_.indices.data() + b.firstIndex;
     if (!raster_ || !b.texture ||
-        !raster_->Geometry(renderer_, b.texture, vertices, b.vertexCount, indices, b.indexCount, b.clipped ? &b.clip : nullptr,
+        !raster_->Geometry(renderer_, b.texture, vertices, vertexCount, indices, indexCount, b.clipped ? &b.clip : nullptr,
                            stats_.ownTriangles))
-        SDL_RenderGeometry(renderer_, b.texture, reinterpret_cast<const SDL_Vertex*>(vertices), b.vertexCount, indices,
-                           b.indexCount);
+        SDL_RenderGeometry(renderer_, b.texture, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount, indices,
+                           indexCount);
     stats_.drawCalls++;
-    stats_.triangles += b.indexCount / 3;
+    stats_.triangles += indexCount / 3;
 }
 
 StaticLayers::StaticLayers(SDL_Renderer* renderer) : renderer_(renderer), format_(SDL_PIXELFORMAT_ARGB8888) {}
@@ -235,7 +290,7 @@ bool StaticLayers::Compose(const FrameRecording& frame, const std::vector<char>&
     }
     clearRgba_ = PackRgba(clear);
     Clear(renderer_, clearRgba_);
-    BatchSubmitter submit(renderer_, frame, stats);
+    BatchSubmitter submit(renderer_, frame, stats, joined_);
     for (size_t i = 0; i < composed.size(); ++i) {
         if (!composed[i]) continue;
         submit.Item(frame.items[i]);
@@ -244,6 +299,7 @@ bool StaticLayers::Compose(const FrameRecording& frame, const std::vector<char>&
         composedBytes_.insert(composedBytes_.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(info.bytesAt),
                               bytes_.begin() + static_cast<std::ptrdiff_t>(info.bytesAt + info.bytesLen));
     }
+    submit.Finish();
     SDL_SetRenderTarget(renderer_, nullptr);
     stats.composed = true;
     return true;
@@ -274,7 +330,7 @@ void StaticLayers::Submit(const FrameRecording& frame, int width, int height, Co
             FreeTexture();
         }
     }
-    BatchSubmitter submit(renderer_, frame, stats, raster);
+    BatchSubmitter submit(renderer_, frame, stats, joined_, raster);
     if (!useComposite) {
         restorable_ = false;
         Clear(renderer_, rgba);

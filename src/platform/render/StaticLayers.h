@@ -49,6 +49,8 @@ public:
     }
     // Something was drawn on the target outside Submit: copy the whole composite next time.
     void TargetTouched() { restorable_ = false; }
+    // The buffers batches are joined in, for any submitter of this renderer's frames.
+    JoinedBatches& Joined() { return joined_; }
     // Bytes the composite texture holds (0 without one).
     size_t TextureBytes() const { return static_cast<size_t>(texWidth_) * texHeight_ * 4; }
 
@@ -109,6 +111,7 @@ private:
     };
     std::vector<LeftOut> leftOut_;
     std::vector<PixelRect> dirty_;    // where the last frame drew over the composite
+    JoinedBatches joined_;
 };
 
 }  // namespace engine

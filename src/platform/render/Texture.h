@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/Math.h"
+#include "platform/render/RenderTypes.h"
 
 struct SDL_Texture;
 
@@ -20,6 +21,9 @@ struct Texture {
     // Changes whenever the pixels do (0: unknown, never taken as unchanged): with `native`, it tells
     // the pixels a frame drew from new ones, even at an address a freed texture had.
     uint64_t revision = 0;
+    // The part of `native` that is this texture, in its uv (v up): all of it, or one image of an
+    // atlas page (then `native` and `revision` are the page's, and pixelWidth/Height the image's).
+    ScreenRect region = ScreenRect::Unit();
 };
 
 // A revision no texture has had before in this process.

@@ -26,6 +26,7 @@ struct TextureCache::Decode {
     size_t bytes = 0;
     RasterImage image;
     bool ok = false;
+    bool page = false;  // `file` is an atlas page, not an SVG
 };
 
 namespace {
@@ -116,12 +117,14 @@ void TextureCache::Destroy(uint32_t index) {
         s.decode->job->Cancel();
         decodingBytes_ -= s.decode->bytes;
     }
-    if (s.texture.native) SDL_DestroyTexture(s.texture.native);
-    stats_.bytes -= static_cast<size_t>(s.texture.pixelWidth) * s.texture.pixelHeight * 4;
+    const TextureHandle page = s.page;
+    if (!page && s.texture.native) SDL_DestroyTexture(s.texture.native);
+    if (!page) stats_.bytes -= static_cast<size_t>(s.texture.pixelWidth) * s.texture.pixelHeight * 4;
     stats_.textures--;
     if (s.keyed) byKey_.erase(s.key);
-    s = Slot{{}, nullptr, s.generation + 1 == 0 ? 1 : s.generation + 1, 0, false, false, {}};
+    s = Slot{{}, nullptr, s.generation + 1 == 0 ? 1 : s.generation + 1, 0, false, false, {}, {}};
     free_.push_back(index);
+    Release(page);
 }
 
 TextureCache::Slot* TextureCache::SlotOf(TextureHandle h) {
@@ -154,6 +157,23 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     }
     float s = RasterScaleOfBucket(size, bucket);
     const auto [w, h] = SvgRasterSize(size, s);
+    if (std::optional<uint64_t> hash = BakedArt::FileHash(file)) {
+        std::optional<BakedArt::AtlasPlace> place = BakedArt::AtlasPlaceOf(*hash, bucket);
+#ifdef __EMSCRIPTEN__
+        // No rasteriser here: the nearest bucket baked, as RasterizeSvg would take it.
+        if (!place && !BakedArt::HasBaked(file, bucket))
+            if (std::optional<int> nearest = BakedArt::NearestBucket(*hash, bucket))
+                place = BakedArt::AtlasPlaceOf(*hash, *nearest);
+        const bool fits = place.has_value();
+#else
+        const bool fits = place && place->width == w && place->height == h;
+#endif
+        if (fits) {
+            TextureHandle part = AcquireAtlasPart(resourcePath, place->page, place->x, place->y, place->width,
+                                                  place->height, size, key);
+            if (part) return part;
+        }
+    }
     if (batching_ && BakedArt::HasBaked(file, bucket)) return AcquireDecoded(resourcePath, file, bucket, s, w, h, size, std::move(key));
     RasterImage image;
     // A big raster of one colour (a dim behind a popup) is as good as a few pixels of it, and
@@ -215,12 +235,102 @@ TextureHandle TextureCache::AcquireDecoded(const std::string& resourcePath, cons
     return handle;
 }
 
+TextureHandle TextureCache::AcquirePage(const std::string& page) {
+    std::string key = "atlas:" + page;
+    if (TextureHandle h = Lookup(key)) return h;
+    if (failed_.count(key) || !device_.NativeRenderer()) return {};
+    stats_.misses++;
+    auto d = std::make_shared<Decode>();
+    d->file = BakedArt::Folder() + "/" + page;
+    d->resourcePath = page;
+    d->page = true;
+    int w = 0, h = 0;
+    // The size from the PNG header alone; the pixels come later (batched) or at once.
+    if (SDL_RWops* rw = SDL_RWFromFile(d->file.c_str(), "rb")) {
+        {
+            uint8_t header[24];
+            if (SDL_RWread(rw, header, 1, sizeof header) == sizeof header && header[1] == 'P' && header[2] == 'N' &&
+                header[3] == 'G') {
+                w = static_cast<int>(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]);
+                h = static_cast<int>(header[20] << 24 | header[21] << 16 | header[22] << 8 | header[23]);
+            }
+        }
+        SDL_RWclose(rw);
+    }
+    if (w <= 0 || h <= 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+        spdlog::error("Atlas page {}: missing or not a PNG", d->file);
+        failed_.insert(key);
+        return {};
+    }
+    SDL_Texture* t = SDL_CreateTexture(device_.NativeRenderer(), SDL_PIXELFORMAT_ARGB8888, device_.TextureAccess(), w, h);
+    if (!t) {
+        spdlog::error("Atlas page {}: no texture: {}", page, SDL_GetError());
+        return {};
+    }
+    device_.PrepareTexture(t);
+    d->bytes = static_cast<size_t>(w) * h * 4;
+    const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
+    if (!batching_) {
+        d->ok = LoadImagePixels(d->file, d->image) && d->image.width == w && d->image.height == h;
+        TextureHandle handle = Insert({t, w, h, size, 1}, std::move(key));
+        slots_[handle.index].decode = d;
+        decodingBytes_ += d->bytes;
+        Upload(slots_[handle.index]);
+        return handle;
+    }
+    UploadDecoded(false);
+    while (!decoding_.empty() && decodingBytes_ + d->bytes > kDecodingBytes) {
+        if (Slot* oldest = SlotOf(decoding_.front()); oldest && oldest->decode) Upload(*oldest);
+        decoding_.erase(decoding_.begin());
+    }
+    d->job = WorkerPool::ForFrame().Submit([d, w, h] {
+        d->ok = LoadImagePixels(d->file, d->image) && d->image.width == w && d->image.height == h;
+    });
+    TextureHandle handle = Insert({t, w, h, size, 1}, std::move(key));
+    slots_[handle.index].decode = d;
+    decoding_.push_back(handle);
+    decodingBytes_ += d->bytes;
+    return handle;
+}
+
+TextureHandle TextureCache::AcquireAtlasPart(const std::string& resourcePath, const std::string& page, int x, int y,
+                                             int w, int h, Vec2 size, std::string key) {
+    TextureHandle pageHandle = AcquirePage(page);
+    Slot* p = SlotOf(pageHandle);
+    if (!p) return {};
+    const Texture& pt = p->texture;
+    if (x + w > pt.pixelWidth || y + h > pt.pixelHeight) {
+        spdlog::error("SVG {}: its place in atlas page {} lies outside the page", resourcePath, page);
+        Release(pageHandle);
+        return {};
+    }
+    Texture part = pt;
+    part.pixelWidth = w;
+    part.pixelHeight = h;
+    part.size = size;
+    part.scale = static_cast<float>(w) / size.x;
+    const float pw = static_cast<float>(pt.pixelWidth), ph = static_cast<float>(pt.pixelHeight);
+    part.region = {x / pw, 1.0f - (y + h) / ph, w / pw, h / ph};
+    const uint64_t revision = pt.revision;
+    TextureHandle handle = Insert(part, std::move(key));
+    Slot& s = slots_[handle.index];
+    s.texture.revision = revision;  // the page's pixels: parts of one page batch together
+    s.page = pageHandle;
+    stats_.bytes -= static_cast<size_t>(w) * h * 4;  // the page holds the memory
+    return handle;
+}
+
 void TextureCache::Upload(Slot& s) {
     std::shared_ptr<Decode> d = std::move(s.decode);
     s.decode = nullptr;
     decodingBytes_ -= d->bytes;
-    d->job->Wait();
-    if (!d->ok) {
+    if (d->job) d->job->Wait();
+    if (!d->ok && d->page) {
+        spdlog::error("Atlas page {}: could not be read", d->file);
+        d->image.width = s.texture.pixelWidth;
+        d->image.height = s.texture.pixelHeight;
+        d->image.argb.assign(static_cast<size_t>(d->image.width) * d->image.height, 0);  // clear, not garbage
+    } else if (!d->ok) {
         // A damaged or mismatched baked file: drawn from the SVG, at the size the texture has.
         stats_.rasterised++;
         Log::Debug("SVG {} at bucket {}: baked image unusable, rasterising", d->resourcePath, d->bucket);
@@ -330,11 +440,15 @@ int TextureCache::RefCount(TextureHandle h) const {
 int TextureCache::UnloadUnused() {
     failed_.clear();  // a file may have been made since (generated content)
     int n = 0;
-    for (uint32_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].live && slots_[i].refs == 0) {
-            Destroy(i);
-            n++;
-        }
+    // Again while some went: an image unloaded lets its atlas page go too.
+    for (int before = -1; before != n;) {
+        before = n;
+        for (uint32_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].live && slots_[i].refs == 0) {
+                Destroy(i);
+                n++;
+            }
+    }
     return n;
 }
 

@@ -96,9 +96,15 @@ private:
         bool live = false;
         bool keyed = false;  // dynamic textures have no key and go at their last release
         std::string key;
+        TextureHandle page;  // an image of this atlas page, whose texture it shares (held once)
     };
     TextureHandle AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket, float rasterScale,
                                  int w, int h, Vec2 size, std::string key);
+    // The atlas page `page` (a file of the baked art folder), decoded on a worker in a batch.
+    TextureHandle AcquirePage(const std::string& page);
+    // An image of a page: the page's texture, one region of it.
+    TextureHandle AcquireAtlasPart(const std::string& resourcePath, const std::string& page, int x, int y, int w, int h,
+                                   Vec2 size, std::string key);
     // Uploads decoded pixels: every pending decode when `wait`, else those already done.
     void UploadDecoded(bool wait);
     void Upload(Slot& s);
