@@ -6,6 +6,7 @@
 #include "gameplay/Level.h"
 #include "locale/Language.h"
 #include "mixes/MixStage.h"
+#include "navigation/BackCloses.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Ui.h"
 #include "progression/BonusCombos.h"
@@ -19,7 +20,18 @@ using namespace engine;
 
 namespace {
 std::string g_lastAnnounced;
+
+// A popup's title: the first text under it with something to show, depth first.
+std::string FirstText(Transform* t) {
+    if (auto* label = t->gameObject()->GetComponent<Text>(); label && !label->text.empty()) return label->Shown();
+    for (int i = 0; i < t->childCount(); ++i) {
+        Transform* child = t->GetChild(i);
+        if (!child->gameObject()->activeSelf()) continue;
+        if (std::string s = FirstText(child); !s.empty()) return s;
+    }
+    return "";
 }
+}  // namespace
 
 void Announce(const std::string& text) {
     g_lastAnnounced = text;
@@ -49,6 +61,13 @@ void Announcer::Update() {
     if (screen != screen_) {
         screen_ = screen;
         if (!screen.empty()) Announce(screen);
+    }
+    BackCloses* front = BackCloses::Front();
+    GameObject* popup = front ? front->gameObject() : nullptr;
+    if (popup != popup_.Get()) {
+        popup_ = Handle<GameObject>(popup);
+        if (popup)
+            if (std::string title = FirstText(popup->transform()); !title.empty()) Announce(title);
     }
 
     if (!level) {

@@ -1,5 +1,6 @@
 // Tells a screen reader where the player is and what changed: the screen shown (room, level list,
-// a level), beats placed, removed, muted or played alone, and combos found. It watches rather
+// a level), the popup in front (by its title), beats placed, removed, muted or played alone, and
+// combos found. It watches rather
 // than being told, so the game's own classes need not know it.
 #pragma once
 #include <string>
@@ -16,6 +17,7 @@ public:
 
 private:
     std::string screen_;
+    engine::Handle<engine::GameObject> popup_;
     engine::Handle<engine::GameObject> level_;
     StageState stage_;
     int combo_ = -1;

@@ -26,8 +26,7 @@ bool SettingsPanel::IsOpen() const { return _panel.Get() && _panel->activeSelf()
 
 void SettingsPanel::OnOpen() {
     if (auto* p = _panel.Get()) p->SetActive(true);
-    Refresh();
-    Device::Announce(locale::Tr("SETTINGS"));
+    Refresh();  // the announcer names the panel by its title, as every popup
 }
 
 void SettingsPanel::OnClose() {

@@ -172,6 +172,7 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
     EXPECT_FALSE(afterShop.Active(shop));
     EXPECT_TRUE(afterShop.Active(room));
     EXPECT_TRUE(ask.Active(quit));
+    EXPECT_EQ(ask.Field("Main/Managers", "Announcer", "last"), Json("LEAVE LOOPROOM?")) << "a popup is announced by its title";
     EXPECT_FALSE(stay.Active(quit));
     EXPECT_TRUE(stay.Active(room));
     EXPECT_NE(ReadFile(dir / "keys" / "log.txt").find("Quit from the room screen"), std::string::npos)

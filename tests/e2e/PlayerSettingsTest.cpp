@@ -64,6 +64,7 @@ TEST(PlayerSettings, LanguageVolumesAndMotionAreAppliedStoredAndKeptOverARestart
     EXPECT_TRUE(opened.Active(kPanel));
     EXPECT_EQ(opened.Text(kPanel + "/Language/Value"), "English");
     EXPECT_EQ(opened.Text(kPanel + "/Music/Value"), "100%");
+    EXPECT_EQ(opened.Field("Main/Managers", "Announcer", "last"), Json("SETTINGS")) << "a popup is announced by its title";
 
     Dump german(dir / "first" / "german.json");
     EXPECT_EQ(german.Text(kPanel + "/Language/Value"), "Deutsch");
