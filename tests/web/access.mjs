@@ -1,14 +1,14 @@
 // The page's language and its live region in Debian's Chromium (desktop, mouse): `lang` follows the
 // browser's languages at the start and the game's language when it is changed in the settings, and
 // is kept over a reload; the polite live region's text changes when a beat is placed, a combo is
-// found and a popup opens, in the player's language.
+// found and a popup opens (the settings, the question before leaving), in the player's language.
 //
 //   node tests/web/access.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  centreOf, check, DESKTOP, drag, dump, finish, launch, pressObject, requireWebBuild, serve, shown, SLOW, waitFor,
+  check, DESKTOP, finish, launch, pressObject, requireWebBuild, serve, shown, SLOW, waitFor,
   waitForReady, watchPage,
 } from './support.mjs';
 
@@ -64,32 +64,35 @@ async function run(browser, base) {
   const { errors } = watchPage(page, base, path.join(out, 'access_console.txt'));
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   await waitForReady(page);
-  let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
+  await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
   check(await lang(page) === 'de', `the page is in the browser's language at the start (lang="${await lang(page)}")`);
 
   await page.waitForTimeout(800);
   await pressObject(page, false, ROOM_PLAY);
-  d = await waitFor(page, 'level 1', (x) => shown(x, beat(1)) && shown(x, slot(1)), 20);
+  await waitFor(page, 'level 1', (x) => shown(x, beat(1)) && shown(x, slot(1)), 20);
   await page.waitForTimeout(1500);
   const r = await region(page);
   check(r && r.role === 'status' && r.live === 'polite', `the live region is a polite status (${JSON.stringify(r)})`);
   const level = await announced(page, 0, 'the level is announced', (t) => t === 'Level 1', 5);
   check(level !== undefined, `the level is announced: "${level}"`);
 
-  // A beat placed, in German ("{0} ist auf der Bühne").
+  // A beat placed, in German ("{0} ist auf der Bühne"). Placed by taps (the card, then the slot):
+  // Playwright's mouse drag sends its press, moves and release within one frame of the game.
+  const place = async (b, s) => {
+    await pressObject(page, false, beat(b));
+    await page.waitForTimeout(400);
+    await pressObject(page, false, slot(s));
+  };
   let from = (await spoken(page)).length;
-  d = await dump(page);
-  await drag(page, false, await centreOf(page, d, beat(2)), await centreOf(page, d, slot(1)));
+  await place(2, 1);
   const placed = await announced(page, from, 'a placed beat is announced', (t) => / ist auf der Bühne$/.test(t), 5);
   check(placed !== undefined, `a placed beat is announced: "${placed}"`);
 
   // Beats 2, 7 and 11 are a combo; it is found when it plays, from a loop boundary on.
   from = (await spoken(page)).length;
-  for (const [b, s] of [[7, 2], [11, 3]]) {  // by taps this time: the card, then the slot
+  for (const [b, s] of [[7, 2], [11, 3]]) {
     await page.waitForTimeout(800);
-    await pressObject(page, false, beat(b));
-    await page.waitForTimeout(400);
-    await pressObject(page, false, slot(s));
+    await place(b, s);
   }
   await page.waitForTimeout(600);
   await page.screenshot({ path: path.join(out, 'access_placed.png') });
@@ -134,6 +137,12 @@ async function run(browser, base) {
   await waitForReady(page);
   await waitFor(page, 'the room screen after the reload', (x) => shown(x, ROOM_PLAY), 40);
   check(await lang(page) === 'en', `the language picked is kept over a reload (lang="${await lang(page)}")`);
+  // Any popup, by its title: the back key on the room screen asks before leaving.
+  await page.waitForTimeout(800);
+  from = (await spoken(page)).length;
+  await page.keyboard.press('Escape');
+  const asked = await announced(page, from, 'the quit popup is announced', (t) => t === 'LEAVE LOOPROOM?', 5);
+  check(asked !== undefined, `the quit popup is announced by its title: "${asked}"`);
 
   const pageErrors = await page.evaluate(() => window.looproom.errors);
   check(errors.length === 0 && pageErrors.length === 0, `no uncaught error${errors.length + pageErrors.length ? ': ' + [...errors, ...pageErrors].join(' | ') : ''}`);
