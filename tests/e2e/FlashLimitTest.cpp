@@ -1,6 +1,6 @@
 // No part of the game flashes more than three times a second, measured on every frame of a played
-// level at 60 frames a second: a combo found, the stage filled and its celebration (the lights
-// pulse, the dancers jump, the banner), with motion as it is by default.
+// level at 60 frames a second: the stage filled and its celebration (the lights pulse, the dancers
+// jump, the banner), then a combo found and its scene, with motion as it is by default.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,16 +79,17 @@ TEST(FlashLimit, APlayedLevelNeverFlashesMoreThanThreeTimesASecond) {
         std::snprintf(at, sizeof at, "at %.1f ", 1.2 + 0.7 * i);
         script += at + std::string("drag-object ") + beat(beats[i]) + " " + slot(i + 1) + " 0.3\n";
     }
-    const int first = 60, last = 60 * 11;  // from 1 s to 11 s
+    const int first = 60, last = 60 * 15;  // from 1 s to 15 s: the combo's scene plays from about 10 s
     for (int f = first; f < last; ++f) {
         char line[64];
         std::snprintf(line, sizeof line, "at %.5f screenshot f%04d.png\n", (f + 0.5) / 60, f);
         script += line;
     }
-    script += "at 11.1 quit\n";
+    script += "at 15.1 quit\n";
     ASSERT_EQ(RunScript(dir / "run", dir / "data", script, "--level 1 --size 270x480"), 0) << ReadFile(dir / "run" / "log.txt");
     const std::string log = ReadFile(dir / "run" / "log.txt");
     ASSERT_NE(log.find("Full stage celebrated"), std::string::npos) << "the celebration must be among the frames";
+    ASSERT_NE(log.find("Combo found"), std::string::npos) << "and the combo's scene";
 
     std::vector<engine::RasterImage> shots(last - first);
     std::vector<flash_check::Frame> frames;
