@@ -1,6 +1,6 @@
 // No part of the game flashes more than three times a second, measured on every frame of a played
 // level at 60 frames a second: the stage filled and its celebration (the lights pulse, the dancers
-// jump, the banner), then a combo found and its scene, with motion as it is by default.
+// jump, the banner), then a combo found and its scene, with motion as it is by default and reduced.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +9,9 @@
 
 #include "../support/FlashCheck.h"
 #include "../support/GameRun.h"
+#include "access/AccessSettings.h"
 #include "platform/render/SvgRaster.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 
@@ -86,26 +88,36 @@ TEST(FlashLimit, APlayedLevelNeverFlashesMoreThanThreeTimesASecond) {
         script += line;
     }
     script += "at 15.1 quit\n";
-    ASSERT_EQ(RunScript(dir / "run", dir / "data", script, "--level 1 --size 270x480"), 0) << ReadFile(dir / "run" / "log.txt");
-    const std::string log = ReadFile(dir / "run" / "log.txt");
-    ASSERT_NE(log.find("Full stage celebrated"), std::string::npos) << "the celebration must be among the frames";
-    ASSERT_NE(log.find("Combo found"), std::string::npos) << "and the combo's scene";
 
-    std::vector<engine::RasterImage> shots(last - first);
-    std::vector<flash_check::Frame> frames;
-    for (int f = first; f < last; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%04d.png", f);
-        engine::RasterImage& shot = shots[f - first];
-        ASSERT_TRUE(engine::LoadImagePixels((dir / "run" / name).string(), shot)) << name;
-        fs::remove(dir / "run" / name);
-        frames.push_back({shot.width, shot.height, &shot.argb});
+    // Reduced motion calms more still; the default is the one that must be measured.
+    for (const bool reduced : {false, true}) {
+        const std::string motion = reduced ? "reduced motion" : "default motion";
+        const fs::path run = dir / (reduced ? "reduced" : "default"), data = run / "data";
+        fs::create_directories(data);
+        ASSERT_TRUE(engine::Prefs::Open((data / "prefs.sqlite").string()));
+        engine::Prefs::Get().SetBool(AccessSettings::ReducedMotionKey, reduced);
+        engine::Prefs::Close();
+        ASSERT_EQ(RunScript(run, data, script, "--level 1 --size 270x480"), 0) << ReadFile(run / "log.txt");
+        const std::string log = ReadFile(run / "log.txt");
+        ASSERT_NE(log.find("Full stage celebrated"), std::string::npos) << motion << ": the celebration must be among the frames";
+        ASSERT_NE(log.find("Combo found"), std::string::npos) << motion << ": and the combo's scene";
+
+        std::vector<engine::RasterImage> shots(last - first);
+        std::vector<flash_check::Frame> frames;
+        for (int f = first; f < last; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%04d.png", f);
+            engine::RasterImage& shot = shots[f - first];
+            ASSERT_TRUE(engine::LoadImagePixels((run / name).string(), shot)) << name;
+            fs::remove(run / name);
+            frames.push_back({shot.width, shot.height, &shot.argb});
+        }
+        const flash_check::Result r = flash_check::Measure(frames);
+        std::printf("%s: most opposing changes in one second over a quarter field: %d (from %.2f s, at %d,%d)\n",
+                    motion.c_str(), r.worstChanges, (first + r.worstFrame) / 60.0, r.worstX, r.worstY);
+        EXPECT_TRUE(r.Passes()) << motion << ": " << r.worstChanges << " opposing changes in the second from "
+                                << (first + r.worstFrame) / 60.0 << " s, in the field at " << r.worstX << "," << r.worstY;
     }
-    const flash_check::Result r = flash_check::Measure(frames);
-    std::printf("most opposing changes in one second over a quarter field: %d (from %.2f s, at %d,%d)\n", r.worstChanges,
-                (first + r.worstFrame) / 60.0, r.worstX, r.worstY);
-    EXPECT_TRUE(r.Passes()) << r.worstChanges << " opposing changes in the second from " << (first + r.worstFrame) / 60.0
-                            << " s, in the field at " << r.worstX << "," << r.worstY;
 }
 
 }  // namespace
