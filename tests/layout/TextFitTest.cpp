@@ -64,24 +64,51 @@ Json ReadJson(const fs::path& p) {
 
 const fs::path kResources = LOOPROOM_RESOURCES_DIR;
 
-// Strings the code puts into texts, by the component and field that name the text.
-std::map<std::pair<std::string, std::string>, std::vector<std::string>> RuntimeStrings() {
-    std::vector<std::string> combos;
+// A text as the code makes it: a message of the catalogue with its arguments filled in, each
+// argument a message too (a number or a name has no translation and stays as it is).
+struct Message {
+    std::string id;
+    std::vector<Message> args = {};
+};
+
+std::string Shown(const text_fit::Catalogue& lang, const Message& m) {
+    std::vector<std::string> args;
+    for (const Message& a : m.args) args.push_back(Shown(lang, a));
+    return args.empty() ? lang.translate(m.id) : locale::Format(lang.translate(m.id), args);
+}
+
+// Strings the code puts into texts, by the component and field that name the text, with the
+// longest arguments they take.
+std::map<std::pair<std::string, std::string>, std::vector<Message>> RuntimeStrings() {
+    std::vector<Message> combos;
     for (auto& e : fs::directory_iterator(kResources / "Levels" / "Combos")) {
         Json list = ReadJson(e.path());
-        for (auto& c : list["fields"]["Combos"]) combos.push_back(c["Name"]);
+        for (auto& c : list["fields"]["Combos"]) combos.push_back({c["Name"]});
     }
     // The longest a mix name may be (40 bytes), in words as a player types them.
-    const std::string longMix = "Saturday night at the warehouse, take 12";
+    const Message longMix{"Saturday night at the warehouse, take 12"};
     return {
         {{"BonusCombos", "_bannerName"}, combos},
-        {{"BonusCombos", "_bannerTitle"}, {"COMBO FOUND!", "BONUS!"}},
+        {{"BonusCombos", "_bannerTitle"}, {{"COMBO FOUND!"}, {"BONUS!"}}},
         {{"BonusUnlock", "_label"}, combos},
-        {{"RoomPopup", "roomTittleText"}, {"LIVING ROOM", "BATHROOM", "BEDROOM"}},
-        {{"CoinCounter", "_amount"}, {"99999"}},
+        {{"RoomPopup", "roomTittleText"}, {{"LIVING ROOM"}, {"BATHROOM"}, {"BEDROOM"}}},
+        {{"CoinCounter", "_amount"}, {{"99999"}}},
         {{"MixPlayer", "_bannerText"}, {longMix}},
         {{"MixPlayer", "_cardName"}, {longMix}},
-        {{"MixPlayer", "_messageText"}, {"This mix needs a level you have not opened yet."}},
+        {{"MixPlayer", "_cardTagline"}, {{"Level {0} \xC2\xB7 a mix made in Looproom", {{"8"}}}}},
+        {{"MixPlayer", "_messageText"},
+         {{"This mix needs a level you have not opened yet."},
+          {"A mix name has at most {0} characters", {{"40"}}},
+          {"Remixing \"{0}\": the stage is yours", {longMix}},
+          {"The mix keeps its name: {0}", {{"the name holds a control character"}}},
+          {"This mix link cannot be played: {0}",
+           {{"the link is from another version of the game (mix link version {0})", {{"12"}}}}},
+          {"This mix file cannot be played: {0}", {{"the file is damaged (nested deeper than {0} levels)", {{"256"}}}}},
+          {"The export failed: {0}", {{"the export stopped (code {0})", {{"139"}}}}}}},
+        {{"SyncCalibration", "_status"},
+         {{"Heard {0} ms late: the dancers now wait for it", {{"500"}}},
+          {"Heard {0} ms early: the dancers now move sooner", {{"250"}}},
+          {"No offset: tap along to set one"}}},
     };
 }
 
@@ -170,9 +197,9 @@ TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheF
     // references (paths from the scene root).
     std::map<std::string, Text*> byPath;
     for (Text* t : texts) byPath[PathOf(t->gameObject())] = t;
-    std::map<Text*, std::vector<std::string>> shown;
+    std::map<Text*, std::vector<Message>> shown;
     for (Text* t : texts)
-        if (!t->text.empty()) shown[t].push_back(t->text);
+        if (!t->text.empty()) shown[t].push_back({t->text});
     const auto runtime = RuntimeStrings();
     Json dump = Templates::DumpScene(0, 0);
     for (auto& o : dump["objects"])
@@ -188,8 +215,8 @@ TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheF
             if (type == "CoinOffer" && c["fields"].contains("_priceLabel") && c["fields"]["_priceLabel"].is_string())
                 if (auto it = byPath.find(c["fields"]["_priceLabel"].get<std::string>()); it != byPath.end()) {
                     const int price = c["fields"].value("Price", 0);
-                    shown[it->second].push_back(std::to_string(price));
-                    shown[it->second].push_back("NEED " + std::to_string(price));
+                    shown[it->second].push_back({std::to_string(price)});
+                    shown[it->second].push_back({"NEED " + std::to_string(price)});
                 }
         }
 
@@ -206,8 +233,8 @@ TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheF
                     }))
                     continue;
                 const std::string own = t->text;
-                for (const std::string& str : strings) {
-                    t->text = lang.translate(str);
+                for (const Message& str : strings) {
+                    t->text = Shown(lang, str);
                     SceneRenderer::PlacedText p = renderer->PlaceText(t, view);
                     if (!p.layout) continue;
                     const std::string where = PathOf(t->gameObject());
