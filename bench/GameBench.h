@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/LaunchRequest.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/device/Log.h"
@@ -59,7 +60,7 @@ public:
         engine::HostConfig cfg;
         cfg.headless = true;
         cfg.dataDir = dir_.string();
-        cfg.startLevel = startLevel;
+        cfg.launch = LaunchRequest{.startLevel = startLevel};
         cfg.drawEveryFrame = drawEveryFrame;
         if (width > 0) {
             cfg.width = width;

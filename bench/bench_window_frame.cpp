@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "foundation/LaunchRequest.h"
 #include "FullStage.h"
 #include "gameplay/GameController.h"
 #include "platform/core/Time.h"
@@ -43,7 +44,7 @@ engine::HostLoop* WindowedGame() {
     cfg.width = 1080;
     cfg.height = 1920;
     cfg.dataDir = dir.string();
-    cfg.startLevel = 1;
+    cfg.launch = LaunchRequest{.startLevel = 1};
     host = std::make_unique<engine::HostLoop>(cfg);
     if (!host->Begin(&hostError)) {
         host.reset();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Headless runs whose outputs must not change when code is only moved or restructured: the screen
 # tour of bench_session_memory (screenshots, dump, log) and each level opened with --level N, beats
-# dropped on the stage, audio recorded, screenshots and a dump taken.
+# dropped on the stage, audio recorded, screenshots and a dump taken; then a mix opened and
+# rendered from the command line.
 #   bench/identical_runs.sh BUILD_DIR OUT_DIR          make the runs
 #   bench/identical_runs.sh --compare DIR_A DIR_B      cmp every file of A with B
 set -euo pipefail
@@ -82,6 +83,25 @@ for n in $(seq 1 "$levels"); do
     (cd "$d" && "$bin" --headless --seed 7 --data-dir data --level "$n" --script script.txt --log run.log \
         --record-audio mix.wav > stdout.log 2>&1) || { echo "level $n failed, see $d"; exit 1; }
 done
+# The launch paths: a mix file and a damaged link opened at the start (screenshots and audio of the
+# replay, the refusal on the level list), the same file as a square video's replay, and rendered.
+d="$out/mixes" && mkdir -p "$d"
+cat > "$d/groove.mix.json" <<'MIX'
+{"format": "looproom-mix", "version": 1, "name": "First groove", "level": 1, "created": "2026-01-01T12:00:00Z",
+ "countIn": [],
+ "loops": [{"slots": "1 - - - - -"}, {"slots": "1 2 - - - -"},
+           {"slots": "1 2 3 - - -", "changes": [{"at": 88200, "slots": "1 2m 3 - - -"}]},
+           {"slots": "1m 2m 3m 4 - -", "solo": 4}]}
+MIX
+printf 'at 4 screenshot s4.png\nat 9 screenshot s9.png\nat 14 dump state.json\nat 16 quit\n' > "$d/script.txt"
+for run in "open:--open-mix groove.mix.json" "square:--open-mix groove.mix.json --video-shape square" \
+           "refused:--open-mix #mix=AAAA"; do
+    name=${run%%:*} && mkdir -p "$d/$name"
+    (cd "$d" && "$bin" --headless --seed 7 --data-dir "$name/data" --script script.txt --log "$name/run.log" \
+        --record-audio "$name/mix.wav" ${run#*:} > "$name/stdout.log" 2>&1) || { echo "mix run $name failed"; exit 1; }
+    for f in s4.png s9.png state.json; do mv "$d/$f" "$d/$name/$f"; done
+done
+(cd "$d" && "$bin" --seed 7 --render-mix groove.mix.json --out render.wav > render.log 2>&1) || { echo "render failed"; exit 1; }
 # The data folders hold timestamps of the wall clock; the outputs above are what must match.
 find "$out" -type d -name data -prune -exec rm -rf {} +
 echo "runs in $out"

@@ -119,7 +119,7 @@ std::optional<HostOptions> HostOptions::Parse(const std::vector<std::string>& ar
           },
           "portrait or square"}},
         {"--level",
-         {[&](const std::string& v) { return ParseInt(v, c.startLevel) && c.startLevel >= 1; },
+         {[&](const std::string& v) { return ParseInt(v, o.startLevel) && o.startLevel >= 1; },
           "a level number >= 1"}},
         {"--safe-area",
          {[&](const std::string& v) {

@@ -14,6 +14,7 @@ struct HostOptions {
     std::string renderMix;    // --render-mix FILE.mix.json
     std::string renderOut;    // --out FILE.{wav,ogg,mp3,m4a,mp4}
     std::string videoShape;   // --video-shape portrait|square; empty: not given
+    int startLevel = 0;       // --level N; 0: not given
     bool sizeGiven = false;
 
     // nullopt with `error` set on an unknown option, a missing or bad value.

@@ -4,21 +4,24 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "foundation/LaunchRequest.h"
 #include "mixes/MixLibrary.h"
-#include "host/LaunchOptions.h"
 #include "mixes/MixRender.h"
 #include "platform/video/MediaEncoder.h"
 
 std::optional<int> RenderCommand::Prepare(HostOptions& options) {
     engine::HostConfig& c = options.config;
+    LaunchRequest launch;
+    launch.startLevel = options.startLevel;
     VideoShape shape = VideoShape::Portrait;
     if (!options.videoShape.empty()) {
         MixRender::ParseShape(options.videoShape, shape);
-        engine::LaunchOptions::videoShape = options.videoShape;
+        launch.videoShape = options.videoShape;
     }
     if (options.renderMix.empty()) {
-        if (!options.openMix.empty()) engine::LaunchOptions::openMix = options.openMix;
+        launch.link = options.openMix;
         if (!options.videoShape.empty() && !options.sizeGiven) MixRender::ShapeSize(shape, c.width, c.height);
+        c.launch = std::move(launch);
         return std::nullopt;
     }
     engine::MediaKind kind;
@@ -45,7 +48,7 @@ std::optional<int> RenderCommand::Prepare(HostOptions& options) {
     c.headless = true;
     if (kind == engine::MediaKind::Mp4) {
         MixRender::ShapeSize(shape, c.width, c.height);
-        engine::LaunchOptions::videoShape = shape == VideoShape::Square ? "square" : "portrait";
+        launch.videoShape = shape == VideoShape::Square ? "square" : "portrait";
     }
     c.seconds = mix->Seconds() + 4 + 30;  // the count-in loop, the title card, loading
     if (c.dataDir.empty()) {
@@ -56,8 +59,9 @@ std::optional<int> RenderCommand::Prepare(HostOptions& options) {
         }
         dataDir_ = c.dataDir = pattern;
     }
-    engine::LaunchOptions::openMix = options.renderMix;
-    engine::LaunchOptions::renderMixOut = options.renderOut;
+    launch.mix = std::make_shared<const Mix>(std::move(*mix));
+    launch.renderOut = options.renderOut;
+    c.launch = std::move(launch);
     return std::nullopt;
 }
 

@@ -6,8 +6,8 @@
 //   timings     {firstFrame, ...} page times in ms (performance.now()) of start-up milestones
 // The canvas fills the page's height in portrait (at most 9:16 wide) at the device pixel ratio and
 // follows resizes and rotation. Every committed preference write, and the page being hidden or
-// left, copies the data folder to IndexedDB. An address fragment "#mix=..." at start, or
-// arriving later (hashchange), opens that mix (LaunchOptions).
+// left, copies the data folder to IndexedDB. The address fragment at start, and each one arriving
+// later (hashchange), is a link handed to the game (HostLinks), which decides what it opens.
 //
 // RunProgram is the other use of the module: in a Web Worker started by ChildProcessBrowser, the
 // game as a command (looproom --render-mix ...) runs headless and reports its exit code to the

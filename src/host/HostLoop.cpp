@@ -22,7 +22,6 @@
 #include "platform/core/Time.h"
 #include "platform/runtime/Runtime.h"
 #include "host/FramePacer.h"
-#include "host/LaunchOptions.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/scene/Camera.h"
@@ -184,7 +183,8 @@ bool HostLoop::Begin(std::string* error) {
         return fail("--record-audio " + config_.recordAudioPath + ": cannot be written");
     mixer.BeginFrame(config_.headless ? sampleBase_ : mixer.SuggestFrameSample());
 
-    LaunchOptions::startLevel = config_.startLevel;
+    Launch::Set(config_.launch);
+    if (!config_.link.empty()) HostLinks::Give(config_.link);
     Device::SetSafeArea(config_.safeArea);
     if (!config_.mainScene.empty()) {
         InstantiateResult r = Templates::Instantiate(config_.mainScene);

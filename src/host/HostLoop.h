@@ -18,6 +18,7 @@
 // kEpoch + unscaled game time (local offset forced to UTC), the mixer renders 735 frames a step
 // and web results and SDK notifications arrive on frames fixed by game time.
 #pragma once
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -53,7 +54,8 @@ struct HostConfig {
     double outputLatency = -1;       // seconds the audio output is said to lag (--output-latency); < 0: as the device reports
     std::optional<bool> online;      // forced reachability; empty: forced online headless, real windowed
     std::string servicesPath;        // --services overrides; empty: settings assets only
-    int startLevel = 0;              // LaunchOptions::startLevel
+    std::any launch;                 // what the run was started to do, in the game's type (engine::Launch)
+    std::string link;                // a link the program starts with (a page's address): HostLinks
     SafeAreaInsets safeArea;         // notch and corner insets in screen pixels (desktop: none)
     std::string mainScene = "Scenes/Main";  // template loaded at start; empty: none
     bool startServices = true;       // false: leave Services alone (a test may run its own)

@@ -17,7 +17,6 @@
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
-#include "host/LaunchOptions.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/storage/Prefs.h"
@@ -161,9 +160,8 @@ void ProgramSlice() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_data_ready() {
     if (char* fragment = lr_browser_fragment()) {
-        const std::string text = fragment;
+        g_config.link = fragment;
         std::free(fragment);
-        if (text.find("mix=") != std::string::npos) LaunchOptions::openMix = text;
     }
     int w = 0, h = 0;
     lr_browser_canvas_size(&w, &h);
@@ -222,10 +220,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_type(const char* text) {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lr_browser_open_link(const char* fragment) {
-    const std::string text = fragment ? fragment : "";
-    if (text.find("mix=") == std::string::npos) return;  // the page's own anchors, or the fragment cleared
-    if (LaunchOptions::onOpenMix) LaunchOptions::onOpenMix(text);
-    else LaunchOptions::openMix = text;  // not started yet: the start opens it
+    HostLinks::Give(fragment ? fragment : "");
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lr_browser_dump() {

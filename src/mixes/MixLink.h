@@ -27,6 +27,8 @@ public:
     // Whole link: the page's own address in a browser (Device::PageAddress), else kWebAddress,
     // + "#mix=" + Encode.
     static std::string Link(const Mix& mix);
+    // Whether `text` names a mix (holds "mix="): what a link handed to the game must hold to open one.
+    static bool Names(const std::string& text) { return text.find(kFragmentKey) != std::string::npos; }
     // Accepts a whole link, "#mix=...", "mix=..." or the bare payload. nullopt with `error` set
     // to a readable sentence when it is not a mix link or does not decode.
     static std::optional<Mix> Decode(const std::string& link, std::string* error);

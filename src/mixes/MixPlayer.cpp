@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "foundation/LaunchRequest.h"
 #include "foundation/SectionSettings.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
@@ -18,7 +19,6 @@
 #include "platform/core/Time.h"
 #include "platform/device/Log.h"
 #include "platform/runtime/Host.h"
-#include "host/LaunchOptions.h"
 #include "platform/render/OrthoCamera.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
@@ -30,7 +30,7 @@ using namespace engine;
 namespace {
 GamePlay* Screen() { return UIController::Instance()->GamePlay.Get(); }
 Level* LiveLevel() { return GameController::Instance()->CurrentLevel.Get(); }
-bool Rendering() { return !LaunchOptions::renderMixOut.empty(); }
+bool Rendering() { return !LaunchRequest::Current().renderOut.empty(); }
 }  // namespace
 
 MixPlayer::MixPlayer() = default;
@@ -71,34 +71,40 @@ void MixPlayer::Play(const Mix& mix, Callback onEnded) {
 void MixPlayer::Launch(const std::string& linkOrPath) {
     std::string error;
     std::optional<Mix> mix;
-    const bool isFile = linkOrPath.find("mix=") == std::string::npos && std::filesystem::is_regular_file(linkOrPath);
+    const bool isFile = !MixLink::Names(linkOrPath) && std::filesystem::is_regular_file(linkOrPath);
     if (isFile) mix = MixLibrary::Load(linkOrPath, &error);
     else mix = MixLink::Decode(linkOrPath, &error);
     if (!mix) {
         Refuse(locale::Format(isFile ? locale::Tr("This mix file cannot be played: {0}") : locale::Tr("This mix link cannot be played: {0}"), {error}));
         return;
     }
+    Launch(*mix);
+}
+
+void MixPlayer::Launch(const Mix& mix) {
     if (Rendering()) {
+        std::string error;
         render_ = std::make_unique<MixRender>();
         const int w = static_cast<int>(Camera::screenPixels.x), h = static_cast<int>(Camera::screenPixels.y);
         MediaTags tags;
-        tags.title = mix->name;
+        tags.title = mix.name;
         tags.artist = tags.album = MixRender::kArtist;
-        tags.comment = "Level " + std::to_string(mix->level);
-        if (!render_->Open(LaunchOptions::renderMixOut, w, h, tags, &error)) {
+        tags.comment = "Level " + std::to_string(mix.level);
+        if (!render_->Open(LaunchRequest::Current().renderOut, w, h, tags, &error)) {
             render_.reset();
             Refuse(error);
             return;
         }
     }
-    BeginReplay(*mix);
+    BeginReplay(mix);
 }
 
 void MixPlayer::Start() {
     Handle<MixPlayer> self(this);
-    LaunchOptions::onOpenMix = [self](const std::string& link) {
-        if (auto* p = self.Get()) p->OpenLink(link);
-    };
+    // The page's own anchors, or its fragment cleared, open nothing.
+    HostLinks::SetHandler([self](const std::string& link) {
+        if (auto* p = self.Get(); p && MixLink::Names(link)) p->OpenLink(link);
+    });
 }
 
 void MixPlayer::OpenLink(const std::string& link) {
@@ -353,7 +359,7 @@ void MixPlayer::FinishRender() {
     }
     std::printf("progress 1.00\n");
     std::fflush(stdout);
-    Log::Info("Mixes: rendered " + LaunchOptions::renderMixOut);
+    Log::Info("Mixes: rendered " + LaunchRequest::Current().renderOut);
     Application::Quit(0);
 }
 
@@ -386,7 +392,7 @@ std::string MixPlayer::RemixOf() const {
 }
 
 void MixPlayer::OnDestroy() {
-    LaunchOptions::onOpenMix = nullptr;
+    HostLinks::SetHandler(nullptr);
     if (render_) render_->Abort();
 }
 

@@ -39,10 +39,11 @@ public:
 
     // From My mixes: fades to the stage and replays; `onEnded` after the replay (or a refusal).
     void Play(const Mix& mix, Callback onEnded = {});
-    // At start-up (LaunchOptions): a link or a .mix.json path; with LaunchOptions::renderMixOut
-    // the replay is rendered to that file and the game quits.
+    // At start-up (LaunchRequest): a link or a .mix.json path, or the mix itself; with
+    // LaunchRequest::renderOut the replay is rendered to that file and the game quits.
     void Launch(const std::string& linkOrPath);
-    // A link handed over while the game runs (LaunchOptions::onOpenMix): whatever is on screen
+    void Launch(const Mix& mix);
+    // A link handed over while the game runs (engine::HostLinks): whatever is on screen
     // gives way to its replay, or to the level list with the reason when it cannot be played.
     void OpenLink(const std::string& link);
     bool IsReplaying() const { return phase_ != Phase::Idle; }

@@ -1,16 +1,16 @@
 #include "mixes/ShareView.h"
 
+#include "foundation/LaunchRequest.h"
 #include "gameplay/BeatItemGameplay.h"
 #include "gameplay/Level.h"
 #include "layout/SafeAreaFit.h"
-#include "host/LaunchOptions.h"
 #include "screens/FlyViewManager.h"
 #include "screens/GamePlay.h"
 #include "screens/UIController.h"
 
 using namespace engine;
 
-bool ShareView::Wanted() { return !LaunchOptions::videoShape.empty(); }
+bool ShareView::Wanted() { return !LaunchRequest::Current().videoShape.empty(); }
 
 void ShareView::Hide(Transform* root, const char* path) {
     Transform* t = root ? root->Find(path) : nullptr;

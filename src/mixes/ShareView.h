@@ -17,7 +17,7 @@ class Level;
 
 class ShareView {
 public:
-    // Whether this run shows replays so (LaunchOptions::videoShape).
+    // Whether this run shows replays so (host --video-shape).
     static bool Wanted();
 
     // Lays the level's stage out over the whole screen and hides the interface.

@@ -1,7 +1,7 @@
 #include "screens/LoadingScreen.h"
 
+#include "foundation/LaunchRequest.h"
 #include "platform/device/Log.h"
-#include "host/LaunchOptions.h"
 #include "screens/UIController.h"
 
 using namespace engine;
@@ -23,14 +23,14 @@ void LoadingScreen::Run(Callback onCompleteLoadingScreen) {
     // Every beat character is a variant of the default beat's rig: parsed while the bar fills,
     // not when the first level opens.
     if (auto beat = Assets::LoadData<SkeletonDataAsset>(kDefaultBeat)) beat->PreloadRig();
-    if (!LaunchOptions::openMix.empty() && openStartLink) {
+    if (std::function<void()> open = launchOpener ? launchOpener() : nullptr) {
         if (auto* c = container.Get()) c->SetActive(false);
-        openStartLink(LaunchOptions::openMix);
+        open();
         return;
     }
-    if (LaunchOptions::startLevel > 0) {
+    if (const int level = LaunchRequest::Current().startLevel; level > 0) {
         if (auto* c = container.Get()) c->SetActive(false);
-        UIController::Instance()->StartAtLevel(LaunchOptions::startLevel);
+        UIController::Instance()->StartAtLevel(level);
         return;
     }
     Image* bar = slider.Get();

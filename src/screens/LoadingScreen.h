@@ -25,9 +25,10 @@ public:
     // bar is skipped and the game opens on that level instead.
     void Run(Callback onCompleteLoadingScreen);
 
-    // Opens the link the game was started with (host --open-mix), in place of the bar; set by the
-    // app, which knows what such a link holds. Unset: the game starts as usual.
-    static inline std::function<void(const std::string& link)> openStartLink;
+    // What the run was launched to open in place of the bar (host --open-mix, a page's mix link),
+    // as an action to run; an empty one when the game starts as usual. Set by the app, which knows
+    // what such a link holds.
+    static inline std::function<std::function<void()>()> launchOpener;
 
     engine::Image* Slider() const { return slider.Get(); }
     engine::GameObject* Container() const { return container.Get(); }

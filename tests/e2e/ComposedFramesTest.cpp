@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LaunchRequest.h"
 #include "gameplay/GameController.h"
 #include "gameplay/Level.h"
 #include "platform/core/Time.h"
@@ -88,7 +89,7 @@ TEST(ComposedFrames, APlayedLevelDrawsTheSamePixelsAsDrawingEverything) {
     cfg.width = kWidth;
     cfg.height = kHeight;
     cfg.dataDir = dir.string();
-    cfg.startLevel = 1;
+    cfg.launch = LaunchRequest{.startLevel = 1};
     HostLoop host(cfg);
     std::string error;
     ASSERT_TRUE(host.Begin(&error)) << error;

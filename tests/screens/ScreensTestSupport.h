@@ -16,7 +16,7 @@
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 #include "host/HostLoop.h"
-#include "host/LaunchOptions.h"
+#include "foundation/LaunchRequest.h"
 #include "host/Script.h"
 #include "services/AdsManager.h"
 #include "services/Bridge.h"
@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override {
         host.reset();
-        engine::LaunchOptions::startLevel = 0;
         engine::Log::RemoveSink(sink);
     }
 
@@ -60,7 +59,7 @@ protected:
         cfg.dataDir = (dir / "data").string();
         cfg.mainScene = mainScene;
         cfg.online = online;
-        cfg.startLevel = startLevel;
+        cfg.launch = LaunchRequest{.startLevel = startLevel};
         host = std::make_unique<engine::HostLoop>(cfg);
         std::string error;
         ASSERT_TRUE(host->Begin(&error)) << error;

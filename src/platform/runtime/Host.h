@@ -1,8 +1,10 @@
 // What the game may ask of whatever runs it (the host loop, a browser page): to stop with an exit
-// code, to be handed drawn frames (a video export), and the links the program is given (a page's
-// address when it opens and when it changes). A link means nothing to the host: it hands each one
-// over and the game decides what it opens. The state is the current Runtime's. Main thread only.
+// code, to be handed drawn frames (a video export), the links the program is given (a page's
+// address when it opens and when it changes) and what the program was started to do. A link means
+// nothing to the host: it hands each one over and the game decides what it opens. The state is the
+// current Runtime's. Main thread only.
 #pragma once
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +49,22 @@ public:
     static void Give(const std::string& link);
 };
 
+// What this run was started to do, in the game's own type: its entry point fills one from the
+// command line, the host puts it in the runtime as the run begins, the game reads it back.
+class Launch {
+public:
+    // Host side.
+    static void Set(std::any request);
+    // Game side: the run's request when one of type T was given; nullptr otherwise.
+    template <class T>
+    static const T* Get() {
+        return std::any_cast<T>(&Request());
+    }
+
+private:
+    static const std::any& Request();
+};
+
 // The host's mailboxes as the runtime keeps them.
 struct HostState {
     FrameCapture::Sink captureSink;
@@ -56,6 +74,7 @@ struct HostState {
     int exitCode = 0;
     HostLinks::Handler linkHandler;
     std::string waitingLink;
+    std::any launch;
 };
 
 }  // namespace engine

@@ -100,4 +100,7 @@ void HostLinks::Give(const std::string& link) {
     else h.waitingLink = link;
 }
 
+void Launch::Set(std::any request) { Runtime::Current().host.launch = std::move(request); }
+const std::any& Launch::Request() { return Runtime::Current().host.launch; }
+
 }  // namespace engine
