@@ -1,10 +1,8 @@
 #include "services/AdmobMediation.h"
 
-#include "foundation/TaskUtil.h"
 #include "platform/device/Log.h"
+#include "services/AdAdapterSteps.h"
 #include "standins/Services.h"
-#include "services/AdsManager.h"
-#include "services/ServiceSupport.h"
 
 namespace TORVALE {
 
@@ -101,27 +99,20 @@ void AdmobMediation::OnAdLoaded(const engine::AdInfo& ad) {
 
 void AdmobMediation::OnAdLoadFailed(const engine::AdError& error) {
     engine::Log::Error("Rewarded ad failed to load an ad with error : " + error.message);
-    ++retryRewardedAttempt;
-    TaskUtil::Delay(this, Callback::Bind(this, &AdmobMediation::LoadRewardedAd),
-                    static_cast<float>(RetryDelaySeconds(retryRewardedAttempt)));
+    AdAdapterSteps::RetryLoad(this, retryRewardedAttempt, &AdmobMediation::LoadRewardedAd);
 }
 
 void AdmobMediation::OnPaid(const engine::ImpressionData& d) {
-    auto* s = engine::Services::Get();
-    if (!s) return;
+    if (!engine::Services::Get()) return;
     engine::Log::Debug("Rewarded ad paid {} {}.", d.valueMicros, d.currency);
     const float revenue = static_cast<float>(d.valueMicros) / 1000000.0f;
-    s->GetAttribution().TrackAdRevenue("admob_sdk", revenue, d.currency, d.networkName, "", "");
     engine::Log::Debug("Track Rewarded Ad Revenue: {} - {}", revenue, d.networkName);
-    auto* ads = AdsManager::Instance();
-    s->GetAttribution().TrackEvent(ads ? ads->adImpressionKeyAdjust : std::string(), revenue, d.currency);
+    AdAdapterSteps::ReportImpression(
+        {.revenue = revenue, .currency = d.currency, .sdk = "admob_sdk", .network = d.networkName});
 }
 
 void AdmobMediation::OnReward() {
-    // Cleared once run, so a repeated reward notice for one show earns nothing more.
-    Callback reward = std::move(OnRewardEarned);
-    OnRewardEarned = nullptr;
-    reward.Invoke();
+    AdAdapterSteps::HandOverReward(OnRewardEarned);
 }
 
 bool AdmobMediation::IsRewardedAdReady() {

@@ -1,10 +1,10 @@
 #include "services/IronSourceMediation.h"
 
-#include "foundation/TaskUtil.h"
-#include "platform/device/Log.h"
 #include "platform/core/Time.h"
-#include "standins/Services.h"
+#include "platform/device/Log.h"
+#include "services/AdAdapterSteps.h"
 #include "services/AdsManager.h"
+#include "standins/Services.h"
 
 namespace TORVALE {
 
@@ -101,31 +101,25 @@ void IronSourceMediation::OnRewardedAdLoaded(const engine::AdInfo& ad) {
 
 void IronSourceMediation::OnRewardedAdLoadFailed(const engine::AdError& error) {
     engine::Log::Debug("OnRewardedAdLoadFailed: " + error.message);
-    ++retryRewardedAttempt;
-    TaskUtil::Delay(this, Callback::Bind(this, &IronSourceMediation::LoadRewardedAd),
-                    static_cast<float>(RetryDelaySeconds(retryRewardedAttempt)));
+    AdAdapterSteps::RetryLoad(this, retryRewardedAttempt, &IronSourceMediation::LoadRewardedAd);
 }
 
 void IronSourceMediation::OnRewardedAdReceivedReward() {
-    Callback reward = std::move(OnRewardEarned);
-    OnRewardEarned = nullptr;
-    reward.Invoke();
+    AdAdapterSteps::HandOverReward(OnRewardEarned);
 }
 
 void IronSourceMediation::OnImpressionData(const engine::ImpressionData& d) {
-    auto* s = engine::Services::Get();
-    if (!s) return;
-    const double revenue = d.revenue;
-    engine::Log::Debug("IronSource impression revenue: {}", revenue);
-    s->GetAnalytics().LogEvent("ad_impression", {{"ad_platform", std::string("ironSource")},
-                                                 {"ad_source", d.networkName},
-                                                 {"ad_unit_name", d.instanceName},
-                                                 {"ad_format", d.format},
-                                                 {"currency", std::string("USD")},
-                                                 {"value", revenue}});
-    s->GetAttribution().TrackAdRevenue("ironsource_sdk", revenue, "USD", d.networkName, d.format, d.placement);
-    auto* ads = AdsManager::Instance();
-    s->GetAttribution().TrackEvent(ads ? ads->adImpressionKeyAdjust : std::string(), revenue, "USD");
+    if (!engine::Services::Get()) return;
+    engine::Log::Debug("IronSource impression revenue: {}", d.revenue);
+    AdAdapterSteps::ReportImpression({.revenue = d.revenue,
+                                      .platform = "ironSource",
+                                      .source = d.networkName,
+                                      .unitName = d.instanceName,
+                                      .format = d.format,
+                                      .sdk = "ironsource_sdk",
+                                      .network = d.networkName,
+                                      .unit = d.format,
+                                      .placement = d.placement});
 }
 
 bool IronSourceMediation::IsRewardedAdReady() {

@@ -1,10 +1,10 @@
 #include "services/MAXMediation.h"
 
-#include "foundation/TaskUtil.h"
-#include "platform/device/Log.h"
 #include "platform/core/Time.h"
-#include "standins/Services.h"
+#include "platform/device/Log.h"
+#include "services/AdAdapterSteps.h"
 #include "services/AdsManager.h"
+#include "standins/Services.h"
 
 namespace TORVALE {
 
@@ -84,31 +84,25 @@ void MAXMediation::OnRewardedAdLoaded(const engine::AdInfo& ad) {
 
 void MAXMediation::OnRewardedAdLoadFailed(const std::string&, const engine::AdError& error) {
     engine::Log::Debug("OnRewardedAdLoadFailed: " + error.message);
-    ++retryRewardedAttempt;
-    TaskUtil::Delay(this, Callback::Bind(this, &MAXMediation::LoadRewardedAd),
-                    static_cast<float>(RetryDelaySeconds(retryRewardedAttempt)));
+    AdAdapterSteps::RetryLoad(this, retryRewardedAttempt, &MAXMediation::LoadRewardedAd);
 }
 
 void MAXMediation::OnRewardedAdReceivedReward() {
-    Callback reward = std::move(OnRewardEarned);
-    OnRewardEarned = nullptr;
-    reward.Invoke();
+    AdAdapterSteps::HandOverReward(OnRewardEarned);
 }
 
 void MAXMediation::OnRewardedAdRevenuePaid(const engine::ImpressionData& d) {
-    auto* s = engine::Services::Get();
-    if (!s) return;
-    const double revenue = d.revenue;
-    engine::Log::Debug("MAX ad revenue paid: {}", revenue);
-    s->GetAnalytics().LogEvent("ad_impression", {{"ad_platform", std::string("AppLovin")},
-                                                 {"ad_source", d.networkName},
-                                                 {"ad_unit_name", d.adUnit},
-                                                 {"ad_format", d.format},
-                                                 {"currency", std::string("USD")},
-                                                 {"value", revenue}});
-    s->GetAttribution().TrackAdRevenue("applovin_max_sdk", revenue, "USD", d.networkName, d.adUnit, d.placement);
-    auto* ads = AdsManager::Instance();
-    s->GetAttribution().TrackEvent(ads ? ads->adImpressionKeyAdjust : std::string(), revenue, "USD");
+    if (!engine::Services::Get()) return;
+    engine::Log::Debug("MAX ad revenue paid: {}", d.revenue);
+    AdAdapterSteps::ReportImpression({.revenue = d.revenue,
+                                      .platform = "AppLovin",
+                                      .source = d.networkName,
+                                      .unitName = d.adUnit,
+                                      .format = d.format,
+                                      .sdk = "applovin_max_sdk",
+                                      .network = d.networkName,
+                                      .unit = d.adUnit,
+                                      .placement = d.placement});
 }
 
 bool MAXMediation::IsRewardedAdReady() {

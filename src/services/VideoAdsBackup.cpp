@@ -1,6 +1,7 @@
 #include "services/VideoAdsBackup.h"
 
 #include "platform/device/Log.h"
+#include "services/AdAdapterSteps.h"
 #include "standins/Services.h"
 
 namespace TORVALE {
@@ -79,9 +80,7 @@ void VideoAdsBackup::OnShowComplete(const std::string& placement, bool watchedTo
     // Skipped or undetermined: no reward, but the placement is loaded again either way.
     if (watchedToEnd) {
         engine::Log::Debug("Video Ads Rewarded Ad Completed");
-        Callback reward = std::move(OnRewardEarned);
-        OnRewardEarned = nullptr;
-        reward.Invoke();
+        AdAdapterSteps::HandOverReward(OnRewardEarned);
     }
     isRewardedAdLoaded = false;
     LoadPlacement();
