@@ -1,6 +1,5 @@
 #include "screens/ListLevel.h"
 
-#include "sync/SyncCalibration.h"
 #include "sound/SoundManager.h"
 #include "foundation/SectionSettings.h"
 #include "foundation/TaskUtil.h"
@@ -139,11 +138,6 @@ void ListLevel::OnVibrationButtonClick() {
     UpdateVibrationState();
 }
 
-void ListLevel::OnSyncButtonClick() {
-    CloseSettingGroup();
-    if (auto* sync = SyncCalibration::Instance()) sync->Open();
-}
-
 void ListLevel::UpdateSoundState() {
     if (auto* img = _soundImage.Get())
         img->SetSprite(SoundManager::Instance()->soundEnable ? _soundEnableSprite : _soundDisableSprite);
@@ -170,7 +164,6 @@ LR_REGISTER_COMPONENT(ListLevel, Behaviour, [](OpBinder<ListLevel>& o) {
     o("CloseSettingGroup", &ListLevel::CloseSettingGroup);
     o("OnSoundButtonClick", &ListLevel::OnSoundButtonClick);
     o("OnVibrationButtonClick", &ListLevel::OnVibrationButtonClick);
-    o("OnSyncButtonClick", &ListLevel::OnSyncButtonClick);
     o("UpdateSoundState", &ListLevel::UpdateSoundState);
     o("UpdateVibrationState", &ListLevel::UpdateVibrationState);
     o("OnClickPrivacy", &ListLevel::OnClickPrivacy);

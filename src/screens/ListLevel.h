@@ -33,8 +33,6 @@ public:
 
     void OnSoundButtonClick();
     void OnVibrationButtonClick();
-    // Opens the tap-along sync for headphones that lag.
-    void OnSyncButtonClick();
     void UpdateSoundState();
     void UpdateVibrationState();
     void OnClickPrivacy();

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/device/Log.h"
 #include "platform/storage/Prefs.h"
+#include "screens/ListLevel.h"
 
 using namespace engine;
 
@@ -114,4 +115,13 @@ LR_REGISTER_COMPONENT(SyncCalibration, Behaviour, [](OpBinder<SyncCalibration>& 
     o("OnTapClick", &SyncCalibration::OnTapClick);
     o("OnResetClick", &SyncCalibration::OnResetClick);
     o("OnDoneClick", &SyncCalibration::OnDoneClick);
+});
+
+void SyncCalibrationButton::OnClick() {
+    if (auto* list = ListLevel::Instance()) list->CloseSettingGroup();
+    if (auto* sync = SyncCalibration::Instance()) sync->Open();
+}
+
+LR_REGISTER_COMPONENT(SyncCalibrationButton, Behaviour, [](OpBinder<SyncCalibrationButton>& o) {
+    o("OnClick", &SyncCalibrationButton::OnClick);
 });

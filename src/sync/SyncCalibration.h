@@ -46,3 +46,10 @@ private:
     std::vector<int64_t> lags_;
     bool measured_ = false;  // the result shows until Reset or the next Open
 };
+
+// The level list's settings-group button that opens the sync: the group is put away first.
+class SyncCalibrationButton : public engine::Behaviour {
+    LR_COMPONENT(SyncCalibrationButton)
+public:
+    void OnClick();
+};

@@ -571,8 +571,8 @@ def list_level_template():
             [menu_side(3), image("Art/UI/Btn_Access", raycast=True, preserveAspect=True), comp("SettingsPanelButton"),
              button(bind("Container/Top/SettingGroup/Access", "SettingsPanelButton", "OnClick"))] + tween_anims()),
         obj("Sync", rt((0.5, 1), pos=(0, -818), size=(150, 150), scale=(0, 0, 1)),
-            [menu_side(4), image("Art/UI/Btn_Sync", raycast=True, preserveAspect=True),
-             button(bind("", "ListLevel", "OnSyncButtonClick"))] + tween_anims()),
+            [menu_side(4), image("Art/UI/Btn_Sync", raycast=True, preserveAspect=True), comp("SyncCalibrationButton"),
+             button(bind("Container/Top/SettingGroup/Sync", "SyncCalibrationButton", "OnClick"))] + tween_anims()),
     ])
     base = "Container/Top/SettingGroup/"
     return obj("ListLevel", rt(**STRETCH),
