@@ -15,6 +15,7 @@ void LandscapeLayout::VisitFields(FieldVisitor& v) {
     v("sizeDelta", sizeDelta);
     v("pivot", pivot);
     v("scale", scale);
+    v("sprite", sprite);
     v.Runtime("_applied", _applied);
 }
 
@@ -38,6 +39,7 @@ void LandscapeLayout::Base() {
         _upright = {rt->anchorMin, rt->anchorMax, rt->anchoredPosition, rt->sizeDelta, rt->pivot, rt->localScale()};
         // A safe-area fit woken first has moved the element already: its base is the template's.
         if (auto* safe = GetComponent<SafeAreaFit>()) safe->BaseRect(_upright.anchoredPosition, _upright.sizeDelta);
+        if (auto* img = GetComponent<Image>()) _upright.sprite = img->sprite;
         _based = true;
     }
 }
@@ -66,6 +68,8 @@ void LandscapeLayout::Apply(bool landscape) {
         rt->pivot = _upright.pivot;
         rt->SetLocalScale(_upright.scale);
     }
+    if (sprite)
+        if (auto* img = GetComponent<Image>()) img->SetSprite(landscape ? sprite : _upright.sprite);
     if (auto* safe = GetComponent<SafeAreaFit>()) safe->Rebase();
     std::vector<LayoutPlace*> resting;
     gameObject()->GetComponents(resting);

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/ui/Ui.h"
 
 class LandscapeLayout : public engine::Behaviour {
     LR_COMPONENT(LandscapeLayout)
@@ -14,6 +15,7 @@ public:
     engine::Vec2 sizeDelta{100, 100};
     engine::Vec2 pivot{0.5f, 0.5f};
     float scale = 1;  // times the upright scale
+    engine::AssetRef<engine::Sprite> sprite;  // the image's art sideways, drawn for that shape (none: the same)
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Awake() override;
@@ -31,6 +33,7 @@ private:
     struct Placed {
         engine::Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta, pivot;
         engine::Vec3 scale;
+        engine::AssetRef<engine::Sprite> sprite;
     };
     Placed _upright{};
     bool _based = false;

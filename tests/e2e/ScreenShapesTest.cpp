@@ -261,7 +261,6 @@ const std::string kList = "Main/Canvas/ListLevel";
 const std::string kGamePlay = "Main/Canvas/GamePlay";
 
 TEST_P(ScreenShapes, RoomsShopAndLevelListKeepEveryControlWholeThumbSizedAndApart) {
-    if (GetParam().w > GetParam().h) GTEST_SKIP() << "the room screen has no sideways layout yet";
     // The rooms and their slot tabs, as the room screen's template lays them out.
     Json popup = ReadJson(fs::path(LOOPROOM_RESOURCES_DIR) / "Screens" / "RoomPopup.json");
     ASSERT_TRUE(popup.is_object());

@@ -52,8 +52,6 @@ const Shape kShapes[] = {
     {"16:9 sideways", 1920, 1080},
 };
 
-// Screens with no sideways layout yet, left out on sideways shapes.
-const char* const kUprightOnly[] = {"Main/RoomPopup/"};
 
 Json ReadJson(const fs::path& p) {
     std::ifstream in(p);
@@ -228,10 +226,6 @@ TEST_F(TextFit, EveryTextFitsItsBoxAtEveryShapeInEveryLanguageAndNoneIsBelowTheF
             const float floorPx = AspectMatch::kTextFloorPerShortSide * std::min(s.w, s.h);
             std::set<std::string> reported;  // one line per text and fault, not per string
             for (auto& [t, strings] : shown) {
-                if (s.w > s.h && std::any_of(std::begin(kUprightOnly), std::end(kUprightOnly), [&](const char* p) {
-                        return PathOf(t->gameObject()).rfind(p, 0) == 0;
-                    }))
-                    continue;
                 const std::string own = t->text;
                 for (const Message& str : strings) {
                     t->text = Shown(lang, str);

@@ -910,6 +910,10 @@ def ui_art():
         put(UI + f"Marker_{k.capitalize()}.svg", marker_badge(k))
     put(UI + "Dim.svg", dim_bg())
     put(UI + "ShopPanel.svg", panel(960, 1500, "#fff4e0", r=70, alpha=1.0))
+    # The same panels drawn for screens held sideways.
+    put(UI + "ShopPanel_Wide.svg", panel(1700, 1000, "#fff4e0", r=70, alpha=1.0))
+    put(UI + "ShopPanel_Wide2.svg", panel(1560, 940, "#fff4e0", r=70, alpha=1.0))
+    put(UI + "BottomPanel_Side.svg", panel(830, 840, "#fff4e0", r=60, alpha=0.97))
     put(UI + "PreviewStage.svg", panel(760, 560, "#bfe8ff", r=60, alpha=1.0))
     for s in ("lock", "use", "active"):
         put(UI + f"ShopFrame_{s.capitalize()}.svg", shop_frame(s))
@@ -1000,11 +1004,22 @@ def cell(item, room_id, x, path):
              bonusObj=path + "/Bonus")] + extra, markers)
 
 
+def landscape(**kw):
+    """Where an element goes on a screen held sideways (LandscapeLayout): the canvas is then 1080
+    units tall and at least 1920 wide."""
+    return comp("LandscapeLayout", **rt(**kw))
+
+
+# Sideways the item panel is a column at the right edge below the top bar; the room fills the
+# rest, the PLAY button beneath it.
+PANEL_W_SIDE, TOP_BAR_H, PLAY_BAND = 820, 250, 200
+
+
 def coin_counter(path):
     """The room screen's coin counter, under the top bar; `path` is its path from the screen root."""
     return uobj("Coins", rt(amin=(0.5, 1), pos=(0, -320), size=(320, 110)),
-                # It moves down with the top bar under a notch.
-                [image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
+                # It moves down with the top bar under a notch; sideways it sits in the top bar.
+                [landscape(amin=(1, 1), pos=(-390, -117), size=(320, 110)), image("Art/Screens/Coin_Counter"), comp("CoinCounter", _amount=path + "/Amount", _icon=path + "/Icon"),
                  comp("SafeAreaFit", top=True)], [
         uobj("Icon", rt(amin=(0, 0.5), pos=(50, 4), size=(96, 96)), [image("Art/UI/Coin", preserveAspect=True)]),
         uobj("Amount", rt(pos=(40, 2), size=(200, 80)), [text("0", 52, color="#ffd23f")])])
@@ -1048,7 +1063,9 @@ def room_popup(rooms):
             pages.append(uobj(g["group"], rt(**STRETCH), children=cells, active=(i == 0)))
         room_tabs.append(uobj(f"Room{room['id']}Tab", rt(**STRETCH), children=[
             uobj("Tabs", rt(amin=(0.5, 1), pos=(0, 0), size=(1040, 0)), [comp("ToggleGroup")], tabs),
-            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 150), size=(1040, 230)), children=pages)],
+            # Sideways a little higher: a two-line combo ribbon under a cell stays clear of the edge.
+            uobj("Pages", rt(amin=(0.5, 0), pos=(0, 150), size=(1040, 230)),
+                 [landscape(amin=(0.5, 0), pos=(0, 200), size=(1040, 230))], children=pages)],
             active=(room["id"] == 1)))
     top = uobj("TopBar", rt(amin=(0, 1), amax=(1, 1), pos=(0, -125), size=(0, 250)), [image(UI + "TopBar", raycast=True),
                                                                                     comp("SafeAreaFit", top=True, left=True, right=True)], [
@@ -1064,22 +1081,26 @@ def room_popup(rooms):
              [image(UI + "Btn_Right", raycast=True, preserveAspect=True), button(bind("", "RoomPopup", "OnRightButtonClick"))]),
     ])
     panel_obj = uobj("Panel", rt(amin=(0, 0), amax=(1, 0), pos=(0, 300), size=(0, 620)),
-                     [image(UI + "BottomPanel", raycast=True), comp("SafeAreaFit", bottom=True, left=True, right=True)],
+                     [comp("LandscapeLayout", sprite=UI + "BottomPanel_Side",
+                           **rt(amin=(1, 0), amax=(1, 1), pivot=(1, 0), pos=(10, -10), size=(PANEL_W_SIDE + 10, 10 - TOP_BAR_H))),
+                      image(UI + "BottomPanel", raycast=True), comp("SafeAreaFit", bottom=True, left=True, right=True)],
                      room_tabs)
     play = uobj("Play", rt(amin=(0.5, 0), pos=(0, 725), size=(460, 150)),
-                [image(UI + "Btn_Play", raycast=True), button(bind("", "RoomPopup", "OnClickGamePlay")),
+                [landscape(amin=(0.5, 0), pos=(-PANEL_W_SIDE / 2, PLAY_BAND / 2), size=(460, 150)),
+                 image(UI + "Btn_Play", raycast=True), button(bind("", "RoomPopup", "OnClickGamePlay")),
                  comp("SafeAreaFit", bottom=True)], [
                     uobj("Label", rt(**STRETCH), [text("PLAY", 72)])])
     ui = uobj("UI", rt(**STRETCH), [comp("Canvas", sortingOrder=-1), comp("CanvasScaler", referenceResolution=[1080, 1920],
                                                                       matchWidthOrHeight=0),
-                                    comp("AspectMatch"),
+                                    comp("AspectMatch", turns=True),
                                     comp("CanvasGroup", alpha=0)], [top, panel_obj, play, coin_counter("UI/Coins")])
     root = {"name": "RoomPopup", "active": False, "components": [
         comp("RoomPopup", _container="UI", roomParent="RoomParent", _btnGameplay="UI/Play",
              roomTittleText="UI/TopBar/TitlePlate/Title", room1Tab=f"{base}/Room1Tab", room2Tab=f"{base}/Room2Tab",
              room3Tab=f"{base}/Room3Tab", roomGroups=groups_refs, roomsCellView=cells_refs, leftButton="UI/TopBar/Left",
              rightButton="UI/TopBar/Right"), comp("BaseView")],
-        "children": [ui, {"name": "RoomParent"}]}
+        "children": [ui, {"name": "RoomParent", "components": [
+            comp("RoomViewFit", canvas="UI", insetRight=PANEL_W_SIDE, insetTop=TOP_BAR_H, insetBottom=PLAY_BAND)]}]}
     put("Screens/RoomPopup.json", json.dumps(root, indent=1) + "\n")
 
 
@@ -1118,7 +1139,10 @@ def room_shop_popup():
             Data=f"Shop/Data/{name}", _image=p, _spriteLock=UI + "ShopFrame_Lock", _spriteUse=UI + "ShopFrame_Use",
             _spriteActive=UI + "ShopFrame_Active", _adsIcon=p + "/Ads", _tickIcon=p + "/Tick", _coinIcon=p + "/Coin",
             _bonusIcon=p + "/Bonus")))
-    panel_obj = uobj("Panel", rt(pos=(0, -20), size=(960, 1500)), [image(UI + "ShopPanel", raycast=True)], [
+    # Sideways the panel is wide and short: the preview on the left, the rides on the right.
+    panel_obj = uobj("Panel", rt(pos=(0, -20), size=(960, 1500)), [dict(landscape(pos=(0, -20), size=(1700, 1000)), fields=dict(
+                                                                     landscape(pos=(0, -20), size=(1700, 1000))["fields"], sprite=UI + "ShopPanel_Wide")),
+                                                                 image(UI + "ShopPanel", raycast=True)], [
         uobj("Title", rt(amin=(0.5, 1), pos=(0, -80), size=(600, 100)), [text("VEHICLES", 70, color="#ff7a59", outline="#00000000")]),
         uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(132, 132)),
              [image(UI + "Btn_Close", raycast=True, preserveAspect=True), button(bind("", "RoomShopPopup", "OnClose"))]),
@@ -1127,12 +1151,14 @@ def room_shop_popup():
             comp("Toggle", isOn=True, onValueChanged=[bind("", "RoomShopPopup", "OnToggleChange", dynamic=True)])], [
             uobj("On", rt(**STRETCH), [image(UI + "Tab_On")]),
             uobj("Label", rt(**STRETCH), [text("RIDES", 44)])]),
-        uobj("Preview", rt(amin=(0.5, 1), pos=(0, -530), size=(760, 560)), [image(UI + "PreviewStage")], [
+        uobj("Preview", rt(amin=(0.5, 1), pos=(0, -530), size=(760, 560)),
+             [landscape(amin=(0.5, 1), pos=(-410, -590), size=(760, 560)), image(UI + "PreviewStage")], [
             uobj("Player", rt(pos=(0, -230), size=(300, 440), pivot=(0.5, 0)), [
                 comp("SkeletonGraphic", skeletonDataAsset="Room/Skeletons/Player", startingAnimation="idle",
                      pixelsPerUnit=180, raycastTarget=False),
                 comp("ShopEventListener", _dataType="Vehicle", _isUIPreview=True, _skeletonGraphic="Panel/Preview/Player")])]),
-        uobj("VehicleTab", rt(amin=(0.5, 0), pos=(0, 420), size=(900, 640)), children=cells),
+        uobj("VehicleTab", rt(amin=(0.5, 0), pos=(0, 420), size=(900, 640)),
+             [landscape(amin=(0.5, 0), pos=(410, 440), size=(900, 640))], children=cells),
     ])
     root = uobj("RoomShopPopup", rt(**STRETCH), [
         comp("CanvasGroup", alpha=0),
@@ -1155,7 +1181,8 @@ def shop_popup():
                 uobj("Icon", rt(size=(170, 170)), [image(icon, preserveAspect=True)]),
                 uobj("Ads", rt(pos=(84, 84), size=(64, 64)), [image(UI + "Marker_Video")], active=False),
                 uobj("Tick", rt(pos=(84, 84), size=(64, 64)), [image(UI + "Marker_Current")], active=False)]))
-        return uobj(f"{kind}Tab", rt(pos=(0, -300), size=(900, 300)), children=cells, active=on)
+        return uobj(f"{kind}Tab", rt(pos=(0, -300), size=(900, 300)), [landscape(pos=(250, -150), size=(900, 300))],
+                    children=cells, active=on)
     toggles = uobj("Tabs", rt(amin=(0.5, 1), pos=(0, -200), size=(700, 110)), [comp("ToggleGroup")], [
         uobj(k, rt(pos=(x, 0), size=(300, 100)), [
             image(UI + "Tab_Off", raycast=True),
@@ -1163,9 +1190,12 @@ def shop_popup():
                  onValueChanged=[bind("", "ShopPopup", "OnToggleChange", dynamic=True)])], [
             uobj("On", rt(**STRETCH), [image(UI + "Tab_On")], active=(k == "Ball")),
             uobj("Label", rt(**STRETCH), [text(k.upper() + "S", 44)])]) for k, x in (("Ball", -170), ("Pet", 170))])
-    previews = [uobj("BallPreview", rt(pos=(0, 200), size=(360, 360)), [image(UI + "Icon_Ball", preserveAspect=True)], active=False),
-                uobj("PetPreview", rt(pos=(0, 200), size=(360, 360)), [image(UI + "Icon_Pet", preserveAspect=True)], active=False)]
-    panel_obj = uobj("Panel", rt(size=(960, 1400)), [image(UI + "ShopPanel", raycast=True)], [
+    previews = [uobj(f"{k}Preview", rt(pos=(0, 200), size=(360, 360)),
+                     [landscape(pos=(-440, -60), size=(360, 360)), image(UI + f"Icon_{k}", preserveAspect=True)], active=False)
+                for k in ("Ball", "Pet")]
+    # Sideways the panel is wide and short: the preview on the left, the items on the right.
+    panel_obj = uobj("Panel", rt(size=(960, 1400)), [dict(landscape(size=(1560, 940)), fields=dict(landscape(size=(1560, 940))["fields"], sprite=UI + "ShopPanel_Wide2")),
+                                                     image(UI + "ShopPanel", raycast=True)], [
         uobj("Title", rt(amin=(0.5, 1), pos=(0, -80), size=(600, 100)), [text("SHOP", 70, color="#ff7a59", outline="#00000000")]),
         uobj("Close", rt(amin=(1, 1), pos=(-40, -40), size=(132, 132)),
              [image(UI + "Btn_Close", raycast=True, preserveAspect=True), button(bind("", "ShopPopup", "OnClose"))]),

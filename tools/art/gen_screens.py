@@ -540,7 +540,7 @@ def list_level_template():
     for r in range((len(LEVELS) + 1) // 2):
         row = f"Row{r + 1}"
         ids = [n for n in (2 * r + 1, 2 * r + 2) if n <= len(LEVELS)]
-        rows.append(obj(row, rt((0.5, 1), pos=(0, -600 * r), size=(940, 600), pivot=(0.5, 1)),
+        rows.append(obj(row, rt((0.5, 1), pos=(0, -600 * r), size=(960, 600), pivot=(0.5, 1)),
                         [comp("LevelRowCellView", rowCellViews=[f"{CONTENT}/{row}/Level{n}" for n in ids])],
                         [level_card_obj(n, (-240 if n % 2 else 240, 0), row) for n in ids]))
     rows += [
@@ -590,7 +590,7 @@ def list_level_template():
                              horizontal=False, movementType="Elastic",
                              onBeginDrag=[bind("", "ListLevel", "OnBeginDrag")]),
                         comp("Scroller", cellSize=600, spacing=0, paddingTop=30, paddingBottom=60, sideBySide=True),
-                        landscape((0, 0), (1, 1), pos=(0, -30), size=(0, -460))],
+                        landscape((0, 0), (1, 1), pos=(0, -20), size=(0, -480))],
                        [obj("Viewport", rt(**STRETCH), [image(color="#ffffff00", raycast=True), comp("RectMask2D")],
                             [obj("Content", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 600 * ((len(LEVELS) + 1) // 2) + 530), pivot=(0.5, 1)), None, rows)])]),
                    coin_counter("Coins", rt((0.5, 1), pos=(0, -330), size=(320, 110)), "Container/Coins",
