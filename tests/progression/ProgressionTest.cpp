@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/GameRun.h"
+#include "progression/ComboBook.h"
 #include "platform/storage/Prefs.h"
 
 using engine::Prefs;
@@ -160,6 +161,76 @@ TEST_F(ProgressionTest, AComboHeldForALoopIsFoundAtTheBoundaryHeardForTwoLoopsAn
     EXPECT_EQ(replay.Field(kLevel1, "BonusCombos", "playing"), 1);
     EXPECT_EQ(replay.Text(kLevel1 + "/BonusBanner/Title"), "BONUS!");
     EXPECT_EQ(Store().GetInt("CoinKey", -1), 100);
+}
+
+// A level's combos from its card: a found one seen again (the level opens with its beats on the
+// stage and its bonus plays, paying nothing), hidden ones hinted for coins while the coins last,
+// the hints kept over a restart.
+TEST_F(ProgressionTest, ALevelsCombosAreHintedForCoinsAndAFoundOneIsSeenAgainFromItsCard) {
+    {
+        Prefs& p = Store();
+        p.SetInt("CoinKey", ComboBook::kHintPrice + 20);
+        p.SetBool("ComboFoundKey1_2", true);  // Late Night Cypher
+        Prefs::Close();
+    }
+    const std::string book = "Main/Canvas/ListLevel/ComboBook/Container/Card";
+    const std::string script = "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                               "at 10 tap-object " + kList + "/List/Viewport/Content/Row1/Level1/Combos\n"
+                               "at 11 dump opened.json\n"
+                               "at 11.2 tap-object " + book + "/Row1/Hint\n"
+                               "at 11.6 tap-object " + book + "/Row3/Hint\n"
+                               "at 12 dump hinted.json\n"
+                               "at 12.2 tap-object " + book + "/Row2/See\n"
+                               "at 14 dump seen.json\n"
+                               "at 22 dump bonus.json\n"
+                               "at 22.1 quit\n";
+    ASSERT_EQ(Run("book", script), 0) << Log("book");
+    Dump opened(dir / "book" / "opened.json"), hinted(dir / "book" / "hinted.json"), seen(dir / "book" / "seen.json"),
+        bonus(dir / "book" / "bonus.json");
+    ASSERT_TRUE(opened.Loaded() && hinted.Loaded() && seen.Loaded() && bonus.Loaded());
+
+    EXPECT_TRUE(opened.Active(book));
+    EXPECT_EQ(opened.Text(book + "/Title/Label"), "LEVEL 1");
+    EXPECT_EQ(opened.Text(book + "/Row2/Name"), "Late Night Cypher");
+    EXPECT_TRUE(opened.Active(book + "/Row2/See"));
+    EXPECT_FALSE(opened.Active(book + "/Row2/Hint"));
+    for (const char* row : {"/Row1", "/Row3"}) {
+        EXPECT_EQ(opened.Text(book + row + "/Name"), "???") << row;
+        EXPECT_TRUE(opened.Active(book + row + "/Hint")) << row;
+        EXPECT_FALSE(opened.Active(book + row + "/See")) << row;
+    }
+    // The first hint is paid and shows what the combo holds; the second finds the coins short.
+    EXPECT_EQ(hinted.Text(book + "/Row1/Name"), "???");
+    EXPECT_EQ(hinted.Text(book + "/Row1/Description"), "Kick, bass line, horns and chops: the whole block comes out.");
+    EXPECT_FALSE(hinted.Active(book + "/Row1/Hint"));
+    EXPECT_TRUE(hinted.Active(book + "/Row3/Hint"));
+    EXPECT_EQ(hinted.Text(book + "/Row3/Hint/Price"), "NEED 30");
+
+    // Seen again: the level with the combo's beats on the stage, and its bonus, unpaid.
+    EXPECT_FALSE(seen.Active(book));
+    std::vector<int> onStage;
+    for (int slot = 1; slot <= 6; ++slot) {
+        char path[160];
+        std::snprintf(path, sizeof path, "%s/Stage/Slot%02d", kLevel1.c_str(), slot);
+        Json beat = seen.Field(path, "BeatItemGameplay", "BeatItemView");
+        if (beat.is_string() && !beat.get<std::string>().empty()) onStage.push_back(std::stoi(beat.get<std::string>().substr(beat.get<std::string>().size() - 2)));
+    }
+    std::sort(onStage.begin(), onStage.end());
+    EXPECT_EQ(onStage, (std::vector<int>{2, 7, 11}));
+    EXPECT_EQ(bonus.Field(kLevel1, "BonusCombos", "playing"), 1);
+    EXPECT_EQ(bonus.Text(kLevel1 + "/BonusBanner/Title"), "BONUS!");
+
+    Prefs& p = Store();
+    EXPECT_EQ(p.GetInt("CoinKey", -1), 20);
+    EXPECT_TRUE(p.GetBool(ComboBook::HintKeyOf(1, 0)));
+    EXPECT_FALSE(p.GetBool(ComboBook::HintKeyOf(1, 2)));
+    Prefs::Close();
+    ASSERT_EQ(Run("again", "at 8.5 tap-object Main/RoomPopup/UI/TopBar/Close\n"
+                           "at 10 tap-object " + kList + "/List/Viewport/Content/Row1/Level1/Combos\n"
+                           "at 11 dump again.json\nat 11.1 quit\n"), 0) << Log("again");
+    Dump again(dir / "again" / "again.json");
+    EXPECT_EQ(again.Text(book + "/Row1/Description"), "Kick, bass line, horns and chops: the whole block comes out.");
+    EXPECT_FALSE(again.Active(book + "/Row1/Hint"));
 }
 
 // Muting a beat of the combo between the boundaries breaks the hold: nothing at the second boundary,

@@ -224,12 +224,51 @@ def list_art():
         f'<rect x="100" y="24" width="400" height="12" rx="6" fill="#ffffff" opacity="0.5"/>'))
     for n, (name, main, dark, light, acc) in enumerate(LEVELS, 1):
         put(f"Art/Screens/Level_Card_{n}.svg", level_card(n, main, dark, light, acc))
+    put("Art/Screens/Card_Combos.svg", card_combos())
+    put("Art/Screens/Icon_Hint.svg", icon_hint())
+    put("Art/Screens/Combo_Book.svg", combo_book())
+    put("Art/Screens/Combo_Row.svg", combo_row())
     put("Art/Screens/CrossAds_Row.svg", svg(920, 420,
         f'<rect x="6" y="12" width="908" height="402" rx="40" fill="{OL}"/>'
         f'<rect x="6" y="6" width="908" height="400" rx="40" fill="{OL}"/>'
         f'<rect x="18" y="18" width="884" height="376" rx="30" fill="#241b3d"/>'
         f'<rect x="18" y="18" width="884" height="376" rx="30" fill="none" stroke="#ffffff" stroke-opacity="0.12" stroke-width="4"/>'
         + notes(3, 8, 880, 380, ["#ffffff"], 0.10)))
+
+
+def card_combos():
+    # The band of a level card that opens its combos: a dark pill with a lit rim, pressed in.
+    W, H = 420, 136
+    return svg(W, H, f'<rect x="6" y="12" width="{W - 12}" height="{H - 16}" rx="{(H - 16) / 2}" fill="{OL}" opacity="0.55"/>'
+                     f'<rect x="6" y="6" width="{W - 12}" height="{H - 16}" rx="{(H - 16) / 2}" fill="#2a2140" fill-opacity="0.82" '
+                     f'stroke="#ffd23f" stroke-width="5"/>'
+                     f'<rect x="40" y="16" width="{W - 160}" height="10" rx="5" fill="#ffffff" opacity="0.18"/>')
+
+
+def icon_hint():
+    # A light bulb: what a hint gives.
+    return svg(76, 76, f'<circle cx="38" cy="32" r="22" fill="#ffd23f" stroke="{OL}" stroke-width="4"/>'
+                       f'<path d="M28 50 L48 50 L46 62 L30 62Z" fill="#c9c3d9" stroke="{OL}" stroke-width="4" stroke-linejoin="round"/>'
+                       f'<path d="M31 68 L45 68" stroke="{OL}" stroke-width="4" stroke-linecap="round"/>'
+                       f'<path d="M30 28 Q38 16 46 28" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="round" opacity="0.8"/>')
+
+
+def combo_book():
+    W, H = 920, 1000
+    return svg(W, H, f'<rect x="10" y="24" width="{W - 20}" height="{H - 30}" rx="64" fill="{OL}"/>'
+                     f'<rect x="10" y="10" width="{W - 20}" height="{H - 30}" rx="64" fill="#fff8ec" stroke="{OL}" stroke-width="8"/>'
+                     f'<rect x="10" y="10" width="{W - 20}" height="150" rx="64" fill="#8b5cf6" stroke="{OL}" stroke-width="8"/>'
+                     f'<rect x="18" y="100" width="{W - 36}" height="56" fill="#8b5cf6"/>'
+                     f'<path d="M14 158 L{W - 14} 158" stroke="{OL}" stroke-width="8"/>'
+                     + "".join(f'<polygon points="{star_points(x, y, 16, 7, 5)}" fill="#ffd23f" stroke="{OL}" stroke-width="3"/>'
+                               for x, y in ((90, 84), (200, 60)))
+                     )
+
+
+def combo_row():
+    W, H = 840, 230
+    return svg(W, H, f'<rect x="4" y="10" width="{W - 8}" height="{H - 14}" rx="36" fill="#e9dcc4"/>'
+                     f'<rect x="4" y="4" width="{W - 8}" height="{H - 14}" rx="36" fill="#fff1d6" stroke="#e0c89c" stroke-width="4"/>')
 
 
 def level_card(n, main, dark, light, acc):
@@ -502,25 +541,74 @@ def loading_template():
 def level_card_obj(n, pos, row):
     name, main, dark, light, acc = LEVELS[n - 1]
     path = f"{CONTENT}/{row}/Level{n}"
-    # The level's combos: how many are found and a badge each, dark while hidden.
-    badges = [obj(f"Badge{i + 1}", rt((0.5, 0.5), pos=(-150 + i * 66, 0), size=(64, 64)),
+    # Two controls, apart: the card's top band is the level's combos (how many are found and a
+    # badge each, dark while hidden), which opens their book: seen again, or a hint bought; the rest
+    # of the card opens the level.
+    badges = [obj(f"Badge{i + 1}", rt((0.5, 0.5), pos=(-150 + i * 70, 0), size=(68, 68)),
                   [image("Art/Progression/Combo_Hidden", preserveAspect=True)]) for i in range(3)]
-    combos = obj("Combos", rt((0.5, 0), pos=(0, 178), size=(440, 70)),
-                 [comp("LevelComboBadges", Combos=f"Levels/Combos/Level_{n}", _count=path + "/Combos/Count",
+    combos = obj("Combos", rt((0.5, 1), pos=(0, -72), size=(420, 136)),
+                 [image("Art/Screens/Card_Combos", raycast=True),
+                  button(bind("ComboBook", "ComboBook", "Open", n)),
+                  comp("LevelComboBadges", Combos=f"Levels/Combos/Level_{n}", _count=path + "/Combos/Count",
                        _badges=[f"{path}/Combos/Badge{i + 1}" for i in range(3)],
                        _foundSprite="Art/Progression/Combo_Found", _hiddenSprite="Art/Progression/Combo_Hidden")],
-                 badges + [obj("Count", rt((0.5, 0.5), pos=(58, 0), size=(100, 60)), [text("0/3", 38, "#ffffff", OL + "ff")])])
+                 badges + [obj("Count", rt((0.5, 0.5), pos=(68, 0), size=(100, 60)), [text("0/3", 38, "#ffffff", OL + "ff")]),
+                           obj("Hint", rt((0.5, 0.5), pos=(160, 2), size=(76, 76)), [image("Art/Screens/Icon_Hint", preserveAspect=True)])])
     return obj(f"Level{n}", rt((0.5, 0.5), pos=pos, size=(440, 560)),
-               [image(f"Art/Screens/Level_Card_{n}", raycast=True),
-                comp("LevelCellView", ID=n),
-                button(bind(path, "LevelCellView", "OnLevelButtonClick"))],
-               [combos,
-                obj("Number", rt((0.5, 1), pos=(0, -56), size=(300, 70)),
-                    [text(f"LEVEL {n}", 44, "#ffffff", OL + "ff")]),
-                obj("Style", rt((0.5, 0), pos=(0, 85), size=(400, 100)),
-                    [text(name, 64, "#ffffff", OL + "ff")]),
-                obj("Play", rt((1, 0), pos=(-58, 170), size=(96, 96)),
+               [image(f"Art/Screens/Level_Card_{n}"),
+                comp("LevelCellView", ID=n)],
+               [obj("Open", rt((0, 0), (1, 1), pos=(0, -82), size=(0, -164)),
+                    [image(color="#00000000", raycast=True), button(bind(path, "LevelCellView", "OnLevelButtonClick"))]),
+                combos,
+                obj("Number", rt((0.5, 0), pos=(0, 108), size=(300, 44)),
+                    [text(f"LEVEL {n}", 32, "#ffffff", OL + "ff")]),
+                obj("Style", rt((0.5, 0), pos=(0, 56), size=(400, 70)),
+                    [text(name, 58, "#ffffff", OL + "ff")]),
+                obj("Play", rt((1, 0), pos=(-58, 190), size=(96, 96)),
                     [image("Art/UI/Btn_Play", preserveAspect=True)])])
+
+
+def combo_book_template():
+    """A level's combos, opened from its card's band: found ones seen again, hidden ones hinted."""
+    rows = []
+    for i in range(3):
+        y = 205 - i * 245
+        rows.append(obj(f"Row{i + 1}", rt((0.5, 0.5), pos=(0, y), size=(840, 230)), [image("Art/Screens/Combo_Row")], [
+            obj("Badge", rt((0, 0.5), pos=(80, 0), size=(110, 110)), [image("Art/Progression/Combo_Hidden", preserveAspect=True)]),
+            obj("Name", rt((0, 1), pos=(390, -50), size=(440, 70)), [text("???", 46, "#ffffff", OL + "ff", align="MiddleLeft")]),
+            obj("Description", rt((0, 0), pos=(390, 78), size=(440, 120)),
+                [text("Find it on the stage, or buy a hint.", 30, "#3b2d4f", None, align="MiddleLeft", bold=False)]),
+            obj("See", rt((1, 0.5), pos=(-110, 0), size=(190, 140)),
+                [image("Art/UI/Btn_Wide_Blue", raycast=True), button(bind("ComboBook", "ComboBook", "OnSee", i))],
+                [obj("Label", rt(**STRETCH), [text("SEE IT", 40, "#ffffff", OL + "ff")])], active=False),
+            obj("Hint", rt((1, 0.5), pos=(-110, 0), size=(190, 140)),
+                [image("Art/UI/Btn_Wide_Orange", raycast=True), button(bind("ComboBook", "ComboBook", "OnHint", i))], [
+                    obj("Label", rt((0.5, 1), pos=(0, -36), size=(170, 50)), [text("HINT", 36, "#ffffff", OL + "ff")]),
+                    obj("Coin", rt((0.5, 0), pos=(-44, 42), size=(48, 48)), [image("Art/UI/Coin", preserveAspect=True)]),
+                    obj("Price", rt((0.5, 0), pos=(22, 42), size=(120, 50)), [text("50", 36, "#ffd23f", OL + "ff")])],
+                active=False),
+        ]))
+    base = "Container/Card/"
+    return obj("ComboBook", rt(**STRETCH),
+               [comp("ComboBook", Levels=[f"Levels/Combos/Level_{n}" for n in range(1, len(LEVELS) + 1)],
+                     _container="ComboBook/Container", _title="ComboBook/" + base + "Title/Label",
+                     _badges=[f"ComboBook/{base}Row{i + 1}/Badge" for i in range(3)],
+                     _names=[f"ComboBook/{base}Row{i + 1}/Name" for i in range(3)],
+                     _descriptions=[f"ComboBook/{base}Row{i + 1}/Description" for i in range(3)],
+                     _hintPrices=[f"ComboBook/{base}Row{i + 1}/Hint/Price" for i in range(3)],
+                     _seeButtons=[f"ComboBook/{base}Row{i + 1}/See" for i in range(3)],
+                     _hintButtons=[f"ComboBook/{base}Row{i + 1}/Hint" for i in range(3)],
+                     _foundSprite="Art/Progression/Combo_Found", _hiddenSprite="Art/Progression/Combo_Hidden")], [
+        obj("Container", rt(**STRETCH), [comp("BackCloses", onBack=[bind("ComboBook", "ComboBook", "OnClose")])], [
+            obj("Dim", rt(**STRETCH), [image(color="#1b1430c8", raycast=True)]),
+            obj("Card", rt((0.5, 0.5), pos=(0, 0), size=(920, 1000)), [image("Art/Screens/Combo_Book", raycast=True)], [
+                obj("Title", rt((0.5, 1), pos=(0, -80), size=(600, 100)), [], [
+                    obj("Label", rt(**STRETCH), [text("LEVEL 1", 60, "#ffffff", OL + "ff")])]),
+                obj("Close", rt((1, 1), pos=(-70, -80), size=(140, 140)),
+                    [image("Art/UI/Btn_Close", raycast=True, preserveAspect=True), button(bind("ComboBook", "ComboBook", "OnClose"))]),
+            ] + rows),
+        ], active=False),
+    ])
 
 
 CONTENT = "Container/List/Viewport/Content"
@@ -611,7 +699,7 @@ def list_level_template():
                                     amin=(1, 1), extra=None),
                        settings_group,
                    ]),
-               ])])
+               ]), combo_book_template()])
 
 
 def main_menu_template():
