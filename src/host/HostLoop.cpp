@@ -253,7 +253,13 @@ void HostLoop::Step() {
     auto now = clock::now();
     double dt = std::chrono::duration<double>(now - lastFrame_).count();
     lastFrame_ = now;
-    RunFrame(std::clamp(dt, 0.0, 0.25));
+    RunRealFrame(dt);
+}
+
+void HostLoop::RunRealFrame(double realDt) {
+    const double dt = std::clamp(realDt, 0.0, kLongestStep);
+    Time::AddUncountedTime(std::max(0.0, realDt) - dt);
+    RunFrame(dt);
 }
 
 void HostLoop::RunFrame(double dt) {

@@ -69,6 +69,7 @@ struct HostConfig {
 class HostLoop {
 public:
     static constexpr double kFixedStep = 1.0 / 60.0;
+    static constexpr double kLongestStep = 0.25;
     static constexpr int kSamplesPerStep = 735;  // 44 100 Hz / 60
     // Headless wall clock at game time 0: 2026-01-01T12:00:00 (UTC, which is also local then).
     static constexpr int64_t kEpochUnixSeconds = 1767268800;
@@ -101,6 +102,9 @@ public:
     void Step();
     // One frame of `dt` unscaled seconds.
     void RunFrame(double dt);
+    // A frame `realDt` seconds after the last, as a window's or a page's come: a long stall counts
+    // as one step of at most kLongestStep so the game does not jump; the real clock counts it whole.
+    void RunRealFrame(double realDt);
     // Steps until the script quits, the window closes, RequestQuit, or the time limit: --seconds,
     // else (headless, no quit line in the script) kDefaultHeadlessSeconds. Returns the exit code:
     // 0, or 1 when script lines failed.

@@ -1,6 +1,9 @@
 #include "screens/LoadingScreen.h"
 
+#include <algorithm>
+
 #include "foundation/LaunchRequest.h"
+#include "platform/core/Time.h"
 #include "platform/device/Log.h"
 #include "screens/UIController.h"
 
@@ -12,7 +15,7 @@ void LoadingScreen::VisitFields(FieldVisitor& v) {
     v("slider", slider);
     v("animationCurve", animationCurve);
     v.Runtime("duration", duration);
-    v.Runtime("filling", static_cast<bool>(_fill));
+    v.Runtime("filling", filling_);
 }
 
 void LoadingScreen::Start() {
@@ -42,18 +45,19 @@ void LoadingScreen::Run(Callback onCompleteLoadingScreen) {
         return;
     }
     bar->fillAmount = 0;
-    Handle<Image> img = slider;
-    TweenHandle t = Tweens::To(std::function<float()>([img] { return img ? img->fillAmount : 0.0f; }),
-                               std::function<void(float)>([img](float f) {
-                                   if (auto* i = img.Get()) i->fillAmount = f;
-                               }),
-                               1.0f, duration);
-    if (!animationCurve.keys.empty()) t.SetEase(animationCurve);
-    else t.SetEase(Ease::Linear);
-    _fill = t.SetTarget(bar->gameObject()->Id()).OnComplete([onCompleteLoadingScreen, root] {
-        onCompleteLoadingScreen.Invoke();
-        if (auto* c = root.Get()) c->SetActive(false);
-    });
+    onComplete_ = std::move(onCompleteLoadingScreen);
+    startedAt_ = Time::realtimeSinceStartup;
+    filling_ = true;
+}
+
+void LoadingScreen::Update() {
+    if (!filling_) return;
+    const float t = static_cast<float>(std::clamp((Time::realtimeSinceStartup - startedAt_) / duration, 0.0, 1.0));
+    if (auto* bar = slider.Get()) bar->fillAmount = animationCurve.keys.empty() ? t : animationCurve.Evaluate(t);
+    if (t < 1) return;
+    filling_ = false;
+    onComplete_.Invoke();
+    if (auto* c = container.Get()) c->SetActive(false);
 }
 
 LR_REGISTER_COMPONENT(LoadingScreen, Behaviour);

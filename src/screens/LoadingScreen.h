@@ -1,12 +1,11 @@
-// The launch screen: the animated title and a bar that fills over 7 seconds, after which the rest of
-// start-up runs and the screen goes away for good.
+// The launch screen: the animated title and a bar that fills over 7 seconds of real time (a slow
+// frame does not stretch it), after which the rest of start-up runs and the screen goes away for good.
 #pragma once
 #include <functional>
 #include <string>
 
 #include "foundation/Callback.h"
 #include "platform/core/Curve.h"
-#include "platform/core/Tween.h"
 #include "platform/scene/SkeletonComponents.h"
 #include "platform/ui/SkeletonGraphic.h"
 #include "platform/ui/Ui.h"
@@ -14,11 +13,12 @@
 class LoadingScreen : public engine::Behaviour {
     LR_COMPONENT(LoadingScreen)
 public:
-    static constexpr float duration = 7.0f;  // seconds of scaled time
+    static constexpr float duration = 7.0f;  // seconds of real time (Time::realtimeSinceStartup)
     static constexpr const char* kDefaultBeat = "Beats/Default";  // the beat a stage slot shows empty
 
     void VisitFields(engine::FieldVisitor& v) override;
     void Start() override;
+    void Update() override;
 
     // Fills the bar along `animationCurve`; when full, runs `onCompleteLoadingScreen` and hides the
     // screen. Called once, by the game controller's start. With a launch level (host --level N) the
@@ -38,5 +38,7 @@ private:
     engine::Handle<engine::GameObject> container;
     engine::Handle<engine::Image> slider;
     engine::AnimationCurve animationCurve;
-    engine::TweenHandle _fill;
+    bool filling_ = false;
+    double startedAt_ = 0;
+    Callback onComplete_;
 };
