@@ -89,6 +89,7 @@
     lrFailed: function (message) { fail('Looproom could not start: ' + message); },
     lrStarted: started,
     lrQuit: quit,
+    lrBackSteps: backSteps,
     lrSaved: saved,
     lrKeep: keep,
     lrAudioBegin: audioBegin,
@@ -223,24 +224,49 @@
     }, true);
   }
 
-  // --- the browser's back: the game's back key; Quit leaves the page ---
+  // --- the browser's back: one history entry a step the back key can take (the screen and the
+  // popups in front of it), so browser back and the back gesture are the back key; Quit leaves ---
+  // Entries carry their place: 0 the page's own, 1 the game's first step, and so on. `at` is the one
+  // shown, `steps` what the game said last.
+  let steps = 0, at = 0, moving = false, leaving = false, recheck = 0;
+  const placeOf = function (state) { return state && typeof state.looproom === 'number' ? state.looproom : -1; };
   function started() {
-    history.replaceState({ looproom: 'base' }, '');
-    history.pushState({ looproom: 'game' }, '');
-    window.addEventListener('popstate', function (e) {
-      // Only a step back onto the game's first entry is the back key: a mix link's fragment makes
-      // entries of its own, and moving between those is the link's business.
-      if (leaving || !e.state || e.state.looproom !== 'base') return;
-      history.pushState({ looproom: 'game' }, '');  // the entry to go back from next time
-      looproom.back();
-    });
+    history.replaceState({ looproom: 0 }, '');
+    window.addEventListener('popstate', popped);
+    follow();
   }
-  let leaving = false;
+  function backSteps(n) {
+    steps = n;
+    clearTimeout(recheck);
+    follow();
+  }
+  // One entry above the page's own for each step: new ones pushed, those the game left gone back over.
+  function follow() {
+    if (leaving || moving) return;
+    const want = steps + 1;
+    while (at < want) history.pushState({ looproom: ++at }, '');
+    if (at > want) { moving = true; history.go(want - at); }
+  }
+  function popped(e) {
+    const to = placeOf(e.state);
+    // A mix link's fragment makes entries of its own (no place): moving between those is the link's.
+    if (to < 0 || leaving) return;
+    const was = at;
+    at = to;
+    if (moving) { moving = false; follow(); return; }
+    if (to > was) { moving = true; history.go(was - to); return; }  // forward: the game has no way there
+    if (to === was) return;
+    looproom.back();
+    // The game says where the press led; a press that changed nothing (during a fade, a popup that
+    // cannot be dismissed) gets its entry back.
+    clearTimeout(recheck);
+    recheck = setTimeout(follow, 1500);
+  }
   const leaveNote = document.getElementById('leave');
   function quit() {
     // Back to the page before the game when there is one; a window of its own may close.
     leaving = true;
-    if (history.length > 2) history.go(-2);
+    if (history.length > at + 1) history.go(-(at + 1));
     else window.close();
     setTimeout(function () {
       if (document.visibilityState === 'hidden') return;
@@ -253,9 +279,12 @@
   // canvas is the whole window; from about 0.6 of that size on, the full-size art (BAKED_ART.md).
   const dpr = window.devicePixelRatio || 1;
   const longSide = Math.max(window.innerWidth, window.innerHeight) * dpr, shortSide = Math.min(window.innerWidth, window.innerHeight) * dpr;
-  const art = Math.max(shortSide / 1080, longSide / 1920) > 0.595 ? 'art-large.js' : 'art-small.js';
+  // Each package is named by its content (scripts/web_offline.py writes the names in).
+  const ART = /*ART*/{ "small": "art-small.js", "large": "art-large.js" }/*ART*/;
+  const artSize = Math.max(shortSide / 1080, longSide / 1920) > 0.595 ? 'large' : 'small';
+  const art = ART[artSize];
   looproom.art = art;
-  window.Module.lrArtSize = art === 'art-large.js' ? 'large' : 'small';
+  window.Module.lrArtSize = artSize;
   for (const src of [art, 'looproom.js']) {
     const script = document.createElement('script');
     script.src = src;

@@ -28,6 +28,7 @@ HostConfig g_config;
 std::unique_ptr<HostLoop> g_host;
 double g_lastFrameMs = 0;
 bool g_firstFrameDrawn = false;
+int g_backSteps = 0;
 
 // The page's side: data folder on IndexedDB (copied back after changes, one copy at a time),
 // canvas size, the audio context woken by the first touch, window.looproom.
@@ -104,6 +105,11 @@ EM_JS(void, lr_browser_quit, (), {
     if (Module.lrQuit) Module.lrQuit();
 });
 
+// How far back the back key goes now: the page keeps a history entry a step.
+EM_JS(void, lr_browser_back_steps, (int steps), {
+    if (Module.lrBackSteps) Module.lrBackSteps(steps);
+});
+
 EM_JS(void, lr_browser_first_frame, (), {
     window.looproom.timings.firstFrame = performance.now();
     window.looproom.ready = true;
@@ -123,7 +129,11 @@ void Frame() {
     double dt = g_lastFrameMs > 0 ? (now - g_lastFrameMs) / 1000.0 : HostLoop::kFixedStep;
     g_lastFrameMs = now;
     // A tab in the background gets no frames: the first one back counts as at most 1/4 s.
-    g_host->RunFrame(std::clamp(dt, 0.0, 0.25));
+    g_host->RunRealFrame(dt);
+    if (const int steps = BackSteps::Get(); steps != g_backSteps) {
+        g_backSteps = steps;
+        lr_browser_back_steps(steps);
+    }
     if (Application::QuitRequested()) {
         // A page cannot end itself: the game goes on in case the page stays.
         Application::Reset();

@@ -20,4 +20,8 @@ BackCloses* BackCloses::Front() {
     return shown_.empty() ? nullptr : shown_.back().Get();
 }
 
+int BackCloses::Shown() {
+    return static_cast<int>(std::count_if(shown_.begin(), shown_.end(), [](const Handle<BackCloses>& h) { return static_cast<bool>(h); }));
+}
+
 LR_REGISTER_COMPONENT(BackCloses, Behaviour);

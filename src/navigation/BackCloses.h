@@ -18,6 +18,8 @@ public:
 
     // The popup in front (shown last and still shown), or null when none is open.
     static BackCloses* Front();
+    // How many are shown.
+    static int Shown();
 
 private:
     static inline std::vector<engine::Handle<BackCloses>> shown_;  // in the order they were shown

@@ -2,6 +2,7 @@
 
 #include "navigation/BackCloses.h"
 #include "platform/input/Input.h"
+#include "platform/runtime/Host.h"
 #include "rooms/RoomPopup.h"
 #include "screens/GamePlay.h"
 #include "screens/ListLevel.h"
@@ -9,10 +10,25 @@
 
 using namespace engine;
 
-void BackKey::VisitFields(FieldVisitor& v) { v("_quitPopup", _quitPopup); }
+void BackKey::VisitFields(FieldVisitor& v) {
+    v("_quitPopup", _quitPopup);
+    // Worked out only for a dump: while the scene loads, the screens it asks about are not there yet.
+    if (v.Dumping()) v.Runtime("steps", Steps());
+}
 
 void BackKey::Update() {
     if (Input::GetKeyDown("escape")) Press();
+    if (UIController* ui = UIController::Instance(); ui && !ui->IsFading()) BackSteps::Set(Steps());
+}
+
+int BackKey::Steps() const {
+    UIController* ui = UIController::Instance();
+    if (!ui) return 0;
+    int screen = 0;
+    if (RoomPopup* room = ui->RoomPopup.Get(); room && room->IsOpen()) screen = room->IsOpenFromGameplay() ? 3 : 0;
+    else if (ListLevel* list = ui->SelectLevel.Get(); list && list->showing) screen = 1;
+    else if (GamePlay* gameplay = ui->GamePlay.Get(); gameplay && gameplay->IsOpen) screen = 2;
+    return screen + BackCloses::Shown();
 }
 
 void BackKey::Press() {

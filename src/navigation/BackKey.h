@@ -15,6 +15,10 @@ public:
 
     // What one press does, by what is in front.
     void Press();
+    // How many presses lead out of what is shown: one a popup in front, and the screen's own (the
+    // room screen 0, the level list 1, a level 2, the room screen over a level 3). Told to the host
+    // each frame but during a screen fade.
+    int Steps() const;
 
 private:
     engine::Handle<QuitPopup> _quitPopup;

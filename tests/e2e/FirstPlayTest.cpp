@@ -135,6 +135,7 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
     const std::string quit = "Main/Canvas/QuitPopup";
     const std::string shop = "Main/Canvas/RoomShopPopup";
     const std::string script =
+        "at 0.9 dump level.json\n"
         "at 1 key escape\n"           // in a level: back to the level list
         "at 2.5 dump list.json\n"
         "at 2.6 tap-object " + list + "/Top/Settings\n"
@@ -144,6 +145,7 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
         "at 4.2 key escape\n"         // in the level list: back to the room screen
         "at 5.7 dump room.json\n"
         "at 6.2 tap-object Main/RoomPopup/UI/TopBar/Shop\n"
+        "at 7.1 dump shop_open.json\n"
         "at 7.2 key escape\n"         // over a popup: closes it
         "at 7.5 dump shop.json\n"
         "at 8.2 key escape\n"         // on the room screen: asks
@@ -177,6 +179,12 @@ TEST_F(FirstPlay, TheBackKeyLeavesEachScreenAndAsksBeforeQuitting) {
     EXPECT_TRUE(stay.Active(room));
     EXPECT_NE(ReadFile(dir / "keys" / "log.txt").find("Quit from the room screen"), std::string::npos)
         << "the quit button ends the game (long before --seconds)";
+    // The presses that lead out of each, as a browser page keeps its history entries.
+    const std::pair<const char*, int> steps[] = {{"level.json", 2}, {"list.json", 1}, {"menu.json", 2}, {"menu_closed.json", 1},
+                                                 {"room.json", 0}, {"shop_open.json", 1}, {"shop.json", 0}, {"ask.json", 1},
+                                                 {"stay.json", 0}};
+    for (const auto& [file, want] : steps)
+        EXPECT_EQ(Read("keys", file).Field("Main/Managers", "BackKey", "steps"), Json(want)) << file;
 }
 
 // Popups over popups: each press closes only the one in front, as its own close or cancel button

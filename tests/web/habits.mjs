@@ -1,5 +1,6 @@
 // A browser player's habits, on a phone at pixel ratio 3: the canvas and the game's layout follow a
-// rotation and a resize; browser back does what the back key does on each screen, and Quit leaves
+// rotation and a resize; the page keeps a history entry a step of the back key, so browser back
+// does what the back key does on each screen, and Quit leaves
 // the page or says why it cannot; the wheel scrolls the level list; Privacy opens the page shipped
 // with the game; on a 4 Mbit/s first visit the wanted level's pack comes first and the others one at
 // a time after it. Prints the time to the room screen, cold and warm, and the true download size.
@@ -8,7 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { centreOf, check, DESKTOP, dump, find, findType, finish, launch, PHONE, press, requireWebBuild, serve, shown, waitFor, waitForReady, watchPage } from './support.mjs';
+import { centreOf, check, DESKTOP, dump, find, findType, finish, launch, PHONE, press, pressObject, requireWebBuild, serve, shown, typeField, waitFor, waitForReady, watchPage } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
@@ -19,6 +20,7 @@ const ROOM_PLAY = 'Main/RoomPopup/UI/Play';
 const LIST = 'Main/Canvas/ListLevel/Container';
 const LEVEL = 'Main/Canvas/LevelRoot/Level_1';
 const GAMEPLAY_BACK = 'Main/Canvas/GamePlay/Top/Back';
+const LEVEL_1_CELL = LIST + '/List/Viewport/Content/Row1/Level1';
 const quitOpen = (d) => { const q = findType(d, 'QuitPopup'); return !!(q && q.activeInHierarchy); };
 const onRoom = (d) => shown(d, ROOM_PLAY) && !quitOpen(d);
 const onList = (d) => shown(d, LIST + '/Top/Settings') && !shown(d, ROOM_PLAY);
@@ -62,6 +64,9 @@ async function rotateAndResize(browser, base) {
   await context.close();
 }
 
+// One history entry a step the back key can take: browser back on each screen (a level, the level
+// list, its settings menu, the room screen, the quit question) does what the back key does, and
+// after the game's own Back button the entries have followed it.
 async function backOnEachScreen(browser, base) {
   const context = await browser.newContext(PHONE.options);
   const page = await context.newPage();
@@ -69,17 +74,45 @@ async function backOnEachScreen(browser, base) {
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   await waitForReady(page);
   let d = await waitFor(page, 'the room screen', onRoom, 40);
+  const place = () => page.evaluate(() => history.state && history.state.looproom);
+  // The entry shown once the page caught up: one above the page's own a step back.
+  const settled = async (want) => {
+    const end = Date.now() + 5000;
+    let at = await place();
+    while (at !== want && Date.now() < end) { await page.waitForTimeout(150); at = await place(); }
+    return at;
+  };
+  const menuOut = (x) => typeField(x, 'ListLevel', 'settingGroupShowing') === true;
+  const menuIn = (x) => onList(x) && typeField(x, 'ListLevel', 'settingGroupShowing') === false;
   await press(page, true, await centreOf(page, d, ROOM_PLAY));
   await waitFor(page, 'level 1', onLevel, 20);
   await page.waitForTimeout(800);
+  let at = await settled(3);
+  check(at === 3, `a level keeps 2 entries above the room screen's (entry ${at})`);
+  // The game's own Back: the entries follow it.
+  await pressObject(page, true, GAMEPLAY_BACK);
+  d = await waitFor(page, 'the level list', onList, 10);
+  at = await settled(2);
+  check(at === 2, `after the game's own Back to the level list the history went back with it (entry ${at})`);
+  await pressObject(page, true, LEVEL_1_CELL);
+  await waitFor(page, 'level 1 again', onLevel, 20);
+  await page.waitForTimeout(800);
+  await settled(3);
   const back = () => page.evaluate(() => history.back());
-  // level -> list -> room -> "LEAVE LOOPROOM?" -> closed again -> open once more
-  const steps = [['the level', onList, 'the level list'], ['the level list', onRoom, 'the room screen'], ['the room screen', quitOpen, 'the quit popup'],
-    ['the quit popup', onRoom, 'the room screen']];
-  for (const [from, test, to] of steps) {
+  // level -> list -> its menu out -> in -> room -> "LEAVE LOOPROOM?" -> closed again -> open once more
+  const steps = [['the level', onList, 'the level list', 2], ['the level list\'s menu', menuIn, 'the level list, menu put away', 2, true],
+    ['the level list', onRoom, 'the room screen', 1], ['the room screen', quitOpen, 'the quit popup', 2], ['the quit popup', onRoom, 'the room screen', 1]];
+  for (const [from, test, to, entry, openMenu] of steps) {
+    if (openMenu) {
+      await pressObject(page, true, LIST + '/Top/Settings');
+      d = await waitFor(page, 'the settings menu', menuOut, 10).catch(() => null);
+      at = await settled(3);
+      check(d !== null && at === 3, `the level list's settings menu takes an entry of its own (entry ${at})`);
+    }
     await back();
     d = await waitFor(page, to, test, 10).catch(() => null);
-    check(d !== null, `browser back on ${from} goes to ${to}, as the back key does`);
+    at = await settled(entry);
+    check(d !== null && at === entry, `browser back on ${from} goes to ${to}, as the back key does (entry ${at})`);
     await page.waitForTimeout(700);
   }
   await back();

@@ -1,8 +1,8 @@
 // What the game may ask of whatever runs it (the host loop, a browser page): to stop with an exit
-// code, to be handed drawn frames (a video export), the links the program is given (a page's
-// address when it opens and when it changes) and what the program was started to do. A link means
-// nothing to the host: it hands each one over and the game decides what it opens. The state is the
-// current Runtime's. Main thread only.
+// code, to be handed drawn frames (a video export), to know how far back the back key goes, the
+// links the program is given (a page's address when it opens and when it changes) and what the
+// program was started to do. A link means nothing to the host: it hands each one over and the game
+// decides what it opens. The state is the current Runtime's. Main thread only.
 #pragma once
 #include <any>
 #include <cstdint>
@@ -65,6 +65,15 @@ private:
     static const std::any& Request();
 };
 
+// How many presses of the back key lead out of what the game shows (its screen and the popups in
+// front), for a host that keeps a history of its own: a page keeps a browser history entry a step,
+// so that browser back and the back gesture are the back key.
+class BackSteps {
+public:
+    static void Set(int steps);  // game side, whenever it may have changed
+    static int Get();            // host side
+};
+
 // The host's mailboxes as the runtime keeps them.
 struct HostState {
     FrameCapture::Sink captureSink;
@@ -75,6 +84,7 @@ struct HostState {
     HostLinks::Handler linkHandler;
     std::string waitingLink;
     std::any launch;
+    int backSteps = 0;
 };
 
 }  // namespace engine

@@ -102,5 +102,7 @@ void HostLinks::Give(const std::string& link) {
 
 void Launch::Set(std::any request) { Runtime::Current().host.launch = std::move(request); }
 const std::any& Launch::Request() { return Runtime::Current().host.launch; }
+void BackSteps::Set(int steps) { Runtime::Current().host.backSteps = steps; }
+int BackSteps::Get() { return Runtime::Current().host.backSteps; }
 
 }  // namespace engine
