@@ -3,6 +3,7 @@
 #   bash scripts/web.sh build         builds build-web/dist/ (index.html and what it loads)
 #   bash scripts/web.sh build-asan    the same with the game's module under AddressSanitizer, in build-web-asan/dist
 #   bash scripts/web.sh serve [PORT]  serves it on 127.0.0.1 (default 8080) with the headers it needs
+# LOOPROOM_WEB_PROFILE=1 keeps the functions' names in the module, for profiles of the page.
 # The C/C++ libraries are compiled for WebAssembly from Debian's source packages of the versions the
 # native build uses, once, into a cache outside the clone (LOOPROOM_WEB_CACHE, default
 # ${XDG_CACHE_HOME:-~/.cache}/looproom-web), so later builds and fresh clones reuse them.
@@ -158,6 +159,7 @@ build_web() {
   cmake --build "$ROOT/build" --target content baked_art artbake locale_fonts
   log "compiling the game for the browser (./build-web)"
   emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DLOOPROOM_WEB_PROFILING="$([ "${LOOPROOM_WEB_PROFILE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DCMAKE_PREFIX_PATH="$(all_prefixes)" -DCMAKE_FIND_ROOT_PATH="$(all_prefixes)" \
     -DLOOPROOM_NATIVE_GENERATED_DIR="$ROOT/build/generated" >"$CACHE/configure-web.log" 2>&1 ||
     { tail -30 "$CACHE/configure-web.log"; log "configure failed"; exit 1; }
@@ -176,10 +178,12 @@ build_web() {
     small="$ROOT/build-web/art-small" large="$ROOT/build-web/art-large")
   local excludes=(--exclude '*.part') name
   for name in $in_packs; do excludes+=(--exclude "*/$name"); done
+  # Packed from inside dist, so the package names no folder of this machine; web_offline.py names
+  # each by its content.
   for set in small large; do
-    python3 /usr/share/emscripten/tools/file_packager.py "$dist/art-$set.data" \
+    (cd "$dist" && python3 /usr/share/emscripten/tools/file_packager.py "art-$set.data" \
       --preload "$ROOT/build-web/art-$set@/generated/BakedArt" "${excludes[@]}" \
-      --js-output="$dist/art-$set.js" >/dev/null
+      --js-output="art-$set.js" >/dev/null)
   done
   for side in 192 512; do
     "$ROOT/build/tools/artbake" --image "$ROOT/web/icon.svg" "$side" "$dist/icon-$side.png"
@@ -187,7 +191,8 @@ build_web() {
   # Full bleed, the drawing inside the middle 80 %: launchers cut it to their own shape.
   "$ROOT/build/tools/artbake" --image "$ROOT/web/icon-maskable.svg" 512 "$dist/icon-maskable.png"
   rm -f "$dist/icon-maskable.svg" "$dist/build.json"
-  # The offline copy's file list (the build.json it writes is counted by what it lists).
+  # The art named by its content, and the offline copy's file list (the build.json it writes is
+  # counted by what it lists).
   python3 "$ROOT/scripts/web_offline.py" "$dist" >/dev/null
   # Compressed copies for servers (and scripts/web_serve.py) that send them to browsers asking.
   find "$dist" -maxdepth 1 -type f ! -name '*.gz' ! -name '*.png' -print0 |

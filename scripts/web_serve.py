@@ -10,7 +10,10 @@ long as the .gz is at least as new as the file (a build that remade only the fil
 import email.utils
 import http.server
 import os
+import re
 import sys
+
+NAMED_BY_CONTENT = re.compile(r'/packs/|/art-(small|large)\.[0-9a-f]{16}\.(js|data)(\?|$)')
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -26,9 +29,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
         self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cross-Origin-Resource-Policy', 'same-origin')
-        # Content packs carry a hash of their content in their names: a later visit needs not ask.
-        # A request refused before its line was read has no path.
-        immutable = getattr(self, 'path', '').startswith('/packs/')
+        # Content packs and art packages carry a hash of their content in their names: a later
+        # visit needs not ask. A request refused before its line was read has no path.
+        immutable = NAMED_BY_CONTENT.match(getattr(self, 'path', '')) is not None
         self.send_header('Cache-Control', 'public, max-age=31536000, immutable' if immutable else 'no-cache')
         super().end_headers()
 

@@ -6,7 +6,8 @@
 'use strict';
 const BUILD = /*BUILD*/{ "version": "dev", "core": [], "files": {} }/*BUILD*/;
 const MAIN = 'looproom-main-' + BUILD.version;
-// Level packs are named by their content's hash, so one cache serves every build that has them.
+// Level packs and art packages are named by their content's hash, so one cache serves every build
+// that has them: an update fetches only what changed.
 const PACKS = 'looproom-packs';
 
 function scoped(name) { return new URL(name, self.registration.scope).href; }
@@ -23,7 +24,7 @@ self.addEventListener('activate', function (event) {
     return Promise.all(names.filter(function (n) { return n.startsWith('looproom-main-') && n !== MAIN; })
       .map(function (n) { return caches.delete(n); }));
   }).then(function () {
-    // Packs this build no longer lists go too.
+    // Packs and art this build no longer lists go too.
     return caches.open(PACKS).then(function (cache) {
       return cache.keys().then(function (requests) {
         const scope = new URL(self.registration.scope).pathname;
@@ -46,7 +47,7 @@ function fileOf(request) {
   return BUILD.files[name] ? name : '';
 }
 
-function cacheFor(name) { return name.startsWith('packs/') ? PACKS : MAIN; }
+function cacheFor(name) { return name.startsWith('packs/') || name.startsWith('art-') ? PACKS : MAIN; }
 
 // From the cache; what is not there yet comes from the network and is kept.
 function answer(name) {

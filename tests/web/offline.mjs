@@ -2,7 +2,8 @@
 // art and the level packs the visit fetched; a second visit with the network off is answered from it
 // (the game's own no-internet popup shows, the saved data is all there), and once the network is
 // back the level opens and a placed beat plays with nothing fetched but the reachability check. A
-// new build replaces the copy at the next visit and drops what it replaced. The manifest passes
+// new build replaces the copy at the next visit and drops what it replaced; what it still lists by
+// content (the level packs, the art package) stays. The manifest passes
 // Chromium's install checks, in a profile on disk as a player's is.
 //
 //   node tests/web/offline.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
@@ -20,6 +21,7 @@ fs.mkdirSync(out, { recursive: true });
 
 const ROOM_PLAY = 'Main/RoomPopup/UI/Play';
 const LEVEL = 'Main/Canvas/LevelRoot/Level_1';
+const ART_DATA = /^art-(small|large)\.[0-9a-f]{16}\.data$/;  // named by content
 const popupOpen = (d) => typeField(d, 'NoInternetPopup', 'IsOpen') === true;
 
 // A copy of the build to change for the update.
@@ -82,12 +84,12 @@ try {
   while (Date.now() < until) {
     caches = await cached(page);
     const names = Object.values(caches).flat();
-    if (names.some((n) => /^packs\/level1-/.test(n)) && names.some((n) => /^art-(small|large)\.data$/.test(n)) && names.includes('looproom.wasm')) break;
+    if (names.some((n) => /^packs\/level1-/.test(n)) && names.some((n) => ART_DATA.test(n)) && names.includes('looproom.wasm')) break;
     await page.waitForTimeout(500);
   }
   const names = Object.values(caches).flat();
   check(names.includes('index.html') && names.includes('looproom.wasm') && names.includes('looproom.data') &&
-    names.some((n) => /^art-(small|large)\.data$/.test(n)) && names.some((n) => /^packs\/level1-/.test(n)),
+    names.some((n) => ART_DATA.test(n)) && names.some((n) => /^packs\/level1-/.test(n)),
     `the offline copy holds the page, the module, the art package and level 1's pack (caches ${Object.keys(caches).join(', ')})`);
 
   // The install checks: Chromium's own list of what stops an install, and the manifest it read.
@@ -164,7 +166,9 @@ try {
   check(newCaches.includes('looproom-main-' + version) && !newCaches.some((n) => n.startsWith('looproom-main-') && n !== 'looproom-main-' + version) && running,
     `an update replaces the copy at the next visit (before: ${oldCaches.join(', ')}; after: ${newCaches.join(', ')})`);
   const packsKept = (await cached(page))['looproom-packs'] || [];
-  check(packsKept.some((n) => /^packs\/level1-/.test(n)), 'level packs the new build still lists stay in the copy');
+  const art = names.find((n) => ART_DATA.test(n));
+  check(packsKept.some((n) => /^packs\/level1-/.test(n)) && packsKept.includes(art),
+    `level packs and the art package the new build still lists stay in the copy (${art})`);
   check(errors.length === 0, `no uncaught error${errors.length ? ': ' + errors.join(' | ') : ''}`);
 } catch (e) {
   check(false, e.message);
