@@ -34,6 +34,13 @@ if(LOOPROOM_SANITIZE)
   add_link_options(-fsanitize=address -sSTACK_OVERFLOW_CHECK=2 -sASSERTIONS=1)
 endif()
 
+# Function names kept in the module (LOOPROOM_WEB_PROFILE=1 bash scripts/web.sh build): a profile or
+# a stack from the page then names the game's functions. Only the link changes.
+option(LOOPROOM_WEB_PROFILING "Keep function names in the page's module" OFF)
+if(LOOPROOM_WEB_PROFILING)
+  add_link_options(--profiling-funcs)
+endif()
+
 include(cmake/Backends.cmake)
 engine_sources(PLATFORM_SOURCES src/platform Native)
 add_library(lr_platform STATIC ${PLATFORM_SOURCES})

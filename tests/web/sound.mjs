@@ -3,46 +3,19 @@
 // from the page's output; hidden then visible, the sound comes back with the loop where the clock
 // says, and a browser that keeps it off gets "Tap to turn the sound on" until the next touch.
 // Prints the frame times of the full stage at 1x and at 4x CPU throttle and the WebGL draw calls a
-// frame (figures, not checks).
+// frame (figures: bench/web_frames.mjs measures them; here only that frames keep coming).
 //
 //   node tests/web/sound.mjs DIST_DIR OUT_DIR      exit 0 passed, 1 failed, 77 skipped (no web build)
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { centreOf, check, drag, dump, field, finish, launch, PHONE, press, requireWebBuild, serve, shown, waitFor, waitForReady, watchPage } from './support.mjs';
+import { check, countDraws, dump, finish, frameTimes, fullStage, launch, PHONE, requireWebBuild, serve, waitForReady, watchPage } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
 requireWebBuild(dist);
 fs.mkdirSync(out, { recursive: true });
 
-const ROOM_PLAY = 'Main/RoomPopup/UI/Play';
-const LEVEL = 'Main/Canvas/LevelRoot/Level_1';
-const two = (i) => String(i).padStart(2, '0');
-
-// WebGL draw calls, counted per animation frame.
-function countDraws() {
-  window.lrDraws = { frame: 0, frames: [] };
-  for (const proto of [WebGLRenderingContext.prototype, self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
-    if (!proto) continue;
-    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) {
-      const f = proto[name];
-      if (f) proto[name] = function (...a) { window.lrDraws.frame++; return f.apply(this, a); };
-    }
-  }
-  const tick = () => { window.lrDraws.frames.push(window.lrDraws.frame); window.lrDraws.frame = 0; requestAnimationFrame(tick); };
-  requestAnimationFrame(tick);
-}
-
-// Frame times over `n` animation frames: mean and 95th percentile, ms.
-const frameTimes = (page, n) => page.evaluate((n) => new Promise((resolve) => {
-  const t = [];
-  const step = (now) => { t.push(now); if (t.length <= n) requestAnimationFrame(step); else resolve(t); };
-  requestAnimationFrame(step);
-}), n).then((t) => {
-  const dts = t.slice(1).map((v, i) => v - t[i]).sort((a, b) => a - b);
-  return { mean: dts.reduce((a, b) => a + b, 0) / dts.length, p95: dts[Math.floor(dts.length * 0.95)] };
-});
 
 // Records the page's output for `ms` while `during` runs, then finds the longest stretch of
 // silence (10 ms windows under -70 dBFS) after the first 300 ms.
@@ -86,20 +59,7 @@ try {
   const { errors } = watchPage(page, url, path.join(out, 'sound_console.txt'));
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await waitForReady(page);
-  let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
-  await press(page, true, await centreOf(page, d, ROOM_PLAY));
-  d = await waitFor(page, 'level 1', (x) => shown(x, LEVEL + '/Tray/Beat01'), 20);
-  await page.waitForTimeout(1200);
-  // A full stage: every beat on its slot.
-  for (let i = 1; i <= 12; i++) {
-    d = await dump(page);
-    const beat = `${LEVEL}/Tray/Beat${two(i)}`, slot = `${LEVEL}/Stage/Slot${two(i)}`;
-    if (!shown(d, slot) || !shown(d, beat)) break;
-    await drag(page, true, await centreOf(page, d, beat), await centreOf(page, d, slot));
-    await page.waitForTimeout(300);
-  }
-  d = await waitFor(page, 'the beats to play', (x) => field(x, `${LEVEL}/Tray/Beat01/Audio`, 'AudioSource', 'playing') === true, 8);
-  await page.waitForTimeout(4500);
+  await fullStage(page);
   await page.screenshot({ path: path.join(out, 'sound_full_stage.png') });
   const stats = () => page.evaluate(() => window.looproom.audio.stats());
 
@@ -144,7 +104,7 @@ try {
   const note = await page.evaluate(() => { const n = document.getElementById('sound'); return n.classList.contains('shown') ? n.textContent : ''; });
   await page.screenshot({ path: path.join(out, 'sound_tap_to_turn_on.png') });
   await page.evaluate(() => { delete window.looproom.audio.ctx.resume; });
-  d = await dump(page);
+  await dump(page);
   const box = await page.locator('#canvas').boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + 8);
   await page.waitForTimeout(800);
@@ -159,7 +119,9 @@ try {
     const s = await stats();
     const f = await frameTimes(page, 300);
     const s2 = await stats();
-    console.log(`     full stage at ${rate}x CPU throttle: frame time mean ${f.mean.toFixed(1)} ms, 95th percentile ${f.p95.toFixed(1)} ms over 300 frames; worklet frames missing ${s2.missing - s.missing}`);
+    console.log(`     full stage at ${rate}x CPU throttle: frame time mean ${f.mean.toFixed(1)} ms, 95th percentile ${f.p95.toFixed(1)} ms over ${f.frames} frames; worklet frames missing ${s2.missing - s.missing}`);
+    // Timings are the benchmark's (bench/web_frames.mjs); here only that the game keeps drawing.
+    check(f.frames === 300 && f.drawn > 250, `at ${rate}x CPU throttle the full stage keeps drawing (${f.drawn} of ${f.frames} frames drew)`);
   }
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   const draws = await page.evaluate(() => window.lrDraws.frames.slice(-120).sort((a, b) => a - b));

@@ -161,3 +161,53 @@ export function watchPage(page, base, logPath) {
   page.on('response', (r) => { if (r.url().startsWith(base) && r.status() >= 400) seen.failedRequests.push(r.url() + ' ' + r.status()); });
   return seen;
 }
+
+// WebGL draw calls, counted per animation frame (an init script: context.addInitScript(countDraws)).
+export function countDraws() {
+  window.lrDraws = { frame: 0, frames: [] };
+  for (const proto of [WebGLRenderingContext.prototype, self.WebGL2RenderingContext && WebGL2RenderingContext.prototype]) {
+    if (!proto) continue;
+    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) {
+      const f = proto[name];
+      if (f) proto[name] = function (...a) { window.lrDraws.frame++; return f.apply(this, a); };
+    }
+  }
+  const tick = () => { window.lrDraws.frames.push(window.lrDraws.frame); window.lrDraws.frame = 0; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+}
+
+// Frame times over `n` animation frames: mean and 95th percentile in ms, and how many of the frames
+// drew (with countDraws installed; else all).
+export async function frameTimes(page, n) {
+  const { t, drawn } = await page.evaluate((n) => new Promise((resolve) => {
+    const t = [];
+    const start = window.lrDraws ? window.lrDraws.frames.length : 0;
+    const step = (now) => {
+      t.push(now);
+      if (t.length <= n) requestAnimationFrame(step);
+      else resolve({ t, drawn: window.lrDraws ? window.lrDraws.frames.slice(start).filter((k) => k > 0).length : n });
+    };
+    requestAnimationFrame(step);
+  }), n);
+  const dts = t.slice(1).map((v, i) => v - t[i]).sort((a, b) => a - b);
+  return { frames: dts.length, drawn, mean: dts.reduce((a, b) => a + b, 0) / dts.length, p95: dts[Math.floor(dts.length * 0.95)] };
+}
+
+// From the room screen to level 1 with every beat on its slot and the beats playing (touch).
+export async function fullStage(page) {
+  const ROOM_PLAY = 'Main/RoomPopup/UI/Play', LEVEL = 'Main/Canvas/LevelRoot/Level_1';
+  const two = (i) => String(i).padStart(2, '0');
+  let d = await waitFor(page, 'the room screen', (x) => shown(x, ROOM_PLAY), 40);
+  await press(page, true, await centreOf(page, d, ROOM_PLAY));
+  await waitFor(page, 'level 1', (x) => shown(x, LEVEL + '/Tray/Beat01'), 20);
+  await page.waitForTimeout(1200);
+  for (let i = 1; i <= 12; i++) {
+    d = await dump(page);
+    const beat = `${LEVEL}/Tray/Beat${two(i)}`, slot = `${LEVEL}/Stage/Slot${two(i)}`;
+    if (!shown(d, slot) || !shown(d, beat)) break;
+    await drag(page, true, await centreOf(page, d, beat), await centreOf(page, d, slot));
+    await page.waitForTimeout(300);
+  }
+  await waitFor(page, 'the beats to play', (x) => field(x, `${LEVEL}/Tray/Beat01/Audio`, 'AudioSource', 'playing') === true, 8);
+  await page.waitForTimeout(4500);
+}
