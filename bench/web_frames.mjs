@@ -5,7 +5,7 @@
 // With --profile the main thread is sampled at 4x and the functions taking the most of it printed
 // (a module built with LOOPROOM_WEB_PROFILE=1 names the game's own).
 //
-//   node bench/web_frames.mjs [DIST_DIR] [--profile OUT.cpuprofile] [--frames N] [--runs N]
+//   node bench/web_frames.mjs [DIST_DIR] [--profile OUT.cpuprofile] [--frames N] [--runs N] [--scale RATIO]
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,6 +17,7 @@ const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0
 const profileOut = option('--profile', '');
 const frames = Number(option('--frames', 300));
 const runs = Number(option('--runs', 1));
+const scale = Number(option('--scale', PHONE.options.deviceScaleFactor));  // another pixel ratio, to see what the pixels cost
 const dist = args[0] || path.join(here, '../build-web/dist');
 requireWebBuild(dist);
 
@@ -44,7 +45,7 @@ let browser;
 try {
   browser = await launch();
   for (let run = 0; run < runs; run++) {
-    const context = await browser.newContext(PHONE.options);
+    const context = await browser.newContext({ ...PHONE.options, deviceScaleFactor: scale });
     await context.addInitScript(countDraws);
     const times = [];
     let page;

@@ -305,6 +305,31 @@ TEST_F(RenderTest, RawImageShowsPixelsAndFollowsTheirVersion) {
     EXPECT_TRUE(Near(PixelAt(Render("raw2.png"), 270, 480), kGreen));
 }
 
+// Past the texture budget, art drawn a moment ago stays (a dancer's other frame, a blinking light)
+// instead of loading again a frame later; art not drawn for a while still goes.
+TEST_F(RenderTest, ArtDrawnAMomentAgoOutlastsTheBudget) {
+    MakeCamera();
+    SpriteRenderer* a = MakeSprite("A", "Art/Test/square_red", {-1, 0}, 3, 0);
+    SpriteRenderer* b = MakeSprite("B", "Art/Test/square_blue", {1, 0}, 3, 0);
+    renderer->SetTextureBudget(1);  // less than either: every new texture asks for room
+    auto frame = [&](bool showA) {
+        a->gameObject()->SetActive(showA);
+        b->gameObject()->SetActive(!showA);
+        Step();
+        device.BeginFrame(SceneRenderer::ClearColor());
+        renderer->Draw(device);
+        device.EndFrame();
+    };
+    frame(true);
+    frame(false);
+    const uint64_t warm = textures->Stats().misses;
+    for (int i = 0; i < 20; ++i) frame(i % 2 == 0);
+    EXPECT_EQ(textures->Stats().misses, warm) << "turns of two pieces of art load neither again";
+    for (int i = 0; i < 60; ++i) frame(true);  // a second of A alone
+    frame(false);
+    EXPECT_EQ(textures->Stats().misses, warm + 1) << "B, not drawn for a second, had gone";
+}
+
 TEST_F(RenderTest, ScrollViewportClipsItsContent) {
     MakeCamera();
     Canvas* canvas = MakeCanvas("UI");

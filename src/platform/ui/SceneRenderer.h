@@ -51,9 +51,10 @@ public:
     void ReleaseTextures();
 
     // Rasterised art past this many bytes (4 a pixel) goes, least recently drawn first, down to
-    // what the frame being drawn uses. A 1080x1920 background is 8.3 MB; the device's composite of
-    // unchanging items counts too.
+    // what was drawn in the last kRecentSeconds. A 1080x1920 background is 8.3 MB; the device's
+    // composite of unchanging items counts too.
     static constexpr size_t kDefaultTextureBudget = size_t{16} << 20;
+    static constexpr double kRecentSeconds = 0.5;
     void SetTextureBudget(size_t bytes) { budget_ = bytes; }
     const DrawList& LastDrawList() const { return list_; }
 
@@ -96,8 +97,8 @@ private:
     // Lets go of art not drawn for a few seconds, so screens left behind do not keep their
     // textures (a full-screen background is megabytes).
     void ReleaseIdleArt();
-    // Makes room for `incoming` bytes within budget_ by releasing art not drawn in this pass,
-    // least recently drawn first.
+    // Makes room for `incoming` bytes within budget_ by releasing art not drawn in the last
+    // kRecentSeconds, least recently drawn first.
     void EnforceBudget(size_t incoming);
     size_t HeldBytes() const;
     static bool ReleaseBuckets(Art& a, TextureCache& cache);
