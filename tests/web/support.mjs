@@ -185,7 +185,7 @@ export async function frameTimes(page, n) {
     const step = (now) => {
       t.push(now);
       if (t.length <= n) requestAnimationFrame(step);
-      else resolve({ t, drawn: window.lrDraws ? window.lrDraws.frames.slice(start).filter((k) => k > 0).length : n });
+      else resolve({ t, drawn: window.lrDraws ? Math.min(n, window.lrDraws.frames.slice(start).filter((k) => k > 0).length) : n });
     };
     requestAnimationFrame(step);
   }), n);
