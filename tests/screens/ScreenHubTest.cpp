@@ -184,6 +184,22 @@ TEST_F(MainSceneTest, StartsWithTheLoadingBarAndOpensTheRoomScreen) {
     EXPECT_EQ(sm->backgroundSound->clipRef().path.rfind("Audio/Room/", 0), 0u) << sm->backgroundSound->clipRef().path;
 }
 
+// Slow frames (a busy phone's first seconds) count whole for the bar: 7 s of real time, however
+// few frames they took, while each such frame moves the game by a capped step only.
+TEST_F(MainSceneTest, SlowFramesDoNotStretchTheLoadingBar) {
+    Begin("Scenes/Main", true);
+    LoadingScreen* loading = UIController::Instance()->LoadingPopup.Get();
+    ASSERT_NE(loading, nullptr);
+    Step(1);
+    const double game = engine::Time::unscaledTime;
+    for (int i = 0; i < 3; ++i) host->RunRealFrame(2.0);
+    EXPECT_NEAR(engine::Time::unscaledTime - game, 3 * engine::HostLoop::kLongestStep, 1e-6);
+    EXPECT_TRUE(loading->Container()->activeSelf());
+    EXPECT_GT(loading->Slider()->fillAmount, 0.8f) << "six of the seven seconds are filled";
+    for (int i = 0; i < 70; ++i) host->RunRealFrame(1.0 / 60);
+    EXPECT_FALSE(loading->Container()->activeSelf()) << "gone 7 s after it began, in real time";
+}
+
 TEST_F(MainSceneTest, LaunchLevelSkipsTheLoadingBar) {
     Begin("Scenes/Main", true, 3);
     Step(2);
