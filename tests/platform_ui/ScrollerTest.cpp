@@ -70,6 +70,35 @@ TEST_F(ScrollerTest, RowsOfTheTemplateStackFromTheTop) {
     EXPECT_FLOAT_EQ(content->size().y, 10 + 300 + 20 + 250 + 20 + 250);
 }
 
+TEST_F(ScrollerTest, RowsSideBySideTakeAsManyToALineAsTheWidthHoldsAndFollowItsChanges) {
+    scroller->sideBySide = true;
+    RectTransform* list = Scene::Current().Find("Levels/List")->rectTransform();
+    struct Case {
+        float width;
+        std::vector<Vec2> places;  // each row's (x, top)
+        float height;
+    };
+    const Case cases[] = {
+        {600, {{0, 10}, {0, 330}, {0, 600}}, 10 + 300 + 20 + 250 + 20 + 250},
+        // Two 500-wide rows with 20 between them fit 1100: the line is as tall as its taller row.
+        {1100, {{-260, 10}, {260, 10}, {0, 330}}, 10 + 300 + 20 + 250},
+        {1600, {{-520, 10}, {0, 10}, {520, 10}}, 10 + 300},
+        {600, {{0, 10}, {0, 330}, {0, 600}}, 10 + 300 + 20 + 250 + 20 + 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("content " + std::to_string(c.width) + " wide");
+        list->sizeDelta = {c.width, 600};
+        Idle();
+        const char* names[] = {"Row1", "Row2", "Row3"};
+        for (int i = 0; i < 3; ++i) {
+            RectTransform* row = content->Find(names[i])->gameObject()->rectTransform();
+            EXPECT_FLOAT_EQ(row->anchoredPosition.x, c.places[i].x) << names[i];
+            EXPECT_FLOAT_EQ(row->anchoredPosition.y, -c.places[i].y) << names[i];
+        }
+        EXPECT_FLOAT_EQ(content->size().y, c.height);
+    }
+}
+
 TEST_F(ScrollerTest, TemplateRowsAreReusedAsTheListScrolls) {
     std::vector<int> filled;
     scroller->cellViewPrefab = Handle<ScrollerCellView>(Scene::Current().Find("Levels/RowTemplate")->GetComponent<TestRow>());
