@@ -11,6 +11,7 @@ using namespace engine;
 
 void CoinOffer::VisitFields(FieldVisitor& v) {
     v("Price", Price);
+    v("DisplayName", DisplayName);
     v("_picture", _picture);
     v("_priceLabel", _priceLabel);
     v("_priceTag", _priceTag);
@@ -52,7 +53,9 @@ void CoinOffer::Offer(const std::string& item, const AssetRef<Sprite>& picture, 
         CoinCounter::FlyOut(price, o->transform());
         if (received) received();
     };
-    if (popup) popup->Open(_picture ? _picture->sprite : picture, Price, std::move(buy));
+    if (popup)
+        popup->Open(_picture ? _picture->sprite : picture, DisplayName.empty() ? std::string() : locale::Tr(DisplayName), Price,
+                    std::move(buy));
 }
 
 LR_REGISTER_COMPONENT(CoinOffer, Behaviour, [](OpBinder<CoinOffer>&) {});

@@ -16,6 +16,7 @@ public:
     static constexpr float kMissingSeconds = 2.0f;  // how long the missing amount shows
 
     int Price = 0;
+    std::string DisplayName;  // the item's name as the purchase card shows it, in English (translated there)
 
     void VisitFields(engine::FieldVisitor& v) override;
     void OnEnable() override;

@@ -8,13 +8,19 @@ void CoinPurchasePopup::VisitFields(FieldVisitor& v) {
     v("_container", _container);
     v("_picture", _picture);
     v("_price", _price);
+    v("_name", _name);
     v.Runtime("IsOpen", IsOpen());
 }
 
 bool CoinPurchasePopup::IsOpen() const { return _container && _container->activeSelf(); }
 
-void CoinPurchasePopup::Open(const AssetRef<Sprite>& picture, int price, std::function<void()> confirmed) {
+void CoinPurchasePopup::Open(const AssetRef<Sprite>& picture, const std::string& name, int price,
+                             std::function<void()> confirmed) {
     confirmed_ = std::move(confirmed);
+    if (auto* t = _name.Get()) {
+        t->text = name;
+        t->gameObject()->SetActive(!name.empty());
+    }
     if (auto* img = _picture.Get()) img->SetSprite(picture);
     if (auto* t = _price.Get()) t->text = std::to_string(price);
     if (auto* c = _container.Get()) {

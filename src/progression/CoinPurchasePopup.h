@@ -1,6 +1,7 @@
 // "Buy this for N coins?": the confirmation before a coin purchase, with the item's picture.
 #pragma once
 #include <functional>
+#include <string>
 
 #include "foundation/Singleton.h"
 #include "platform/ui/Ui.h"
@@ -10,7 +11,8 @@ class CoinPurchasePopup : public Singleton<CoinPurchasePopup> {
 public:
     void VisitFields(engine::FieldVisitor& v) override;
 
-    void Open(const engine::AssetRef<engine::Sprite>& picture, int price, std::function<void()> confirmed);
+    /// `name` is the item's, translated (empty: none shown).
+    void Open(const engine::AssetRef<engine::Sprite>& picture, const std::string& name, int price, std::function<void()> confirmed);
     void OnConfirmClick();
     void OnCancelClick();
     bool IsOpen() const;
@@ -21,5 +23,6 @@ private:
     engine::Handle<engine::GameObject> _container;
     engine::Handle<engine::Image> _picture;
     engine::Handle<engine::Text> _price;
+    engine::Handle<engine::Text> _name;
     std::function<void()> confirmed_;
 };

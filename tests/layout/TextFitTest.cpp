@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -82,6 +83,19 @@ std::map<std::pair<std::string, std::string>, std::vector<Message>> RuntimeStrin
     for (auto& e : fs::directory_iterator(kResources / "Levels" / "Combos")) {
         Json list = ReadJson(e.path());
         for (auto& c : list["fields"]["Combos"]) combos.push_back({c["Name"]});
+    }
+    // What the purchase card calls the items for sale.
+    std::vector<std::string> displayNames;
+    for (const char* screen : {"RoomPopup", "RoomShopPopup"}) {
+        std::function<void(const Json&)> walk = [&](const Json& j) {
+            if (j.is_object()) {
+                if (j.contains("DisplayName") && j["DisplayName"].is_string()) displayNames.push_back(j["DisplayName"]);
+                for (auto& [k, v] : j.items()) walk(v);
+            } else if (j.is_array()) {
+                for (auto& v : j) walk(v);
+            }
+        };
+        walk(ReadJson(kResources / "Screens" / (std::string(screen) + ".json")));
     }
     // The longest a mix name may be (40 bytes), in words as a player types them.
     const Message longMix{"Saturday night at the warehouse, take 12"};

@@ -296,6 +296,7 @@ TEST_F(ProgressionTest, BuyingWithEnoughCoinsConfirmsPaysAndHandsTheItemOver) {
     Dump asked(dir / "run" / "asked.json"), bought(dir / "run" / "bought.json");
     EXPECT_TRUE(asked.Active(kPopup + "/Container"));
     EXPECT_EQ(asked.Text(kPopup + "/Container/Card/Buy/Price"), "120");
+    EXPECT_EQ(asked.Text(kPopup + "/Container/Card/Name"), "Wallpaper") << "the card names what is for sale";
     EXPECT_EQ(asked.Text(kRoomUi + "/Coins/Amount"), "500") << "nothing is paid before the confirmation";
     EXPECT_TRUE(asked.Active(wall + "/Price"));
     EXPECT_FALSE(bought.Active(kPopup + "/Container"));

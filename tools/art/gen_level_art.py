@@ -442,8 +442,9 @@ def stage_boombap():
     for i in range(26):
         x, y = (i * 397) % W, 30 + (i * 131) % 200
         b += f'<circle cx="{x}" cy="{y}" r="{2 + i % 3}" fill="#ffffff" opacity="0.7"/>'
-    b += '<circle cx="300" cy="120" r="46" fill="#fff3c4" opacity="0.25"/><circle cx="300" cy="120" r="38" fill="#fff3c4"/>'
-    b += '<circle cx="286" cy="110" r="7" fill="#f0dfa0"/><circle cx="312" cy="132" r="5" fill="#f0dfa0"/>'
+    # The moon in the gap between the loop ring and Clear, so no top-bar button covers it.
+    b += '<circle cx="675" cy="112" r="38" fill="#fff3c4" opacity="0.25"/><circle cx="675" cy="112" r="31" fill="#fff3c4"/>'
+    b += '<circle cx="664" cy="104" r="6" fill="#f0dfa0"/><circle cx="685" cy="122" r="4" fill="#f0dfa0"/>'
     # Rooftops and the wall.
     b += f'<path d="M0 250 L200 250 L200 215 L420 215 L420 250 L1080 250 L1080 {FLOOR} L0 {FLOOR}Z" fill="{OL}"/>'
     b += f'<g clip-path="url(#wallclip)"><clipPath id="wallclip"><rect x="0" y="262" width="{W}" height="{FLOOR - 262}"/></clipPath>{bricks(262, FLOOR, "#c0563e")}</g>'

@@ -646,8 +646,9 @@ def room_specs():
     showers = [Item(106, "Video", True, shower_art("#ffd23f", "#ffffff", False)),
                Item(107, "Video", False, shower_art("#ff9fbf", "#ffffff", True)),
                Item(108, "Bonus", False, shower_art("#8fb8ff", "#fff4e0", True))]
-    bath["groups"].append(dict(group="Shower", kind="focus_water", anim="shower", pos=(3.7, 1.15), order=28, items=showers,
-                               focus=(3.7, -1.7, -1), sound="tap_shower", collider=(2.1, 4.3)))
+    # Inside the 9.6 world units a screen narrower than 1:2 shows of the room's width.
+    bath["groups"].append(dict(group="Shower", kind="focus_water", anim="shower", pos=(3.45, 1.15), order=28, items=showers,
+                               focus=(3.45, -1.7, -1), sound="tap_shower", collider=(2.1, 4.3)))
     # A kitten lives in the bathroom whatever is placed there.
     bath["resident"] = dict(rig="Kitten", spots=[(2.4, -2.75), (-0.6, -2.95), (3.9, -2.5)])
     rooms.append(bath)
@@ -675,7 +676,7 @@ def room_specs():
     lamps = [Item(209, "Video", True, lamp_art("#ffb38a", "#c98f5a", False), lamp_art("#ffb38a", "#c98f5a", True)),
              Item(210, "Video", False, lamp_art("#8fd1b3", "#ffffff", False), lamp_art("#8fd1b3", "#ffffff", True)),
              Item(211, "Bonus", False, lamp_art("#ff9fbf", "#ffd23f", False), lamp_art("#ff9fbf", "#ffd23f", True))]
-    bed["groups"].append(dict(group="Room3Lamp", kind="lamp", pos=(4.2, 0.55), order=34, items=lamps, sound="tap_lamp",
+    bed["groups"].append(dict(group="Room3Lamp", kind="lamp", pos=(3.85, 0.55), order=34, items=lamps, sound="tap_lamp",
                               collider=(1.4, 3.3), glow=lamp_glow()))
     # And a bunny in the bedroom.
     bed["resident"] = dict(rig="Bunny", spots=[(0.9, -2.75), (3.6, -2.5), (-1.8, -2.85)])
@@ -951,14 +952,16 @@ def pet_portrait(name):
 
 # Coin items' prices, and the combo (level, combo number from 1) that grants each bonus item.
 PRICES = {3: 120, 10: 150, 15: 250, 105: 180, 203: 120, 208: 200}
+# What the purchase card calls each item for sale (translated through the catalogue).
+ITEM_NAMES = {3: "Wallpaper", 10: "Coffee table", 15: "TV", 105: "Washstand", 203: "Wallpaper", 208: "Bedside table"}
 BONUS_COMBOS = {8: (1, 1), 17: (2, 1), 103: (3, 1), 108: (4, 1), 206: (5, 1), 211: (6, 1)}
 VEHICLE_PRICES = {"Scooter": 300}
 VEHICLE_COMBOS = {"Car": (8, 1)}
 
 
-def coin_offer(price, path, picture=None):
-    """A price pill under a coin cell and the CoinOffer that sells it."""
-    fields = dict(Price=price, _priceLabel=path + "/Price/Label", _priceTag=path + "/Price")
+def coin_offer(price, path, name, picture=None):
+    """A price pill under a coin cell and the CoinOffer that sells it; `name` shows on the purchase card."""
+    fields = dict(Price=price, DisplayName=name, _priceLabel=path + "/Price/Label", _priceTag=path + "/Price")
     if picture:
         fields["_picture"] = picture
     tag = uobj("Price", rt(pos=(0, -88), size=(230, 68)), [image("Art/Progression/Price_Tag")], [
@@ -988,7 +991,7 @@ def cell(item, room_id, x, path):
     icons = f"Art/Rooms/Icons/{item.id}"
     extra = []
     if item.unlock == "Coin" and item.id in PRICES:
-        offer, tag = coin_offer(PRICES[item.id], path)
+        offer, tag = coin_offer(PRICES[item.id], path, ITEM_NAMES[item.id])
         extra.append(offer)
         markers.append(tag)
     if item.unlock == "Bonus" and item.id in BONUS_COMBOS:
@@ -1085,7 +1088,8 @@ def room_popup(rooms):
                            **rt(amin=(1, 0), amax=(1, 1), pivot=(1, 0), pos=(10, -10), size=(PANEL_W_SIDE + 10, 10 - TOP_BAR_H))),
                       image(UI + "BottomPanel", raycast=True), comp("SafeAreaFit", bottom=True, left=True, right=True)],
                      room_tabs)
-    play = uobj("Play", rt(amin=(0.5, 0), pos=(0, 725), size=(460, 150)),
+    # Low enough to leave the rug (and the player asleep on it) in view on 16:9 and 4:3.
+    play = uobj("Play", rt(amin=(0.5, 0), pos=(0, 680), size=(420, 132)),
                 [landscape(amin=(0.5, 0), pos=(-PANEL_W_SIDE / 2, PLAY_BAND / 2), size=(460, 150)),
                  image(UI + "Btn_Play", raycast=True), button(bind("", "RoomPopup", "OnClickGamePlay")),
                  comp("SafeAreaFit", bottom=True)], [
@@ -1117,7 +1121,7 @@ def shop_cell(name, label, pos, data):
     path = f"Panel/VehicleTab/{name}"
     extra = []
     if name in VEHICLE_PRICES:
-        offer, tag = coin_offer(VEHICLE_PRICES[name], path, picture=path + "/Icon")
+        offer, tag = coin_offer(VEHICLE_PRICES[name], path, name, picture=path + "/Icon")
         tag["transform"] = rt(pos=(0, -150), size=(170, 58))
         extra.append(offer)
         markers.append(tag)

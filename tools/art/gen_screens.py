@@ -787,11 +787,13 @@ def coin_counter(name, transform, path, side=None):
 def coin_purchase_popup_template():
     """Asks before coins are spent: the item's picture, its price, buy or not."""
     return obj("CoinPurchasePopup", rt(**STRETCH), [comp("CoinPurchasePopup", _container="Container", _picture="Container/Card/Picture",
-                                                         _price="Container/Card/Buy/Price")], [
+                                                         _price="Container/Card/Buy/Price", _name="Container/Card/Name")], [
         obj("Container", rt(**STRETCH), [back_closes("CoinPurchasePopup", "OnCancelClick")], [
             obj("Dim", rt(**STRETCH), [image(color="#1b1430c0", raycast=True)]),
             obj("Card", rt((0.5, 0.5), pos=(0, 40), size=(800, 900)), [image("Art/Progression/Purchase_Card", raycast=True)], [
                 obj("Title", rt((0.5, 1), pos=(0, -95), size=(700, 90)), [text("BUY THIS?", 64, "#ffffff", OL + "ff")]),
+                # What is for sale, between the title and its picture.
+                obj("Name", rt((0.5, 1), pos=(0, -200), size=(700, 80)), [text("", 52, OL, None)]),
                 # The item fills the card between the title and the buttons.
                 obj("Picture", rt((0.5, 1), pos=(0, -420), size=(340, 340)), [image(preserveAspect=True)]),
                 obj("Buy", rt((0.5, 0), pos=(150, 150), size=(320, 130)),
@@ -903,7 +905,9 @@ def mixes_template():
         confirm,
     ], active=False)
     replay = obj("Replay", rt(**STRETCH), [image(color="#00000000", raycast=True), back_closes("MixPlayer", "OnStopReplayClick")], [
-        obj("Banner", rt((0, 1), (1, 1), pos=(0, -200), size=(0, 150), pivot=(0.5, 1)), [image(color="#3b2d4fe0")], [
+        # Over the level's top bar, whose buttons wait while a mix replays: no dancer stands there.
+        obj("Banner", rt((0, 1), (1, 1), pos=(0, 0), size=(0, 200), pivot=(0.5, 1)),
+            [image(color="#3b2d4fe0"), comp("SafeAreaFit", top=True, left=True, right=True)], [
             obj("Dot", rt((0, 0.5), pos=(70, 0), size=(56, 56)), [image("Art/UI/Icon_play")]),
             obj("Name", rt((0, 0), (1, 1), pos=(-140, 0), size=(-500, 0)), [text("", 50, "#ffffff", None, "MiddleLeft")]),
             # Hands the stage over to the player (MixPlayer::OnRemixClick).

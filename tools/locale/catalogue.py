@@ -53,6 +53,8 @@ def template_texts():
                         found.setdefault(v, rel)
                     elif k in ("Name", "Description") and isinstance(v, str) and "Combos" in rel:
                         found.setdefault(v, rel)
+                    elif k == "DisplayName" and isinstance(v, str) and has_letter(v):
+                        found.setdefault(v, rel)
                     else:
                         walk(v)
             elif isinstance(node, list):
