@@ -258,7 +258,7 @@ def combo_book():
     return svg(W, H, f'<rect x="10" y="24" width="{W - 20}" height="{H - 30}" rx="64" fill="{OL}"/>'
                      f'<rect x="10" y="10" width="{W - 20}" height="{H - 30}" rx="64" fill="#fff8ec" stroke="{OL}" stroke-width="8"/>'
                      f'<rect x="10" y="10" width="{W - 20}" height="150" rx="64" fill="#8b5cf6" stroke="{OL}" stroke-width="8"/>'
-                     f'<rect x="18" y="100" width="{W - 36}" height="56" fill="#8b5cf6"/>'
+                     f'<rect x="14" y="80" width="{W - 28}" height="78" fill="#8b5cf6"/>'
                      f'<path d="M14 158 L{W - 14} 158" stroke="{OL}" stroke-width="8"/>'
                      + "".join(f'<polygon points="{star_points(x, y, 16, 7, 5)}" fill="#ffd23f" stroke="{OL}" stroke-width="3"/>'
                                for x, y in ((90, 84), (200, 60)))
