@@ -108,6 +108,7 @@ TEST_F(ProgressionTest, AComboHeldForALoopIsFoundAtTheBoundaryHeardForTwoLoopsAn
               "at 9.45 dump found.json\n"
               "at 9.8 screenshot bonus.png\n"
               "at 11 dump landed.json\n"
+              "at 21 dump over.json\n"
               "at 22 quit\n";
     ASSERT_EQ(Run("first", script, "--level 1 --record-audio mix.wav"), 0) << Log("first");
 
@@ -116,6 +117,12 @@ TEST_F(ProgressionTest, AComboHeldForALoopIsFoundAtTheBoundaryHeardForTwoLoopsAn
     EXPECT_EQ(before.Field(kLevel1, "BonusCombos", "playing"), -1);
     EXPECT_EQ(found.Field(kLevel1, "BonusCombos", "playing"), 1);
     EXPECT_TRUE(found.Active(kLevel1 + "/BonusScene"));
+    // Once over, the scene is gone and the stage stands where it stood before it moved with it.
+    Dump over(dir / "first" / "over.json");
+    ASSERT_TRUE(over.Loaded());
+    EXPECT_FALSE(over.Active(kLevel1 + "/BonusScene"));
+    for (const char* part : {"/Stage", "/Background", "/Stage/Slot01"})
+        EXPECT_EQ(over.Rect(kLevel1 + part), before.Rect(kLevel1 + part)) << part;
     EXPECT_EQ(found.Text(kLevel1 + "/BonusBanner/Title"), "COMBO FOUND!");
     EXPECT_EQ(found.Text(kLevel1 + "/BonusBanner/Name"), "Late Night Cypher");
     // The dancers break into the special move.
