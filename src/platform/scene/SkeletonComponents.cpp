@@ -1,7 +1,6 @@
 #include "platform/scene/SkeletonComponents.h"
 
 #include "platform/device/Log.h"
-#include "platform/core/Time.h"
 
 namespace engine {
 
@@ -74,8 +73,6 @@ void SkeletonAnimation::VisitFields(FieldVisitor& v) {
     Renderer::VisitFields(v);
     core.Visit(v);
 }
-void SkeletonAnimation::Awake() { core.Initialize(); }
-void SkeletonAnimation::Update() { core.Advance(Time::deltaTime); }
 
 static detail::StaticRegistration g_skeletonLoader([] {
     Assets::RegisterLoader<SkeletonData>([](const std::string& rp, std::string* err) -> std::shared_ptr<void> {

@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/core/Time.h"
 #include "platform/scene/Renderer.h"
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Skeleton.h"
@@ -56,13 +57,14 @@ struct SkeletonCore {
     }
 };
 
-class SkeletonAnimation : public Renderer {
-    LR_COMPONENT(SkeletonAnimation)
+// What both components add to their base (Renderer, Graphic): the shared runtime and its
+// accessors, the rig built on Awake and animated in Update.
+template <class Base>
+class SkeletonComponent : public Base {
 public:
     SkeletonCore core;
-    void VisitFields(FieldVisitor& v) override;
-    void Awake() override;
-    void Update() override;
+    void Awake() override { core.Initialize(); }
+    void Update() override { core.Advance(Time::deltaTime); }
     engine::Skeleton* skeleton() const { return core.skeleton.get(); }
     engine::AnimationState* AnimationState() const { return core.state.get(); }
     void SetSkeletonDataAsset(const AssetRef<SkeletonDataAsset>& a) { core.skeletonDataAsset = a; }
@@ -70,6 +72,12 @@ public:
     void Initialize(bool /*overwrite*/) { core.Initialize(); }
     Color GetColor() const { return core.Tint(); }
     void SetColor(Color c) { core.SetTint(c); }
+};
+
+class SkeletonAnimation : public SkeletonComponent<Renderer> {
+    LR_COMPONENT(SkeletonAnimation)
+public:
+    void VisitFields(FieldVisitor& v) override;
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "platform/ui/SkeletonGraphic.h"
 
-#include "platform/core/Time.h"
-
 namespace engine {
 
 void SkeletonGraphic::VisitFields(FieldVisitor& v) {
@@ -9,8 +7,6 @@ void SkeletonGraphic::VisitFields(FieldVisitor& v) {
     v("pixelsPerUnit", pixelsPerUnit);
     core.Visit(v);
 }
-void SkeletonGraphic::Awake() { core.Initialize(); }
-void SkeletonGraphic::Update() { core.Advance(Time::deltaTime); }
 
 LR_REGISTER_COMPONENT(SkeletonGraphic, Graphic);
 
