@@ -32,8 +32,10 @@ using ClipHolder = std::shared_ptr<AudioClip>;
 
 constexpr int64_t kNever = INT64_MAX / 4;
 constexpr int kBlockFrames = 1024;
+#ifdef __EMSCRIPTEN__
 // device_ while the browser's worklet plays (no SDL device is open then).
 constexpr uint32_t kWorkletDevice = 0xFFFFFFFFu;
+#endif
 constexpr int kDeclick = AudioMixer::kDeclickFrames;
 static_assert(AudioMixer::kOutputDelayFrames == TruePeakLimiter::kDelayFrames);
 
@@ -1137,24 +1139,21 @@ bool AudioMixer::OpenWorklet() {
 #endif
 }
 
-void AudioMixer::LockDevice() {
+std::mutex* AudioMixer::WorkletLock() {
 #ifdef __EMSCRIPTEN__
-    if (device_ == kWorkletDevice) {
-        worklet_->RenderLock().lock();
-        return;
-    }
+    if (device_ == kWorkletDevice) return &worklet_->RenderLock();
 #endif
-    SDL_LockAudioDevice(device_);
+    return nullptr;
+}
+
+void AudioMixer::LockDevice() {
+    if (std::mutex* lock = WorkletLock()) lock->lock();
+    else SDL_LockAudioDevice(device_);
 }
 
 void AudioMixer::UnlockDevice() {
-#ifdef __EMSCRIPTEN__
-    if (device_ == kWorkletDevice) {
-        worklet_->RenderLock().unlock();
-        return;
-    }
-#endif
-    SDL_UnlockAudioDevice(device_);
+    if (std::mutex* lock = WorkletLock()) lock->unlock();
+    else SDL_UnlockAudioDevice(device_);
 }
 
 AudioMixer::ImmediateChange AudioMixer::LastImmediateChange() const {

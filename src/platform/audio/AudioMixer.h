@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,8 @@ private:
     // Keeps the device's thread out of the mix (SDL's device lock, or the worklet's).
     void LockDevice();
     void UnlockDevice();
+    // The worklet's render lock while the browser's worklet plays; null on an SDL device.
+    std::mutex* WorkletLock();
     void PlaySilently();
     void AdaptDeviceBuffer();
     void RunScheduledVolumes();
