@@ -11,7 +11,7 @@
 
 #include "../support/LocalHttpServer.h"
 #include "../support/SmallDisk.h"
-#include "TestDirs.h"
+#include "../support/TestDirs.h"
 #include "platform/device/Log.h"
 #include "platform/net/WebClient.h"
 #include "standins/Analytics.h"

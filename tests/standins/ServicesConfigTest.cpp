@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestDirs.h"
+#include "../support/TestDirs.h"
 #include "standins/ServicesConfig.h"
 
 using engine::NotifyThread;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "../support/LocalHttpServer.h"
-#include "TestDirs.h"
+#include "../support/TestDirs.h"
 #include "standins/Services.h"
 
 using namespace engine;

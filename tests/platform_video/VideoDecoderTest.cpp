@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "TestDirs.h"
+#include "../support/TestDirs.h"
 #include "platform/video/VideoDecoder.h"
 
 using engine::VideoDecoder;
@@ -317,7 +317,7 @@ TEST(VideoDecoderOpen, FreeRunningModeNeverBlocksAndCatchesUp) {
 // durations and no stated length. Looked up frame by frame as the game does, each lookup comes back
 // (a watchdog ends a hung run) and pictures come.
 TEST(VideoDecoderOpen, FramesMicrosecondsApartDoNotStallTheLookup) {
-    const std::string path = std::string(LOOPROOM_TESTS_DIR) + "/platform_services/data/microsecond_frames.mp4";
+    const std::string path = std::string(LOOPROOM_TESTS_DIR) + "/platform_video/data/microsecond_frames.mp4";
     for (bool deterministic : {true, false}) {
         VideoDecoder video;
         VideoOptions o;
