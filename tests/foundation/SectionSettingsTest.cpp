@@ -24,7 +24,7 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto dir = fs::path(LOOPROOM_TEST_TMP) / "foundation_settings" / info->name();
+        const auto dir = fs::path(LOOPROOM_TEST_TMP) / "foundation" / info->name();
         fs::remove_all(dir);
         ASSERT_TRUE(Prefs::Open((dir / "prefs.sqlite").string()));
         WallClock::SetUtcOffsetOverride(hours(1));

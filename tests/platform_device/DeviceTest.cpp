@@ -19,7 +19,7 @@ namespace {
 
 fs::path TestDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = fs::path(LOOPROOM_TEST_TMP) / "platform_prefs" / (std::string(info->test_suite_name()) + "." + info->name());
+    auto dir = fs::path(LOOPROOM_TEST_TMP) / "platform_device" / (std::string(info->test_suite_name()) + "." + info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

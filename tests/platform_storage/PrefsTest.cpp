@@ -33,7 +33,7 @@ class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(LOOPROOM_TEST_TMP) / "platform_prefs" / (std::string(info->test_suite_name()) + "." + info->name());
+        dir_ = fs::path(LOOPROOM_TEST_TMP) / "platform_storage" / (std::string(info->test_suite_name()) + "." + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "prefs.sqlite").string();
@@ -350,7 +350,7 @@ class PrefsOnTroubledDisk : public ::testing::TestWithParam<DiskTrouble> {};
 
 TEST_P(PrefsOnTroubledDisk, KeepsTheProgressAndSavesTheChangesOnceItCan) {
     const DiskTrouble& trouble = GetParam();
-    SmallDisk disk((fs::path(LOOPROOM_TEST_TMP) / "platform_prefs" / ("disk-" + std::string(trouble.name))).string(),
+    SmallDisk disk((fs::path(LOOPROOM_TEST_TMP) / "platform_storage" / ("disk-" + std::string(trouble.name))).string(),
                    512 * 1024);
     if (!disk.Mounted()) GTEST_SKIP() << disk.WhyNot();
     const std::string path = disk.Path() + "/prefs.sqlite";
