@@ -839,14 +839,19 @@ def fly_view_template():
 def mixes_template():
     """My mixes (a page of saved mixes, the chosen mix's actions, export progress, delete confirmation),
     the banner over a replay and the card a video export opens with."""
-    def wide(name, label, pos, width, method, sprite="Art/UI/Btn_Wide_Blue"):
+    def wide(name, label, pos, width, method, sprite="Art/UI/Btn_Wide_Blue", side=None):
         return obj(name, rt((0.5, 1), pos=pos, size=(width, 130)),
+                   ([landscape((0.5, 1), pos=side, size=(width, 130))] if side else []) +
                    [image(sprite, raycast=True), button(bind("", "MyMixes", method))],
                    [obj("Label", rt(**STRETCH), [text(label, 44)])])
 
+    # Sideways the page's six rows stand in two columns of three, the chosen mix's actions in two
+    # rows along the bottom.
     def row(i):
+        col, r = divmod(i - 1, 3)
         return obj(f"Row{i}", rt((0.5, 1), pos=(0, -150 * (i - 1)), size=(1000, 140)),
-                   [image("Art/Screens/Mix_Row", raycast=True), button(bind("", "MyMixes", f"OnRow{i}Click"))], [
+                   [landscape((0.5, 1), pos=((col - 0.5) * 930, -150 * r), size=(900, 140)),
+                    image("Art/Screens/Mix_Row", raycast=True), button(bind("", "MyMixes", f"OnRow{i}Click"))], [
             obj("Selected", rt(**STRETCH), [image("Art/Screens/Mix_Row_Selected")], active=False),
             obj("Name", rt((0, 0.5), (1, 0.5), pos=(60, 22), size=(-200, 60)), [text("", 46, OL, None, "MiddleLeft")]),
             obj("Info", rt((0, 0.5), (1, 0.5), pos=(60, -30), size=(-200, 46)),
@@ -855,19 +860,19 @@ def mixes_template():
 
     actions = [
         obj("Typing", rt((0.5, 1), pos=(0, -70), size=(980, 110)),
-            [image("Art/Screens/Loading_BarFrame"), back_closes("MyMixes", "OnCancelRenameClick")], active=False),
-        obj("Name", rt((0.5, 1), pos=(0, -70), size=(980, 90)), [text("", 54)]),
-        wide("Play", "Play", (-340, -190), 300, "OnPlayClick", "Art/UI/Btn_Wide_Orange"),
-        wide("Rename", "Rename", (0, -190), 300, "OnRenameClick"),
-        wide("Delete", "Delete", (340, -190), 300, "OnDeleteClick"),
-        wide("Wav", "WAV", (-375, -340), 230, "OnExportWavClick"),
-        wide("Ogg", "OGG", (-125, -340), 230, "OnExportOggClick"),
-        wide("Mp3", "MP3", (125, -340), 230, "OnExportMp3Click"),
-        wide("M4a", "M4A", (375, -340), 230, "OnExportM4aClick"),
-        wide("Mp4", "Video", (-375, -490), 230, "OnExportMp4Click"),
-        wide("Square", "Square", (-125, -490), 230, "OnExportSquareClick"),
-        wide("Link", "Copy link", (125, -490), 230, "OnCopyLinkClick"),
-        wide("Share", "Share", (375, -490), 230, "OnShareClick", "Art/UI/Btn_Wide_Orange"),
+            [landscape((0.5, 1), pos=(0, -45), size=(980, 100)), image("Art/Screens/Loading_BarFrame"), back_closes("MyMixes", "OnCancelRenameClick")], active=False),
+        obj("Name", rt((0.5, 1), pos=(0, -70), size=(980, 90)), [landscape((0.5, 1), pos=(0, -45), size=(1600, 80)), text("", 54)]),
+        wide("Play", "Play", (-340, -190), 300, "OnPlayClick", "Art/UI/Btn_Wide_Orange", side=(-765, -145)),
+        wide("Rename", "Rename", (0, -190), 300, "OnRenameClick", side=(-435, -145)),
+        wide("Delete", "Delete", (340, -190), 300, "OnDeleteClick", side=(-105, -145)),
+        wide("Wav", "WAV", (-375, -340), 230, "OnExportWavClick", side=(195, -145)),
+        wide("Ogg", "OGG", (-125, -340), 230, "OnExportOggClick", side=(449, -145)),
+        wide("Mp3", "MP3", (125, -340), 230, "OnExportMp3Click", side=(703, -145)),
+        wide("M4a", "M4A", (375, -340), 230, "OnExportM4aClick", side=(-635, -295)),
+        wide("Mp4", "Video", (-375, -490), 230, "OnExportMp4Click", side=(-381, -295)),
+        wide("Square", "Square", (-125, -490), 230, "OnExportSquareClick", side=(-127, -295)),
+        wide("Link", "Copy link", (125, -490), 230, "OnCopyLinkClick", side=(127, -295)),
+        wide("Share", "Share", (375, -490), 230, "OnShareClick", "Art/UI/Btn_Wide_Orange", side=(381, -295)),
         obj("Progress", rt(**STRETCH), [image(color="#2d2240f4", raycast=True)], [
             obj("Label", rt((0.5, 1), pos=(0, -150), size=(980, 90)), [text("Exporting...", 54)]),
             obj("Bar", rt((0.5, 1), pos=(0, -280), size=(800, 100)), [image("Art/Screens/Loading_BarFrame")], [
@@ -887,20 +892,23 @@ def mixes_template():
         obj("Top", rt((0, 1), (1, 1), size=(0, 260), pivot=(0.5, 1)), None, [
             obj("Back", rt((0, 1), pos=(110, -130), size=(150, 150)),
                 [image("Art/UI/Btn_Back", raycast=True), button(bind("", "MyMixes", "OnBackClick"))]),
-            obj("Title", rt((0.5, 1), pos=(0, -130), size=(700, 140)), [image("Art/Screens/Ribbon")],
+            obj("Title", rt((0.5, 1), pos=(0, -130), size=(700, 140)),
+                [landscape((0.5, 1), pos=(-300, -130), size=(700, 140)), image("Art/Screens/Ribbon")],
                 [obj("Text", rt((0, 0), (1, 1), pos=(0, 8), size=(0, 0)), [text("My mixes", 64, OL, None)])]),
         ]),
-        obj("List", rt((0.5, 1), pos=(0, -290), size=(1000, 900), pivot=(0.5, 1)), None, [row(i) for i in range(1, 7)]),
+        obj("List", rt((0.5, 1), pos=(0, -290), size=(1000, 900), pivot=(0.5, 1)),
+            [landscape((0.5, 1), pos=(0, -310), size=(1860, 450), pivot=(0.5, 1))], [row(i) for i in range(1, 7)]),
         obj("Empty", rt((0.5, 0.5), pos=(0, 200), size=(900, 300)),
             [text("No mixes yet.\nPress the red record button while you play.", 48)], active=False),
-        obj("Pager", rt((0.5, 1), pos=(0, -1210), size=(700, 130)), None, [
+        obj("Pager", rt((0.5, 1), pos=(0, -1210), size=(700, 130)), [landscape((0.5, 1), pos=(560, -130), size=(700, 130))], [
             obj("Previous", rt((0.5, 0.5), pos=(-250, 0), size=(130, 130)),
                 [image("Art/UI/Btn_Back", raycast=True), button(bind("", "MyMixes", "OnPreviousPageClick"))]),
             obj("Page", rt((0.5, 0.5), size=(300, 100)), [text("1 / 1", 48)]),
             obj("Next", rt((0.5, 0.5), pos=(250, 0), size=(130, 130)),
                 [image("Art/UI/Icon_play", raycast=True), button(bind("", "MyMixes", "OnNextPageClick"))]),
         ], active=False),
-        obj("Actions", rt((0, 0), (1, 0), size=(0, 640), pivot=(0.5, 0)), [image(color="#3b2d4fd8", raycast=True)],
+        obj("Actions", rt((0, 0), (1, 0), size=(0, 640), pivot=(0.5, 0)),
+            [landscape((0, 0), (1, 0), size=(0, 380), pivot=(0.5, 0)), image(color="#3b2d4fd8", raycast=True)],
             actions, active=False),
         confirm,
     ], active=False)
