@@ -5,7 +5,7 @@
 // With --profile the main thread is sampled at 4x and the functions taking the most of it printed
 // (a module built with LOOPROOM_WEB_PROFILE=1 names the game's own).
 //
-//   node bench/web_frames.mjs [DIST_DIR] [--profile OUT.cpuprofile] [--frames N] [--runs N] [--scale RATIO]
+//   node bench/web_frames.mjs [DIST_DIR] [--profile OUT.cpuprofile] [--frames N] [--runs N] [--scale RATIO] [--shot FILE.png]
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,6 +15,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? args.splice(i, 2)[1] : fallback; };
 const profileOut = option('--profile', '');
+const shot = option('--shot', '');  // a screenshot of the full stage measured
 const frames = Number(option('--frames', 300));
 const runs = Number(option('--runs', 1));
 const scale = Number(option('--scale', PHONE.options.deviceScaleFactor));  // another pixel ratio, to see what the pixels cost
@@ -66,6 +67,7 @@ try {
     }
     console.log(`room screen after navigation: ${times.join(', ')}`);
     await fullStage(page);
+    if (shot) await page.screenshot({ path: shot });
     const cdp = await context.newCDPSession(page);
     for (const rate of [1, 4]) {
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
