@@ -39,9 +39,13 @@ void ServiceScheduler::PostToMain(Job job) {
 void ServiceScheduler::Advance(double gameTime) {
     std::unique_lock lock(mutex_);
     if (gameTime > now_) now_ = gameTime;
+    const auto settled = [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now_ + kSlack); };
+    // Most frames nothing is due: the worker is left asleep (a wake-up costs the page's main thread
+    // a cross-thread notify every frame).
+    if (settled()) return;
     advancing_ = true;
     workCv_.notify_all();
-    idleCv_.wait(lock, [&] { return !running_ && (jobs_.empty() || jobs_.begin()->first > now_ + kSlack); });
+    idleCv_.wait(lock, settled);
     advancing_ = false;
 }
 
