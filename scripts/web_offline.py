@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The offline copy of the browser build: names the art packages by their content, writes their
-names into DIST/page.js and the build's file list with content hashes into DIST/sw.js (the
+names into DIST/page.js and DIST/program-worker.js and the build's file list with content hashes into DIST/sw.js (the
 service worker) and DIST/build.json (what the page counts as its download).
 
     python3 scripts/web_offline.py DIST
@@ -74,17 +74,24 @@ def name_art(dist):
     return names
 
 
+# The scripts that load an art package: the page, and the worker that runs the game as a command.
+ART_LOADERS = ['page.js', 'program-worker.js']
+
+
 def write_art_names(dist, names):
-    page = os.path.join(dist, 'page.js')
-    if not names or not os.path.isfile(page):
+    if not names:
         return
-    text = open(page).read()
-    if not ART_MARK.search(text):
-        sys.exit('web_offline.py: page.js has no /*ART*/ names to fill in')
-    filled = ART_MARK.sub(lambda m: '/*ART*/' + json.dumps(names, separators=(',', ':'), sort_keys=True) + '/*ART*/', text, count=1)
-    if filled != text:
-        with open(page, 'w') as out:
-            out.write(filled)
+    for loader in ART_LOADERS:
+        path = os.path.join(dist, loader)
+        if not os.path.isfile(path):
+            continue
+        text = open(path).read()
+        if not ART_MARK.search(text):
+            sys.exit('web_offline.py: %s has no /*ART*/ names to fill in' % loader)
+        filled = ART_MARK.sub(lambda m: '/*ART*/' + json.dumps(names, separators=(',', ':'), sort_keys=True) + '/*ART*/', text, count=1)
+        if filled != text:
+            with open(path, 'w') as out:
+                out.write(filled)
 
 
 def is_art(name):

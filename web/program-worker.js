@@ -61,6 +61,8 @@ self.onmessage = function (e) {
       postMessage({ type: 'exit', code: -1, files: [] });
     },
   };
-  // The smaller art: a render draws at most the video's frames.
-  importScripts('art-small.js', 'looproom.js');
+  // The smaller art: a render draws at most the video's frames. Named by its content
+  // (scripts/web_offline.py writes the names in).
+  const ART = /*ART*/{ "small": "art-small.js", "large": "art-large.js" }/*ART*/;
+  importScripts(ART.small, 'looproom.js');
 };

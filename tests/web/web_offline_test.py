@@ -21,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, '..', '..', 'scripts', 'web_offline.py')
 WORKER = os.path.join(HERE, '..', '..', 'web', 'sw.js')
 PAGE = os.path.join(HERE, '..', '..', 'web', 'page.js')
+PROGRAM = os.path.join(HERE, '..', '..', 'web', 'program-worker.js')
 # What emscripten's file packager writes, cut to the parts the naming touches.
 ART_JS = """var REMOTE_PACKAGE_BASE = 'art-small.data';
 loadPackage({"files": [{"filename": "/generated/BakedArt/a@-2.png", "start": 0, "end": 9}], "package_uuid": "%s", "remote_package_size": 9});
@@ -39,7 +40,7 @@ class OfflineList(unittest.TestCase):
         for name in CORE + ['packs/level1-small.0123456789abcdef.data']:
             self.write(name, name.encode() * 50)
         self.write_art('d35a58a4-c3f9-4017-ae77-cc6469aeba9e', b'PNG bytes')
-        for name, source in (('sw.js', WORKER), ('page.js', PAGE)):
+        for name, source in (('sw.js', WORKER), ('page.js', PAGE), ('program-worker.js', PROGRAM)):
             with open(source) as f:
                 self.write(name, f.read().encode())
 
@@ -47,8 +48,8 @@ class OfflineList(unittest.TestCase):
         self.write('art-small.js', (ART_JS % package_id).encode())
         self.write('art-small.data', data)
 
-    def art_names(self):
-        with open(os.path.join(self.dist, 'page.js')) as f:
+    def art_names(self, loader='page.js'):
+        with open(os.path.join(self.dist, loader)) as f:
             return json.loads(re.search(r'/\*ART\*/(.*?)/\*ART\*/', f.read(), re.S).group(1))
 
     def write(self, name, data):
@@ -71,6 +72,7 @@ class OfflineList(unittest.TestCase):
         self.assertRegex(art, r'^art-small\.[0-9a-f]{16}\.js$')
         self.assertIn(art, first['files'])
         self.assertIn(art[:-3] + '.data', first['files'])
+        self.assertEqual(self.art_names('program-worker.js'), self.art_names(), 'the export worker loads the same package')
         self.assertNotIn('sw.js', first['files'])
         # Again on the same files: the same worker, so browsers see no update.
         self.assertEqual(self.run_script().returncode, 0)
