@@ -90,6 +90,7 @@
     lrStarted: started,
     lrQuit: quit,
     lrBackSteps: backSteps,
+    lrOwnHash: ownHashChange,
     lrSaved: saved,
     lrKeep: keep,
     lrAudioBegin: audioBegin,
@@ -229,6 +230,16 @@
   // Entries carry their place: 0 the page's own, 1 the game's first step, and so on. `at` is the one
   // shown, `steps` what the game said last.
   let steps = 0, at = 0, moving = false, leaving = false, recheck = 0;
+  // The fragment last taken as a link, and one an entry of the page's own brought back: each entry
+  // keeps the address it was made at, a mix link's fragment included, and showing it again is no
+  // new link.
+  let hashSeen = location.hash, ownHash = null;
+  function ownHashChange() {
+    const own = ownHash !== null && location.hash === ownHash;
+    ownHash = null;
+    hashSeen = location.hash;
+    return own;
+  }
   const placeOf = function (state) { return state && typeof state.looproom === 'number' ? state.looproom : -1; };
   function started() {
     history.replaceState({ looproom: 0 }, '');
@@ -251,6 +262,7 @@
     const to = placeOf(e.state);
     // A mix link's fragment makes entries of its own (no place): moving between those is the link's.
     if (to < 0 || leaving) return;
+    if (location.hash !== hashSeen) ownHash = location.hash;
     const was = at;
     at = to;
     if (moving) { moving = false; follow(); return; }

@@ -84,12 +84,14 @@ EM_JS(void, lr_browser_started, (), {
     window.addEventListener('orientationchange', resize);
     // A mix link opened in the running page (pasted into the address bar, or a link on the page).
     window.addEventListener('hashchange', function() {
+        // A step between the page's own history entries brings back the fragment each had: no new link.
+        if (Module.lrOwnHash && Module.lrOwnHash()) return;
         const text = stringToNewUTF8(location.hash || '');
         _lr_browser_open_link(text);
         _free(text);
     });
     // Browser back and the back gesture are the game's back key (the page keeps a history entry
-    // for the game to go back from).
+    // a step of it).
     looproom.back = function() { _lr_browser_key(0); };
     looproom.key = function(which) { _lr_browser_key(which); };
     looproom.type = function(text) {
