@@ -236,12 +236,11 @@ void SceneRenderer::EnforceBudget(size_t incoming) {
     const size_t target = budget_ > incoming ? budget_ - incoming : 0;
     textures_.UnloadUnused();  // what nobody holds goes first
     if (HeldBytes() <= target) return;
-    // Art drawn a moment ago stays even past the budget: it is what the screen draws (a dancer's
-    // other frames, a light that blinks), and letting it go would load it again within frames.
-    const double recent = Time::unscaledTime - kRecentSeconds;
+    // Art drawn in the last few frames stays even past the budget: it is what the screen draws (a
+    // dancer's other frames, a light that blinks), and letting it go would load it again at once.
     std::vector<Art*> idle;
     for (auto& [file, a] : art_)
-        if (a.lastDrawnPass != drawPass_ && a.lastDrawn < recent &&
+        if (a.lastDrawnPass + kRecentPasses <= drawPass_ &&
             std::any_of(a.buckets.begin(), a.buckets.end(), [](TextureHandle h) { return bool(h); }))
             idle.push_back(&a);
     std::sort(idle.begin(), idle.end(), [](const Art* x, const Art* y) { return x->lastDrawnPass < y->lastDrawnPass; });

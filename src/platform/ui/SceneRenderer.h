@@ -51,10 +51,10 @@ public:
     void ReleaseTextures();
 
     // Rasterised art past this many bytes (4 a pixel) goes, least recently drawn first, down to
-    // what was drawn in the last kRecentSeconds. A 1080x1920 background is 8.3 MB; the device's
-    // composite of unchanging items counts too.
+    // what was drawn in the last kRecentPasses drawn frames. A 1080x1920 background is 8.3 MB; the
+    // device's composite of unchanging items counts too.
     static constexpr size_t kDefaultTextureBudget = size_t{16} << 20;
-    static constexpr double kRecentSeconds = 0.5;
+    static constexpr uint64_t kRecentPasses = 8;
     void SetTextureBudget(size_t bytes) { budget_ = bytes; }
     const DrawList& LastDrawList() const { return list_; }
 
@@ -98,7 +98,7 @@ private:
     // textures (a full-screen background is megabytes).
     void ReleaseIdleArt();
     // Makes room for `incoming` bytes within budget_ by releasing art not drawn in the last
-    // kRecentSeconds, least recently drawn first.
+    // kRecentPasses frames, least recently drawn first.
     void EnforceBudget(size_t incoming);
     size_t HeldBytes() const;
     static bool ReleaseBuckets(Art& a, TextureCache& cache);
