@@ -138,6 +138,47 @@ TEST_F(ArtAtlasBake, AGroupGoesIntoPagesInsteadOfSingleImages) {
     EXPECT_EQ(fs::last_write_time(root / "baked" / BakedArt::AtlasPlaceOf(*BakedArt::FileHash(Svg("note.svg")), 0)->page), written);
 }
 
+TEST_F(ArtAtlasBake, SharedArtComesFromThePageOfTheGroupBeingDrawn) {
+    // The note is in both groups; the character only in "one", the two-tone art only in "two",
+    // which never packs it ('~') but draws from that group's page once it is asked for.
+    ASSERT_EQ(Bake("baked", "--buckets 0 " + Atlases("one Art/beat_character.svg Art/note.svg\ntwo ~Art/two_tone.svg Art/note.svg\n")), 0);
+    BakedArt::SetFolder((root / "baked").string());
+    auto hash = [&](const char* svg) { return *BakedArt::FileHash(Svg(svg)); };
+    const auto notePlaces = BakedArt::AtlasPlacesOf(hash("note.svg"), 0);
+    ASSERT_EQ(notePlaces.size(), 2u);
+    EXPECT_NE(notePlaces[0].page, notePlaces[1].page);
+    const auto twoTone = BakedArt::AtlasPlacesOf(hash("two_tone.svg"), 0);
+    ASSERT_EQ(twoTone.size(), 1u);
+    EXPECT_FALSE(twoTone[0].Placed());
+    EXPECT_TRUE(fs::exists(root / "baked" / BakedArt::FileName(hash("two_tone.svg"), 0)));
+
+    RenderDevice device;
+    RenderDeviceConfig rc;
+    rc.headless = true;
+    ASSERT_TRUE(device.Open(rc));
+    struct Case {
+        const char* first;
+        const char* group;
+    } cases[] = {{"beat_character.svg", "one"}, {"two_tone.svg", "two"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        TextureCache cache(device);
+        TextureHandle first = cache.AcquireSvg(Svg(c.first), 1);
+        TextureHandle note = cache.AcquireSvg(Svg("note.svg"), 1);
+        ASSERT_TRUE(first && note);
+        const auto& place = notePlaces[0].group == c.group ? notePlaces[0] : notePlaces[1];
+        const Texture* t = cache.Get(note);
+        EXPECT_EQ(t->pixelWidth, place.width);
+        // Its region is its place in that group's page.
+        RasterImage page;
+        ASSERT_TRUE(LoadImagePixels((root / "baked" / place.page).string(), page));
+        EXPECT_FLOAT_EQ(t->region.x, static_cast<float>(place.x) / page.width);
+        EXPECT_FLOAT_EQ(t->region.w, static_cast<float>(place.width) / page.width);
+        cache.Release(first);
+        cache.Release(note);
+    }
+}
+
 TEST_F(ArtAtlasBake, BadGroupLinesStopTheBake) {
     for (const char* list : {"figure Art/missing.svg\n", "figure\n", "figure Art/none/\n"}) {
         const std::string option = Atlases(list);

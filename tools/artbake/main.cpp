@@ -8,8 +8,9 @@
 // adds lines "RESOURCE_PATH BUCKET" (# comments; a path ending in '/' is every SVG under it). Files already baked for the same content are
 // kept, images no longer asked for are removed, sizes.tsv records every SVG's own size and
 // uniform.tsv whether it draws as one colour. --atlases names groups of SVGs drawn together
-// ("NAME PATH..." a line, a path ending in '/' every SVG under it): each group's images of a
-// bucket are packed into atlas pages instead (atlases.tsv says where each image went).
+// ("NAME PATH..." a line, a path ending in '/' every SVG under it; an SVG may be in several):
+// each group's images of a bucket are packed into atlas pages instead (atlases.tsv says where
+// each image went, and which groups each SVG kept alone belongs to).
 // Layout and lookup: src/platform/render/BAKED_ART.md.
 #include <png.h>
 
@@ -172,13 +173,13 @@ int main(int argc, char** argv) {
 
     // Atlas groups: name -> resource paths, in the order first named.
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    std::set<std::pair<std::string, std::string>> kept;  // group, path: never packed
     if (!atlasList.empty()) {
         std::ifstream in(atlasList);
         if (!in) {
             std::fprintf(stderr, "artbake: %s: cannot be read\n", atlasList.c_str());
             return 1;
         }
-        std::set<std::string> grouped;
         std::string line;
         int n = 0;
         while (std::getline(in, line)) {
@@ -188,11 +189,16 @@ int main(int argc, char** argv) {
             std::string name, path;
             ls >> name;
             std::vector<std::string> members;
+            std::set<std::string> taken;
             while (ls >> path) {
                 int matched = 0;
+                // '~PATH': a member never packed, which only tells that the group is being drawn.
+                const bool alone = path.size() > 1 && path[0] == '~';
+                if (alone) path.erase(0, 1);
                 auto take = [&](const std::string& p) {
                     ++matched;
-                    if (grouped.insert(p).second) members.push_back(p);  // one group an SVG
+                    if (alone) kept.insert({name, p});
+                    if (taken.insert(p).second) members.push_back(p);
                 };
                 if (path.back() == '/') {
                     for (auto it = wanted.lower_bound(path); it != wanted.end() && it->first.compare(0, path.size(), path) == 0; ++it)
@@ -219,6 +225,7 @@ int main(int argc, char** argv) {
         uint64_t hash;
         Vec2 size;
         int bucket;
+        bool alone = false;  // in an atlas group, never packed
     };
     std::vector<Job> todo;
     std::set<std::string> keep;
@@ -232,6 +239,7 @@ int main(int argc, char** argv) {
     // Each group's images of one bucket go into pages of their own; the layout follows from the
     // images' sizes alone, so pages already baked for the same contents are kept.
     struct Atlas {
+        std::string group;
         int bucket;
         std::vector<Job> parts;  // placed or too large (then baked alone)
         AtlasLayout layout;
@@ -248,15 +256,16 @@ int main(int argc, char** argv) {
             std::optional<uint64_t> hash = BakedArt::FileHash(file);
             Vec2 size;
             if (!hash || !SvgIntrinsicSize(file, size) || !(size.x > 0 && size.y > 0) || !seen.insert(*hash).second) continue;
-            for (int b : wanted.at(path)) byBucket[b].push_back({file, *hash, size, b});
+            for (int b : wanted.at(path)) byBucket[b].push_back({file, *hash, size, b, kept.count({name, path}) > 0});
         }
         for (auto& [b, parts] : byBucket) {
-            Atlas a{b, std::move(parts), {}, 0};
+            Atlas a{name, b, std::move(parts), {}, 0};
             std::vector<AtlasPart> sizes;
             uint64_t h = BakedArt::ContentHash(std::string(kFormat) + "|" + name + "|" + std::to_string(b) + "|" +
-                                               std::to_string(kAtlasPadding));
+                                               std::to_string(kAtlasPadding) + "|" + std::to_string(kAtlasLayoutVersion));
             for (const Job& j : a.parts) {
-                const auto [w, hgt] = SvgRasterSize(j.size, TextureCache::RasterScaleOfBucket(j.size, b));
+                auto [w, hgt] = SvgRasterSize(j.size, TextureCache::RasterScaleOfBucket(j.size, b));
+                if (j.alone) w = hgt = 0;
                 sizes.push_back({w, hgt});
                 const uint64_t mix[3] = {j.hash, static_cast<uint64_t>(w), static_cast<uint64_t>(hgt)};
                 h = BakedArt::ContentHash(std::string(reinterpret_cast<const char*>(&h), sizeof h) +
@@ -374,10 +383,13 @@ int main(int argc, char** argv) {
         for (const Atlas& at : atlases)
             for (size_t i = 0; i < at.parts.size(); ++i) {
                 const AtlasSlot& s = at.layout.slots[i];
-                if (s.page < 0) continue;
+                if (s.page < 0) {
+                    x << BakedArt::AtlasLine(at.parts[i].hash, at.bucket, {at.group, "-", 0, 0, 0, 0});
+                    continue;
+                }
                 const auto [w, h] = SvgRasterSize(at.parts[i].size, TextureCache::RasterScaleOfBucket(at.parts[i].size, at.bucket));
                 x << BakedArt::AtlasLine(at.parts[i].hash, at.bucket,
-                                         {BakedArt::AtlasPageName(at.layoutHash, s.page, at.bucket), s.x, s.y, w, h});
+                                         {at.group, BakedArt::AtlasPageName(at.layoutHash, s.page, at.bucket), s.x, s.y, w, h});
             }
     }
     fs::rename(fs::path(out) / "atlases.tsv.part", fs::path(out) / "atlases.tsv");

@@ -14,7 +14,8 @@ int NextPowerOfTwo(int v) {
 
 }  // namespace
 
-AtlasLayout PackAtlas(const std::vector<AtlasPart>& parts) {
+// Shelves on pages at most `width` wide.
+AtlasLayout PackShelves(const std::vector<AtlasPart>& parts, int width) {
     AtlasLayout layout;
     layout.slots.resize(parts.size());
     std::vector<size_t> order(parts.size());
@@ -33,7 +34,7 @@ AtlasLayout PackAtlas(const std::vector<AtlasPart>& parts) {
         const AtlasPart& p = parts[i];
         if (p.width <= 0 || p.height <= 0 || p.width > kAtlasMaxPartSide || p.height > kAtlasMaxPartSide) continue;
         const int w = p.width + 2 * pad, h = p.height + 2 * pad;
-        if (page >= 0 && x + w > kAtlasPageSide) {  // next shelf
+        if (page >= 0 && x + w > width) {  // next shelf
             shelfY += shelfH;
             x = 0;
             shelfH = 0;
@@ -51,6 +52,26 @@ AtlasLayout PackAtlas(const std::vector<AtlasPart>& parts) {
     }
     closePage();
     return layout;
+}
+
+AtlasLayout PackAtlas(const std::vector<AtlasPart>& parts) {
+    // The fewest pages (each page of a group drawn is a draw call more), then the least texture
+    // memory: a level's parts fit a square page half the size of a full-width strip.
+    AtlasLayout best;
+    int64_t bestArea = -1;
+    int widest = 1;
+    for (const AtlasPart& p : parts)
+        if (p.width <= kAtlasMaxPartSide && p.height <= kAtlasMaxPartSide) widest = std::max(widest, p.width + 2 * kAtlasPadding);
+    for (int width = NextPowerOfTwo(widest); width <= kAtlasPageSide; width *= 2) {
+        AtlasLayout l = PackShelves(parts, width);
+        int64_t area = 0;
+        for (const auto& p : l.pages) area += static_cast<int64_t>(p.width) * p.height;
+        if (bestArea < 0 || l.pages.size() < best.pages.size() || (l.pages.size() == best.pages.size() && area < bestArea)) {
+            best = std::move(l);
+            bestArea = area;
+        }
+    }
+    return best;
 }
 
 RasterImage ComposeAtlasPage(const AtlasLayout& layout, int page, const std::vector<const RasterImage*>& images) {

@@ -21,6 +21,10 @@ constexpr int kAtlasPadding = 2;
 // Parts larger than this on a side keep a texture of their own.
 constexpr int kAtlasMaxPartSide = 1024;
 
+// Changes whenever PackAtlas lays the same parts out otherwise: the baker names pages by it, so
+// pages packed the old way are never taken for new ones.
+constexpr int kAtlasLayoutVersion = 2;
+
 struct AtlasPart {
     int width = 0, height = 0;  // the image's size, without padding
 };

@@ -34,7 +34,7 @@ struct State {
     bool uniformLoaded = false;
     std::unordered_map<uint64_t, BakedArt::UniformRecord> uniform;
     bool atlasesLoaded = false;
-    std::unordered_map<uint64_t, BakedArt::AtlasPlace> atlases;  // by AtlasKey
+    std::unordered_map<uint64_t, std::vector<BakedArt::AtlasPlace>> atlases;  // by AtlasKey
 };
 
 uint64_t AtlasKey(uint64_t hash, int bucket) { return hash * 31 + static_cast<uint64_t>(bucket + 64); }
@@ -47,14 +47,14 @@ void LoadAtlases(State& s) {
     std::string hex;
     int bucket;
     BakedArt::AtlasPlace p;
-    while (in >> hex >> bucket >> p.page >> p.x >> p.y >> p.width >> p.height) {
+    while (in >> hex >> bucket >> p.group >> p.page >> p.x >> p.y >> p.width >> p.height) {
         char* end = nullptr;
         const uint64_t h = std::strtoull(hex.c_str(), &end, 16);
         // A page name is a plain file name: the index never points outside the folder.
-        if (hex.size() != 16 || *end || p.page.find('/') != std::string::npos || p.page.find('\\') != std::string::npos ||
-            p.page.rfind("atlas_", 0) != 0 || p.x < 0 || p.y < 0 || p.width <= 0 || p.height <= 0)
-            continue;
-        s.atlases[AtlasKey(h, bucket)] = p;
+        const bool page = p.page.find('/') == std::string::npos && p.page.find('\\') == std::string::npos &&
+                          p.page.rfind("atlas_", 0) == 0 && p.x >= 0 && p.y >= 0 && p.width > 0 && p.height > 0;
+        if (hex.size() != 16 || *end || !(page || p.page == "-")) continue;
+        s.atlases[AtlasKey(h, bucket)].push_back(p);
     }
 }
 
@@ -240,12 +240,18 @@ bool BakedArt::LoadUniform(const std::string& svgFile, RasterImage& out) {
     return true;
 }
 
-std::optional<BakedArt::AtlasPlace> BakedArt::AtlasPlaceOf(uint64_t hash, int bucket) {
+std::vector<BakedArt::AtlasPlace> BakedArt::AtlasPlacesOf(uint64_t hash, int bucket) {
     std::lock_guard<std::mutex> lock(S().mutex);
     LoadAtlases(S());
     auto it = S().atlases.find(AtlasKey(hash, bucket));
-    if (it == S().atlases.end()) return std::nullopt;
+    if (it == S().atlases.end()) return {};
     return it->second;
+}
+
+std::optional<BakedArt::AtlasPlace> BakedArt::AtlasPlaceOf(uint64_t hash, int bucket) {
+    for (AtlasPlace& p : AtlasPlacesOf(hash, bucket))
+        if (p.Placed()) return std::move(p);
+    return std::nullopt;
 }
 
 std::optional<int> BakedArt::NearestBucket(uint64_t hash, int bucket) {
@@ -261,9 +267,9 @@ std::optional<int> BakedArt::NearestBucket(uint64_t hash, int bucket) {
 }
 
 std::string BakedArt::AtlasLine(uint64_t hash, int bucket, const AtlasPlace& p) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%016" PRIx64 "\t%d\t%s\t%d\t%d\t%d\t%d\n", hash, bucket, p.page.c_str(), p.x, p.y,
-                  p.width, p.height);
+    char line[256];
+    std::snprintf(line, sizeof line, "%016" PRIx64 "\t%d\t%s\t%s\t%d\t%d\t%d\t%d\n", hash, bucket, p.group.c_str(),
+                  p.page.c_str(), p.x, p.y, p.width, p.height);
     return line;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/render/SvgRaster.h"
@@ -56,16 +57,23 @@ public:
 
     // Where the baker put an image of this content and bucket in an atlas page (atlases.tsv,
     // ArtAtlas.h): the page's file name in the folder and the image's pixels there, from the top-left.
+    // An image may be in several groups' pages (parts every level's dancers share); `page` "-"
+    // marks a member of a group kept alone (too large), which still tells which group is drawn.
     struct AtlasPlace {
+        std::string group;
         std::string page;
         int x = 0, y = 0, width = 0, height = 0;
+        bool Placed() const { return page != "-"; }
         bool operator==(const AtlasPlace&) const = default;
     };
+    // The first page holding the image, if any.
     static std::optional<AtlasPlace> AtlasPlaceOf(uint64_t hash, int bucket);
+    // Every group the image belongs to at this bucket, placed or not, in the baker's order.
+    static std::vector<AtlasPlace> AtlasPlacesOf(uint64_t hash, int bucket);
     // The bucket nearest `bucket` with an image of this content, alone or in an atlas, in
     // LoadNearest's order; nullopt when there is none.
     static std::optional<int> NearestBucket(uint64_t hash, int bucket);
-    // atlases.tsv's lines: "<16 hex digits> TAB <bucket> TAB <page> TAB <x> TAB <y> TAB <w> TAB <h>".
+    // atlases.tsv's lines: "<16 hex digits> TAB <bucket> TAB <group> TAB <page> TAB <x> TAB <y> TAB <w> TAB <h>".
     static std::string AtlasLine(uint64_t hash, int bucket, const AtlasPlace& place);
     // "atlas_<16 hex digits of the layout>_<page>@<bucket>.png"
     static std::string AtlasPageName(uint64_t layoutHash, int page, int bucket);

@@ -157,22 +157,10 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     }
     float s = RasterScaleOfBucket(size, bucket);
     const auto [w, h] = SvgRasterSize(size, s);
-    if (std::optional<uint64_t> hash = BakedArt::FileHash(file)) {
-        std::optional<BakedArt::AtlasPlace> place = BakedArt::AtlasPlaceOf(*hash, bucket);
-#ifdef __EMSCRIPTEN__
-        // No rasteriser here: the nearest bucket baked, as RasterizeSvg would take it.
-        if (!place && !BakedArt::HasBaked(file, bucket))
-            if (std::optional<int> nearest = BakedArt::NearestBucket(*hash, bucket))
-                place = BakedArt::AtlasPlaceOf(*hash, *nearest);
-        const bool fits = place.has_value();
-#else
-        const bool fits = place && place->width == w && place->height == h;
-#endif
-        if (fits) {
-            TextureHandle part = AcquireAtlasPart(resourcePath, place->page, place->x, place->y, place->width,
-                                                  place->height, size, key);
-            if (part) return part;
-        }
+    if (std::optional<BakedArt::AtlasPlace> place = AtlasPlaceFor(file, bucket, w, h, true)) {
+        TextureHandle part =
+            AcquireAtlasPart(resourcePath, place->page, place->x, place->y, place->width, place->height, size, key);
+        if (part) return part;
     }
     if (batching_ && BakedArt::HasBaked(file, bucket)) return AcquireDecoded(resourcePath, file, bucket, s, w, h, size, std::move(key));
     RasterImage image;
@@ -204,6 +192,44 @@ TextureHandle TextureCache::AcquireSvg(const std::string& resourcePath, float sc
     SDL_UpdateTexture(t, nullptr, image.argb.data(), image.width * 4);
     device_.PrepareTexture(t);
     return Insert({t, image.width, image.height, size, s}, std::move(key));
+}
+
+std::optional<BakedArt::AtlasPlace> TextureCache::AtlasPlaceFor(const std::string& file, int bucket, int w, int h,
+                                                               bool remember) {
+    std::optional<uint64_t> hash = BakedArt::FileHash(file);
+    if (!hash) return std::nullopt;
+    int atBucket = bucket;
+#ifdef __EMSCRIPTEN__
+    // No rasteriser here: the nearest bucket baked, as RasterizeSvg would take it.
+    if (!BakedArt::HasBaked(file, bucket))
+        if (std::optional<int> nearest = BakedArt::NearestBucket(*hash, bucket)) atBucket = *nearest;
+#endif
+    std::vector<BakedArt::AtlasPlace> places = BakedArt::AtlasPlacesOf(*hash, atBucket);
+    // Art in several groups' pages (parts every level's dancers share) is drawn from the page of
+    // the group drawn last, so that a level's dancers stay on its page.
+    const BakedArt::AtlasPlace* place = nullptr;
+    for (const BakedArt::AtlasPlace& p : places)
+        if (p.Placed() && (!place || (p.group == drawnGroup_ && place->group != drawnGroup_))) place = &p;
+    if (remember && places.size() == 1) drawnGroup_ = places[0].group;
+#ifndef __EMSCRIPTEN__
+    if (place && (place->width != w || place->height != h)) place = nullptr;  // baked for other art
+#else
+    (void)w;
+    (void)h;
+#endif
+    if (!place) return std::nullopt;
+    return *place;
+}
+
+bool TextureCache::Resident(const std::string& resourcePath, float scale) {
+    const int bucket = ScaleBucket(scale);
+    if (byKey_.count("svg:" + resourcePath + "@" + std::to_string(bucket))) return true;
+    std::string file = Resolve(resourcePath);
+    Vec2 size;
+    if (file.empty() || !SvgIntrinsicSize(file, size)) return false;
+    const auto [w, h] = SvgRasterSize(size, RasterScaleOfBucket(size, bucket));
+    std::optional<BakedArt::AtlasPlace> place = AtlasPlaceFor(file, bucket, w, h, false);
+    return place && byKey_.count("atlas:" + place->page);
 }
 
 TextureHandle TextureCache::AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket,

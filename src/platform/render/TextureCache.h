@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/render/BakedArt.h"
 #include "platform/render/Texture.h"
 
 namespace engine {
@@ -51,6 +52,9 @@ public:
     // on. Their pixels are in place from EndDecodeBatch, which must come before they are drawn.
     void BeginDecodeBatch();
     void EndDecodeBatch();
+    // AcquireSvg would load and draw nothing new: the texture is cached, or it is an image of an
+    // atlas page already loaded.
+    bool Resident(const std::string& resourcePath, float scale);
     TextureHandle AcquirePng(const std::string& resourcePath);
     // A streaming RGBA texture (bytes R,G,B,A, straight alpha), held once by the caller; freed at
     // its last Release.
@@ -100,6 +104,9 @@ private:
     };
     TextureHandle AcquireDecoded(const std::string& resourcePath, const std::string& file, int bucket, float rasterScale,
                                  int w, int h, Vec2 size, std::string key);
+    // The atlas place AcquireSvg would draw the SVG from (`remember`: the group it names is the
+    // one being drawn now), if any.
+    std::optional<BakedArt::AtlasPlace> AtlasPlaceFor(const std::string& file, int bucket, int w, int h, bool remember);
     // The atlas page `page` (a file of the baked art folder), decoded on a worker in a batch.
     TextureHandle AcquirePage(const std::string& page);
     // An image of a page: the page's texture, one region of it.
@@ -121,6 +128,8 @@ private:
     std::unordered_map<std::string, uint32_t> byKey_;
     std::unordered_set<std::string> failed_;
     bool batching_ = false;
+    std::string drawnGroup_;  // the atlas group of the art last asked for that belongs to one
+    
     std::vector<TextureHandle> decoding_;  // slots with a decode, in the order asked for
     size_t decodingBytes_ = 0;
     TextureCacheStats stats_;

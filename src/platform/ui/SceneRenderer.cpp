@@ -152,9 +152,12 @@ const Texture* SceneRenderer::ArtTexture(std::string_view file, const Affine2& u
         const double bs = TextureCache::BucketScale(static_cast<int>(b) - 12);
         const auto incoming = static_cast<size_t>(std::min(4.0 * a.size.x * a.size.y * bs * bs, 64.0 * (1 << 20)));
         // Rasterising briefly takes a few times the texture: the composite, drawn again at the
-        // end of the frame, is not kept alongside.
-        draw_->Layers().Drop();
-        if (HeldBytes() + incoming > budget_) EnforceBudget(incoming);
+        // end of the frame, is not kept alongside. An image of an atlas page already loaded
+        // costs nothing (a blinking dancer's other eyes), and the composite stays.
+        if (!textures_.Resident(known->first, s)) {
+            draw_->Layers().Drop();
+            if (HeldBytes() + incoming > budget_) EnforceBudget(incoming);
+        }
         a.buckets[b] = textures_.AcquireSvg(known->first, s);
     }
     return textures_.Get(a.buckets[b]);
