@@ -233,12 +233,22 @@ TEST_F(ArtAtlasBake, PartsDrawnFromTheirPageShowTheirOwnPixelsInOneDrawCall) {
     }
     BakedArt::SetFolder((root / "atlas").string());
     TextureCache cache(device);
+    {
+        // Another image of a page already loaded costs nothing to draw: the scene renderer keeps
+        // its composite for it.
+        EXPECT_FALSE(cache.Resident(Svg("note.svg"), 1));
+        TextureHandle a = cache.AcquireSvg(Svg("beat_character.svg"), 1);
+        EXPECT_TRUE(cache.Resident(Svg("note.svg"), 1));
+        EXPECT_FALSE(cache.Resident(Svg("note.svg"), 0.5f));  // another bucket, another page
+        cache.Release(a);
+    }
     int calls = 0;
     EXPECT_EQ(draw(cache, "atlas.png", &calls), alone);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(cache.Stats().rasterised, 0u);
     // The parts unloaded, their page goes with them.
     EXPECT_EQ(cache.UnloadUnused(), 4);
+    EXPECT_FALSE(cache.Resident(Svg("note.svg"), 1));
     EXPECT_EQ(cache.Stats().textures, 0);
     EXPECT_EQ(cache.Stats().bytes, 0u);
 }
