@@ -174,6 +174,21 @@ TEST_F(MixingLevel, ADropOnAnOccupiedSlotSwapsWithTheBeatThere) {
     EXPECT_FALSE(level->IsDragging());
 }
 
+// A slow frame can hold a whole flick: press on the card, the moves, the release on the slot all
+// arrive before the next frame. It still lands where the finger let go.
+TEST_F(MixingLevel, ADragWhoseEventsAllCameInOneFrameStillPlacesTheBeat) {
+    BuildWorld();
+    Step([&] {
+        Input::PointerDown(ToScreen(CardPos(0)));
+        for (int f = 1; f <= 4; ++f) Input::PointerMove(ToScreen(engine::Lerp(CardPos(0), SlotPos(0), f / 4.0f)));
+        Input::PointerUp(ToScreen(SlotPos(0)));
+    });
+    Steps(3);
+    EXPECT_EQ(Slot(0)->BeatItemView.Get(), Beat(0));
+    EXPECT_TRUE(gameplay->IsLooping());
+    EXPECT_FALSE(level->IsDragging());
+}
+
 TEST_F(MixingLevel, LockedOrPlacedCardsCannotBeDragged) {
     BuildWorld({.beats = 3, .slots = 3, .unlockByAds = {2}});
     EXPECT_FALSE(Beat(2)->IsUnlock());

@@ -17,13 +17,13 @@ void Input::BeginFrame() {
         up_ = false;
         held_ = false;
     }
-    if (pendingRelease_) {  // a press and release in one host step: release on the next frame
-        pendingRelease_ = false;
-        up_ = true;
-        held_ = false;
-    }
     keysDown_.clear();
     scroll_ = {0, 0};
+    while (!pending_.empty() && !FrameTaken()) {
+        const PointerEvent e = pending_.front();
+        pending_.pop_front();
+        Apply(e);
+    }
 }
 
 void Input::BeginTextInput(Box screen) {
@@ -34,27 +34,38 @@ void Input::EndTextInput() {
     if (textInputHook_) textInputHook_(false, {});
 }
 
-void Input::PointerDown(Vec2 screen, bool touch) {
-    position_ = screen;
-    pressPosition_ = screen;
-    down_ = true;
-    held_ = true;
-    up_ = false;
-    touch_ = touch;
+void Input::PointerDown(Vec2 screen, bool touch) { Feed({PointerEvent::Kind::Down, screen, touch}); }
+void Input::PointerMove(Vec2 screen) { Feed({PointerEvent::Kind::Move, screen}); }
+void Input::PointerUp(Vec2 screen) { Feed({PointerEvent::Kind::Up, screen}); }
+
+void Input::Feed(const PointerEvent& e) {
+    if (pending_.empty() && !FrameTaken()) return Apply(e);
+    // Moves in a row only need their last place: a flood of them while frames are slow keeps
+    // the queue to a few entries.
+    if (e.kind == PointerEvent::Kind::Move && !pending_.empty() && pending_.back().kind == PointerEvent::Kind::Move) {
+        pending_.back() = e;
+        return;
+    }
+    pending_.push_back(e);
 }
 
-void Input::PointerMove(Vec2 screen) {
-    moved_ = moved_ || !(screen == position_);
-    position_ = screen;
-}
-
-void Input::PointerUp(Vec2 screen) {
-    position_ = screen;
-    if (down_) {
-        pendingRelease_ = true;  // keep the press visible for this frame
-    } else {
-        up_ = true;
-        held_ = false;  // as usual, a button is not held in the frame it goes up
+void Input::Apply(const PointerEvent& e) {
+    switch (e.kind) {
+        case PointerEvent::Kind::Down:
+            position_ = pressPosition_ = e.screen;
+            down_ = held_ = true;
+            up_ = false;
+            touch_ = e.touch;
+            break;
+        case PointerEvent::Kind::Move:
+            moved_ = moved_ || !(e.screen == position_);
+            position_ = e.screen;
+            break;
+        case PointerEvent::Kind::Up:
+            position_ = e.screen;
+            up_ = true;
+            held_ = false;  // as usual, a button is not held in the frame it goes up
+            break;
     }
 }
 
@@ -66,7 +77,8 @@ void Input::KeyUp(const std::string& key) { keysHeld_.erase(key); }
 
 void Input::Reset() {
     position_ = pressPosition_ = {0, 0};
-    down_ = held_ = up_ = touch_ = moved_ = pendingRelease_ = false;
+    down_ = held_ = up_ = touch_ = moved_ = false;
+    pending_.clear();
     keysDown_.clear();
     keysHeld_.clear();
     typed_.clear();

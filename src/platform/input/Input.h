@@ -2,6 +2,7 @@
 // (SDL events or script lines) before the frame's updates; game code reads it.
 // Screen positions are pixels from the bottom-left corner, y up.
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 
@@ -28,8 +29,9 @@ public:
     static bool GetKey(const std::string& key) { return keysHeld_.count(key) > 0; }
     static inline bool multiTouchEnabled = true;
     static bool PressedThisFrame() { return down_; }
-    // A press and release came in one host step: the release shows in the next frame.
-    static bool ReleasePending() { return pendingRelease_; }
+    // Pointer events wait for a later frame: each frame shows at most one press or release, with
+    // the moves between them, so a press, drag and release in one host step still reads as one.
+    static bool ReleasePending() { return !pending_.empty(); }
     // Text typed this frame (UTF-8), as the keyboard or an input method produced it.
     static const std::string& TypedText() { return typed_; }
     // Wheel or trackpad scrolling this frame, in wheel notches (x right, y up; a trackpad gives
@@ -58,10 +60,19 @@ public:
     static Vec2 PressPosition() { return pressPosition_; }
 
 private:
+    struct PointerEvent {
+        enum class Kind { Down, Move, Up } kind;
+        Vec2 screen;
+        bool touch = false;
+    };
+    static void Feed(const PointerEvent& e);
+    static void Apply(const PointerEvent& e);
+    static bool FrameTaken() { return down_ || up_; }
+
+    static inline std::deque<PointerEvent> pending_;
     static inline Vec2 position_{0, 0};
     static inline Vec2 pressPosition_{0, 0};
     static inline bool down_ = false, held_ = false, up_ = false, touch_ = false, moved_ = false;
-    static inline bool pendingRelease_ = false;
     static inline std::set<std::string> keysDown_, keysHeld_;
     static inline std::string typed_;
     static inline Vec2 scroll_{0, 0};
