@@ -1,7 +1,7 @@
 // Poses a rig with the engine's own skeleton runtime and writes one SVG showing the frames side by
-// side, so art can be checked with rsvg-convert without the game. Not part of the game build:
-//   g++ -std=c++20 -O1 -Isrc tools/art/skeleton_preview.cpp src/platform/skeleton/*.cpp -o /tmp/skprev
-//   /tmp/skprev resources/Skeletons/Dancer.json L1_B01 dance-drums out.svg 0 0.25 0.5 0.75
+// side, so art can be checked with rsvg-convert without the game. Built with the tools (a copy
+// built by hand stopped linking once the runtime used the engine's core):
+//   build/tools/skeleton_preview resources/Skeletons/Dancer.json L1_B01 dance-drums out.svg 0 0.25 0.5 0.75
 //   rsvg-convert out.svg -o out.png
 #include <cstdio>
 #include <fstream>
@@ -40,7 +40,7 @@ static std::string Hex(Color c) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::cerr << "usage: skprev RIG.json SKIN ANIM OUT.svg T1 [T2 ...]\n";
+        std::cerr << "usage: skeleton_preview RIG.json SKIN ANIM OUT.svg T1 [T2 ...]\n";
         return 2;
     }
     std::string err;
