@@ -72,16 +72,23 @@ async function run(browser, base, profile, rnd) {
       await page.goto(base, { waitUntil: 'domcontentloaded' });
       await waitForReady(page);
     }
-    // What is on screen, asked again every few actions (a dump is dear on a slow machine).
-    if (actions % 4 === 0 || !points) {
-      try {
-        points = await targets(page);
-      } catch (e) {
-        if (!page.url().startsWith(base)) { points = null; continue; }
-        throw e;
-      }
+    // What is on screen, asked again every few actions (a dump is dear on a slow machine). Quit
+    // may leave the page meanwhile, or go back onto an earlier visit of the game, which loads
+    // again at the same address: the next turn comes back or waits for it.
+    let b;
+    try {
+      if (actions % 4 === 0 || !points) points = await targets(page);
+      b = await canvasBox(page);
+    } catch (e) {
+      points = null;
+      if (!page.url().startsWith(base)) continue;
+      if (!/Execution context was destroyed|navigation/i.test(String(e))) throw e;
+      log.write('the game loaded again\n');
+      reloads++;
+      await page.waitForLoadState('domcontentloaded');
+      await waitForReady(page);
+      continue;
     }
-    const b = await canvasBox(page);
     const anywhere = () => ({ path: '(anywhere)', x: b.x + rnd() * b.width, y: b.y + rnd() * b.height });
     // Now and then a way on (Play, a level, back, a beat), so the monkey leaves the busy room screen.
     const onward = points.filter((p) => WAYS_ON.test(p.path));
