@@ -25,8 +25,11 @@ for kv in INT16_SIZE=2 UINT16_SIZE=2 U_INT16_SIZE=2 INT32_SIZE=4 UINT32_SIZE=4 U
   SIZE_CHECKS+=" -DHAVE_${kv%%=*}=TRUE -D$kv"
 done
 # name | Debian source package | version (the native build's) | build options
+# SDL for Emscripten leaves threads and atomics out unless asked: its locks (the pixel-format list
+# every surface shares, the error text) would then be no-ops, yet the game decodes images on
+# worker threads.
 LIBS=(
-  "sdl2|libsdl2|2.26.5+dfsg-1|-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON"
+  "sdl2|libsdl2|2.26.5+dfsg-1|-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON -DSDL_ATOMIC=ON"
   "freetype|freetype|2.12.1+dfsg-5+deb12u4|-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
   "sdl2-ttf|libsdl2-ttf|2.20.1+dfsg-2|-DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF"
   "sdl2-image|libsdl2-image|2.6.3+dfsg-1|-DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF"
@@ -158,7 +161,8 @@ build_web() {
   cmake -S "$ROOT" -B "$ROOT/build" -G Ninja >/dev/null
   cmake --build "$ROOT/build" --target content baked_art artbake locale_fonts
   log "compiling the game for the browser (./build-web)"
-  emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  # Packages are looked up afresh (-U): a library whose recipe changed lives in a new folder.
+  emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release -U '*_DIR' \
     -DLOOPROOM_WEB_PROFILING="$([ "${LOOPROOM_WEB_PROFILE:-0}" = 1 ] && echo ON || echo OFF)" \
     -DCMAKE_PREFIX_PATH="$(all_prefixes)" -DCMAKE_FIND_ROOT_PATH="$(all_prefixes)" \
     -DLOOPROOM_NATIVE_GENERATED_DIR="$ROOT/build/generated" >"$CACHE/configure-web.log" 2>&1 ||
@@ -212,7 +216,7 @@ build_web() {
 build_web_asan() {
   build_web
   log "compiling the game for the browser with AddressSanitizer (./build-web-asan)"
-  emcmake cmake -S "$ROOT" -B "$ROOT/build-web-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPROOM_SANITIZE=ON \
+  emcmake cmake -S "$ROOT" -B "$ROOT/build-web-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPROOM_SANITIZE=ON -U '*_DIR' \
     -DCMAKE_PREFIX_PATH="$(all_prefixes)" -DCMAKE_FIND_ROOT_PATH="$(all_prefixes)" \
     -DLOOPROOM_NATIVE_GENERATED_DIR="$ROOT/build/generated" >"$CACHE/configure-web-asan.log" 2>&1 ||
     { tail -30 "$CACHE/configure-web-asan.log"; log "configure failed"; exit 1; }

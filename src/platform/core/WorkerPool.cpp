@@ -3,6 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+
+// Workers decode images through SDL, and every SDL surface shares SDL's list of pixel formats. An
+// SDL built without its locks (Emscripten's default) lets two decodes corrupt that list.
+#if SDL_THREADS_DISABLED || SDL_ATOMIC_DISABLED
+#error "SDL is built without threads or atomics; scripts/web.sh builds it with both"
+#endif
 #include <cerrno>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
