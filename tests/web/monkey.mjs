@@ -15,13 +15,6 @@ import {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [dist, out] = [process.argv[2], process.argv[3] || path.join(here, 'out')];
 requireWebBuild(dist);
-// It finds a crash that is not fixed yet (a worker thread's "memory access out of bounds", then
-// "Maximum call stack size exceeded" on the page, phone size, seed 241291, about one run in ten):
-// the test command runs it once that is fixed; LOOPROOM_BROWSER_MONKEY=1 runs it now.
-if (process.env.LOOPROOM_BROWSER_MONKEY !== '1') {
-  console.log('SKIP: the browser monkey still finds an open crash; LOOPROOM_BROWSER_MONKEY=1 runs it');
-  process.exit(77);
-}
 fs.mkdirSync(out, { recursive: true });
 const seconds = Number(process.env.LOOPROOM_MONKEY_SECONDS || 60);
 const seed = Number(process.env.LOOPROOM_MONKEY_SEED || Date.now() % 1_000_000);
